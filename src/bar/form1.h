@@ -1,0 +1,63 @@
+#pragma once
+// Form1: the bar's main window, its controls and its handlers.
+
+#include <cstdint>
+
+#include "platform/forms.h"
+
+namespace qb {
+
+class Module1;
+
+class Form1 : public Form {
+public:
+  Form1(Module1& module, Forms& forms);
+
+  // The platform family: 1 for the NT family.
+  std::int32_t IsNT = 0;
+
+  // Controls, valid while the form is loaded.
+  Control& sectionButton(int index) const { return control("sectionButton", index); }
+  Control& buttonObj(int index) const { return control("buttonObj", index); }
+  Control& buttonBG() const { return control("buttonBG"); }
+  Control& HScroll1() const { return control("HScroll1"); }
+  Control& oButton() const { return control("oButton"); }
+  Control& aButton() const { return control("aButton"); }
+  Control& MinBut() const { return control("MinBut"); }
+  Control& reOrgBut() const { return control("reOrgBut"); }
+  Control& buttonRestart() const { return control("buttonRestart"); }
+  Control& buttonShutdown() const { return control("buttonShutdown"); }
+  Control& buttonLogoff() const { return control("buttonLogoff"); }
+  Control& hider() const { return control("hider"); }
+  Control& tempButton() const { return control("tempButton"); }
+  Control& tempButton2() const { return control("tempButton2"); }
+  Control& Picture1() const { return control("Picture1"); }
+  Control& Drive1() const { return control("Drive1"); }
+  Control& buttonMenu() const { return control("buttonMenu"); }
+  Control& sectionMenu() const { return control("sectionMenu"); }
+  Control& colormenu() const { return control("colormenu"); }
+
+  // Start-up and shut-down.
+  void Form_Load();
+  void Form_Unload();
+
+  // Layout.
+  void ArrangeButtons();
+  void Form_Resize();
+  void HScroll1_Change();
+  void LargeIcons_Click();
+  void SmallIcons_Click();
+  void fullwidth_Click();
+  void textonly_Click();
+
+protected:
+  void design() override;
+
+private:
+  void registerStartupHandlers();
+  void registerLayoutHandlers();
+
+  Module1& m;
+};
+
+} // namespace qb

@@ -1,0 +1,153 @@
+// The sections and buttons model and its loaders.
+
+#include "bar/form1.h"
+#include "platform/paths.h"
+#include "platform/values.h"
+#include "settings/module1.h"
+#include "settings/records.h"
+
+namespace qb {
+
+namespace {
+
+constexpr std::size_t kOptionBuffer = 128;
+constexpr std::size_t kRecordBuffer = 512;
+constexpr const char* kDefaultColor = "8421504";
+
+} // namespace
+
+void Module1::LoadSections() {
+  SectionCount = roundToInt16(leadingNumber(ReadOption("SectionNum", "1")));
+  CurrentSection = roundToInt16(leadingNumber(ReadOption("LastSection", "1")));
+  if (SectionCount > kMaxSections) SectionCount = kMaxSections;
+  // A hand-edited count of 0 or less still gives one section, and a last
+  // section that does not exist shows the first.
+  if (SectionCount < 1) SectionCount = 1;
+  if (CurrentSection < 1 || CurrentSection > SectionCount) CurrentSection = 1;
+
+  Form1& form = form1();
+  for (int n = 1; n <= SectionCount; ++n) {
+    const auto index = static_cast<std::size_t>(n - 1);
+    form.sectionButton(n - 1).setFontBold(false);
+    const std::string fallback = "Section " + std::to_string(n);
+    std::string name = trimSpaces(ReadOption("Section" + std::to_string(n) + "Name", fallback));
+    if (name.empty()) name = fallback;
+    while (!name.empty() && static_cast<unsigned char>(name.back()) < 14) name.pop_back();
+    SectionName[index] = name;
+    SectionSize[index] = roundToInt16(leadingNumber(ReadOption("Section" + std::to_string(n) + "Size", "-1")));
+  }
+  for (int n = 1; n <= kMaxSections; ++n) {
+    SectionColor[static_cast<std::size_t>(n)] = roundToInt32(
+        leadingNumber(ReadKey("Sections", "Color" + std::to_string(n), kDefaultColor, kOptionBuffer)));
+  }
+  MarkCurrentSection(-1);
+}
+
+std::int16_t Module1::SizeOfSection(int section) const {
+  if (section < 1 || section > static_cast<int>(SectionSize.size())) return -1;
+  return SectionSize[static_cast<std::size_t>(section - 1)];
+}
+
+void Module1::LoadButtons() {
+  Form1& form = form1();
+  for (int k = 1; k <= kMaxButtons; ++k) {
+    ButtonCount = static_cast<std::int16_t>(k);
+    const auto record =
+        parseButtonRecord(ReadKey("Buttons", "Button" + std::to_string(k), "", kRecordBuffer));
+    // A record of a section outside 1..12 ends the list like any invalid one
+    // and stays in the file untouched.
+    if (!record || record->section < 1 || record->section > kMaxSections) {
+      ButtonCount = static_cast<std::int16_t>(k - 1);
+      break;
+    }
+    const auto slot = static_cast<std::size_t>(k - 1);
+    const int s = k - 1;
+    ButtonPath[slot] = record->path;
+    ButtonSection[slot] = record->section;
+    Control& button = form.buttonObj(s);
+    button.setToolTipText(record->tooltip);
+    ButtonText[slot] = record->text;
+    const std::int16_t size = SizeOfSection(record->section);
+    button.setCaption(size != 0 ? ButtonText[slot] : std::string());
+
+    std::string iconSource = record->path;
+    ButtonIcon[slot] = "";
+    if (!record->icon.empty()) {
+      ButtonIcon[slot] = record->icon;
+      iconSource = record->icon;
+    }
+    if (size == 3) {
+      button.setPicture({});
+    } else {
+      if (isShortcutName(iconSource) || isProgramInfoName(iconSource))
+        iconSource = resolveInFolder(platform.programFolder, iconSource);
+      DrawButtonIcon(iconSource, static_cast<std::int16_t>(s));
+    }
+  }
+  ApplyFonts();
+  form.ArrangeButtons();
+}
+
+void Module1::MarkCurrentSection(std::int16_t bold) {
+  if (CurrentSection < 1 || CurrentSection > kMaxSections) return;
+  Form1& form = form1();
+  form.sectionButton(CurrentSection - 1).setFontBold(bold != 0);
+  if (bold != 0 && EnableColors != 0)
+    form.buttonBG().setBackColor(SectionColor[static_cast<std::size_t>(CurrentSection)]);
+}
+
+void Module1::SetSectionSize(std::int16_t index, std::int16_t size) {
+  if (index < 0 || index >= static_cast<int>(SectionSize.size())) return;
+  SectionSize[static_cast<std::size_t>(index)] = size;
+  LoadButtons();
+}
+
+void Module1::DrawButtonIcon(const std::string& path, std::int16_t index) {
+  if (index < 0 || index > kMaxButtons) return;
+  Form1& form = form1();
+  Control& surface = form.Picture1();
+  surface.setPicture({});
+  surface.setAutoRedraw(true);
+  surface.setPicture(platform.icons.iconFor(path));
+  form.buttonObj(index).setPicture(surface.Picture());
+}
+
+void Module1::RemoveButton(std::int16_t number) {
+  const int slotNumber = number - 1;
+  if (slotNumber < 0 || slotNumber > kMaxButtons) return;
+  const auto slot = static_cast<std::size_t>(slotNumber);
+  // Only a shortcut copy of the program folder is deleted: a stored path
+  // that names anything else is left alone.
+  const std::string& path = ButtonPath[slot];
+  if (isShortcutName(path) && isBareFileName(path))
+    platform.files.deleteFile(joinPath(platform.programFolder, path));
+  ButtonPath[slot] = "";
+  ButtonIcon[slot] = "";
+  ButtonText[slot] = "";
+  ButtonSection[slot] = 0;
+  Control& button = form1().buttonObj(slotNumber);
+  button.setCaption("");
+  button.setToolTipText("");
+  button.setVisible(false);
+}
+
+void Module1::ApplyFonts() {
+  if (sFontName.empty() && bFontName.empty()) return;
+  Form1& form = form1();
+  auto apply = [](Control& control, const std::string& name, std::int16_t size, std::int16_t bold,
+                  std::int16_t italic) {
+    control.setFontName(name);
+    control.setFontSize(size);
+    control.setFontBold(bold != 0);
+    control.setFontItalic(italic != 0);
+  };
+  if (!sFontName.empty()) {
+    for (int i = 0; i < kMaxSections; ++i) apply(form.sectionButton(i), sFontName, sFontSize, sFontBold, sFontItalic);
+    MarkCurrentSection(-1);
+  }
+  if (!bFontName.empty()) {
+    for (int i = 0; i < kMaxButtons; ++i) apply(form.buttonObj(i), bFontName, bFontSize, bFontBold, bFontItalic);
+  }
+}
+
+} // namespace qb

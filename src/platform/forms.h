@@ -1,0 +1,386 @@
+#pragma once
+// Forms and controls: the program's windows as data. Every Left, Top, Width
+// and Height is held in twips exactly as set. Setting a form's Width or Height
+// raises its Form_Resize inside the setter, setting a scroll bar's Value raises
+// its Change, and unloading a form runs its Form_Unload. A face (the Qt
+// widgets, or the recorder of quillbay-headless) watches through FormsObserver.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace qb {
+
+class Form;
+class Control;
+class Forms;
+
+// A picture held by a control: the icon source it was drawn from and, when a
+// real icon service drew it, its pixels (0xAARRGGBB, row by row).
+struct Picture {
+  std::string source;
+  int width = 0;
+  int height = 0;
+  std::shared_ptr<const std::vector<std::uint32_t>> pixels;
+  bool empty() const { return source.empty() && !pixels; }
+};
+
+// A property value as the program's code sees it.
+using Variant = std::variant<bool, double, std::string>;
+
+enum class ControlKind {
+  CommandButton,
+  PictureBox,
+  HScrollBar,
+  Label,
+  CheckBox,
+  OptionButton,
+  DriveListBox,
+  Image,
+  Menu,
+  MenuItem,
+};
+
+enum class Property {
+  Left,
+  Top,
+  Width,
+  Height,
+  Caption,
+  ToolTipText,
+  Visible,
+  Enabled,
+  BackColor,
+  ForeColor,
+  FontName,
+  FontSize,
+  FontBold,
+  FontItalic,
+  Value,
+  Min,
+  Max,
+  SmallChange,
+  LargeChange,
+  DragMode,
+  Default,
+  Style,
+  AutoRedraw,
+  Checked,
+  Picture,
+  List,
+  Count, // not a property: the number of them
+};
+
+std::string_view propertyName(Property property);
+std::optional<Property> propertyFromName(std::string_view name);
+
+enum class FormProperty { Caption, Left, Top, Width, Height, Visible, WindowState, BackColor, TopMost };
+
+// What a face sees of the forms.
+class FormsObserver {
+public:
+  virtual ~FormsObserver() = default;
+  virtual void formLoaded(Form&) {}
+  virtual void formUnloaded(Form&) {}
+  virtual void formChanged(Form&, FormProperty) {}
+  // Every assignment to Left, Top, Width or Height, changed or not.
+  virtual void formMoved(Form&, FormProperty, double) {}
+  virtual void controlChanged(Control&, Property) {}
+  // SetWindowPos topmost or not topmost, as requested.
+  virtual void topMostRequested(Form&, bool) {}
+  virtual void focusRequested(Form&, Control*) {}
+  virtual void menuPopped(Form&, Control&) {}
+};
+
+// Pops up a menu at the pointer and raises the chosen item's Click; the face
+// does it, the headless face only records it.
+class MenuPresenter {
+public:
+  virtual ~MenuPresenter() = default;
+  virtual void popup(Form& form, Control& menu) = 0;
+};
+
+// What an OLE drop carries: a file list (clipboard format 15) or other data.
+struct DropData {
+  bool hasFiles = false;
+  std::vector<std::string> files;
+};
+
+// The arguments of an event, as the platform passes them.
+struct EventArgs {
+  int index = -1; // control-array element, -1 for a single control
+  int button = 0;
+  int shift = 0;
+  double x = 0;
+  double y = 0;
+  int state = 0;  // drag-over state
+  int effect = 0; // OLE drop effect
+  DropData* data = nullptr;
+  Control* source = nullptr; // control being dragged
+};
+
+// How a handler's arguments are given (by the face, or in a headless script).
+enum class HandlerShape {
+  None,     // Form_Click
+  Index,    // sectionButton_Click Index
+  Mouse,    // [Index] Button Shift X Y
+  OleDrag,  // [Index] data, then Effect Button Shift X Y
+  Drag,     // [Index] Source X Y
+  DragOver, // [Index] Source X Y State
+};
+
+struct Handler {
+  HandlerShape shape = HandlerShape::None;
+  bool indexed = false;
+  std::function<void(const EventArgs&)> run;
+};
+
+class Control {
+public:
+  Control(Form& form, ControlKind kind, std::string name, int index);
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Form& form() const { return form_; }
+  ControlKind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  int index() const { return index_; }
+  // "buttonObj(3)" or "hider".
+  std::string path() const;
+  bool has(Property property) const;
+
+  double Left() const { return number(Property::Left); }
+  double Top() const { return number(Property::Top); }
+  double Width() const { return number(Property::Width); }
+  double Height() const { return number(Property::Height); }
+  void setLeft(double v) { setNumber(Property::Left, v); }
+  void setTop(double v) { setNumber(Property::Top, v); }
+  void setWidth(double v) { setNumber(Property::Width, v); }
+  void setHeight(double v) { setNumber(Property::Height, v); }
+
+  const std::string& Caption() const { return text(Property::Caption); }
+  void setCaption(std::string v) { setText(Property::Caption, std::move(v)); }
+  const std::string& ToolTipText() const { return text(Property::ToolTipText); }
+  void setToolTipText(std::string v) { setText(Property::ToolTipText, std::move(v)); }
+  bool Visible() const { return flag(Property::Visible); }
+  void setVisible(bool v) { setFlag(Property::Visible, v); }
+  bool Enabled() const { return flag(Property::Enabled); }
+  void setEnabled(bool v) { setFlag(Property::Enabled, v); }
+  std::int32_t BackColor() const { return static_cast<std::int32_t>(number(Property::BackColor)); }
+  void setBackColor(std::int32_t v) { setNumber(Property::BackColor, v); }
+
+  const std::string& FontName() const { return text(Property::FontName); }
+  void setFontName(std::string v) { setText(Property::FontName, std::move(v)); }
+  double FontSize() const { return number(Property::FontSize); }
+  void setFontSize(double v) { setNumber(Property::FontSize, v); }
+  bool FontBold() const { return flag(Property::FontBold); }
+  void setFontBold(bool v) { setFlag(Property::FontBold, v); }
+  bool FontItalic() const { return flag(Property::FontItalic); }
+  void setFontItalic(bool v) { setFlag(Property::FontItalic, v); }
+
+  // Scroll bar position (raises its Change when it changes), check-box state
+  // 0/1/2; an option button's Value is a flag (see OptionValue).
+  double Value() const { return number(Property::Value); }
+  void setValue(double v);
+  bool OptionValue() const { return flag(Property::Value); }
+  void setOptionValue(bool v);
+  double Min() const { return number(Property::Min); }
+  void setMin(double v) { setNumber(Property::Min, v); }
+  double Max() const { return number(Property::Max); }
+  void setMax(double v) { setNumber(Property::Max, v); }
+
+  int DragMode() const { return static_cast<int>(number(Property::DragMode)); }
+  void setDragMode(int v) { setNumber(Property::DragMode, v); }
+  bool Default() const { return flag(Property::Default); }
+  void setDefault(bool v) { setFlag(Property::Default, v); }
+  bool Checked() const { return flag(Property::Checked); }
+  void setChecked(bool v) { setFlag(Property::Checked, v); }
+  bool AutoRedraw() const { return flag(Property::AutoRedraw); }
+  void setAutoRedraw(bool v) { setFlag(Property::AutoRedraw, v); }
+
+  const qb::Picture& Picture() const { return picture_; }
+  void setPicture(qb::Picture picture);
+
+  // Drive list box entries ("a:", "c: [label]").
+  const std::vector<std::string>& List() const { return list_; }
+  int ListCount() const { return static_cast<int>(list_.size()); }
+  void setList(std::vector<std::string> entries);
+
+  // Menu items in order, for a menu.
+  std::vector<Control*>& items() { return items_; }
+  const std::vector<Control*>& items() const { return items_; }
+
+  // Gives this control the keyboard focus.
+  void SetFocus();
+  // Moves the control: Left, Top and optionally Width and Height.
+  void Move(double left, double top);
+
+  // Generic access by property, for the face and the headless driver.
+  Variant get(Property property) const;
+  // Assigns as the program's code would; false when the property does not
+  // belong to this kind or the value has the wrong type.
+  bool set(Property property, const Variant& value);
+
+  double number(Property property) const;
+  const std::string& text(Property property) const;
+  bool flag(Property property) const;
+  void setNumber(Property property, double v);
+  void setText(Property property, std::string v);
+  void setFlag(Property property, bool v);
+
+private:
+  void changed(Property property);
+
+  Form& form_;
+  ControlKind kind_;
+  std::string name_;
+  int index_;
+  std::vector<Variant> values_;
+  qb::Picture picture_;
+  std::vector<std::string> list_;
+  std::vector<Control*> items_;
+};
+
+// A window of the program. Subclasses add their controls in design() and
+// their handlers in their constructors.
+class Form {
+public:
+  Form(Forms& forms, std::string name);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const std::string& name() const { return name_; }
+  Forms& forms() const { return forms_; }
+
+  bool Loaded() const { return loaded_; }
+  // Loads the form (creating its controls at their design values) and runs
+  // Form_Load; nothing when it is loaded.
+  void Load();
+  // Loads it if needed, makes it visible and raises Form_Activate.
+  void Show();
+  void Hide() { setVisible(false); }
+  // Runs Form_Unload and takes the form down; nothing when it is not loaded.
+  void Unload();
+
+  const std::string& Caption() const { return caption_; }
+  void setCaption(std::string caption);
+  double Left() const { return left_; }
+  double Top() const { return top_; }
+  double Width() const { return width_; }
+  double Height() const { return height_; }
+  void setLeft(double v);
+  void setTop(double v);
+  // Both raise Form_Resize, inside the setter, when the value changes.
+  void setWidth(double v);
+  void setHeight(double v);
+  bool Visible() const { return visible_; }
+  void setVisible(bool visible);
+  int WindowState() const { return windowState_; }
+  void setWindowState(int state);
+  std::int32_t BackColor() const { return backColor_; }
+  void setBackColor(std::int32_t color);
+  bool TopMost() const { return topMost_; }
+  // SetWindowPos to the topmost (true) or not-topmost (false) band; returns
+  // the call's result (non-zero on success).
+  int SetTopMost(bool onTop);
+
+  // Window look, fixed at design time; read by the face.
+  enum class Border { Sizable, None, FixedToolWindow, FixedDialog };
+  Border border() const { return border_; }
+  bool showInTaskbar() const { return showInTaskbar_; }
+  // frmTray measures in pixels so that mouse X carries a message number.
+  bool scalePixels() const { return scalePixels_; }
+
+  void SetFocus();
+  void PopupMenu(Control& menu);
+
+  // Controls, by name and array index.
+  Control* find(std::string_view name, int index = -1) const;
+  Control& control(std::string_view name, int index = -1) const;
+  const std::vector<Control*>& all() const { return order_; }
+
+  // Handlers, by their event name ("buttonObj_MouseDown", "Form_Resize").
+  const Handler* handler(std::string_view name) const;
+  const std::map<std::string, Handler, std::less<>>& handlers() const { return handlers_; }
+  // Raises a handler if the form has it; false when it has none.
+  bool raise(std::string_view name, const EventArgs& args = {});
+
+protected:
+  // Creates the controls with their design-time values; runs at each load.
+  virtual void design() = 0;
+  Control& add(ControlKind kind, std::string name, int index = -1);
+  Control& addMenu(std::string name, std::string caption);
+  Control& addMenuItem(Control& menu, std::string name, std::string caption, int index = -1);
+  void on(std::string name, HandlerShape shape, bool indexed, std::function<void(const EventArgs&)> run);
+  void on(std::string name, std::function<void()> run);
+
+  void setDesignGeometry(double left, double top, double width, double height);
+  void setBorder(Border border) { border_ = border; }
+  void setShowInTaskbar(bool show) { showInTaskbar_ = show; }
+  void setScalePixels(bool pixels) { scalePixels_ = pixels; }
+
+private:
+  void notify(FormProperty property);
+  void moved(FormProperty property, double value);
+
+  Forms& forms_;
+  std::string name_;
+  bool loaded_ = false;
+  std::string caption_;
+  double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = false;
+  int windowState_ = 0;
+  std::int32_t backColor_ = 0x8000000F;
+  bool topMost_ = false;
+  Border border_ = Border::Sizable;
+  bool showInTaskbar_ = true;
+  bool scalePixels_ = false;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::vector<Control*> order_;
+  std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+// The program's forms together with the screen and the faces that watch them.
+class Forms {
+public:
+  void addObserver(FormsObserver* observer);
+  void removeObserver(FormsObserver* observer);
+  void setMenuPresenter(MenuPresenter* presenter) { presenter_ = presenter; }
+  MenuPresenter* menuPresenter() const { return presenter_; }
+
+  // Primary screen size in twips.
+  double screenWidth() const { return screenWidth_; }
+  double screenHeight() const { return screenHeight_; }
+  void setScreen(double width, double height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+  }
+
+  void add(Form& form);
+  Form* find(std::string_view name) const;
+  const std::vector<Form*>& all() const { return forms_; }
+
+  // Handlers that throw are a programming fault; the bar reports it here and
+  // goes on. The default writes to standard error.
+  std::function<void(const std::string&)> faultReporter;
+
+  template <class F> void each(F&& call) {
+    for (auto* observer : observers_) call(*observer);
+  }
+
+private:
+  std::vector<FormsObserver*> observers_;
+  MenuPresenter* presenter_ = nullptr;
+  std::vector<Form*> forms_;
+  double screenWidth_ = 19200;
+  double screenHeight_ = 14400;
+};
+
+} // namespace qb

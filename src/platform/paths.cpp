@@ -1,0 +1,38 @@
+#include "platform/paths.h"
+
+#include "platform/values.h"
+
+namespace qb {
+
+bool isAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+std::string joinPath(std::string_view folder, std::string_view name) {
+  std::string joined(folder);
+  if (joined.empty() || joined.back() != '/') joined += '/';
+  joined += name;
+  return joined;
+}
+
+std::string resolveInFolder(std::string_view programFolder, std::string_view path) {
+  if (isAbsolutePath(path)) return std::string(path);
+  return joinPath(programFolder, path);
+}
+
+bool isBareFileName(std::string_view path) {
+  return !path.empty() && path.find('/') == std::string_view::npos && path != "." && path != "..";
+}
+
+bool isShortcutName(std::string_view path) {
+  return endsWithIgnoreCase(path, ".lnk") || endsWithIgnoreCase(path, ".desktop");
+}
+
+bool isProgramInfoName(std::string_view path) { return endsWithIgnoreCase(path, ".pif"); }
+
+std::string copiedExtension(std::string_view path) {
+  for (std::string_view extension : {".lnk", ".pif", ".desktop"}) {
+    if (endsWithIgnoreCase(path, extension)) return std::string(path.substr(path.size() - extension.size()));
+  }
+  return {};
+}
+
+} // namespace qb

@@ -1,0 +1,220 @@
+#pragma once
+// One small interface per platform service the program uses. The Linux
+// implementations live in posix/ and qt/, the recording ones in headless/.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+
+namespace qb {
+
+// Yielding to the message loop and sleeping.
+class EventLoop {
+public:
+  virtual ~EventLoop() = default;
+  // Runs whatever events are pending, then returns.
+  virtual void yield() = 0;
+  // Sleeps without running events (SleepEx, not alertable).
+  virtual void sleep(int milliseconds) = 0;
+  // Ends the program: no further events run.
+  virtual void quit() = 0;
+};
+
+struct DateTime {
+  int year = 1998, month = 3, day = 28, hour = 14, minute = 5, second = 9;
+};
+
+class Clock {
+public:
+  virtual ~Clock() = default;
+  // The wall clock, local time.
+  virtual DateTime now() = 0;
+  // Seconds since midnight, with a fractional part.
+  virtual double secondsSinceMidnight() = 0;
+  // A clock that never wraps, in milliseconds.
+  virtual std::int64_t monotonicMilliseconds() = 0;
+};
+
+// Log-off, restart and shut-down requests, and the platform family.
+class Session {
+public:
+  virtual ~Session() = default;
+  // GetVersion: bit 31 clear for the NT family.
+  virtual std::uint32_t version() = 0;
+  // ExitWindowsEx: flags 0 log off, 1 shut down, 2 reboot, +4 force. Returns
+  // non-zero on success.
+  virtual int exitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
+  enum class PrivilegeStep { GetCurrentProcess, OpenProcessToken, LookupPrivilegeValue, AdjustTokenPrivileges };
+  // Runs one step of enabling the shut-down privilege; returns the thread's
+  // last-error value after it (the value is cleared only by clearLastError).
+  virtual std::uint32_t privilegeStep(PrivilegeStep step) = 0;
+  virtual void clearLastError() = 0;
+};
+
+// Drive types as GetDriveTypeA reports them.
+enum DriveType : int { DriveUnknown = 0, DriveNoRoot = 1, DriveRemovable = 2, DriveFixed = 3, DriveRemote = 4,
+                       DriveCdRom = 5, DriveRamDisk = 6 };
+
+class Drives {
+public:
+  virtual ~Drives() = default;
+  // The drive list box's entries: a letter and a colon first ("a:", "d: [DISC]").
+  virtual std::vector<std::string> list() = 0;
+  // The type of a root such as "a:\".
+  virtual int driveType(const std::string& root) = 0;
+  // Total bytes of the medium in a root ("A:\"), 0 when there is none.
+  virtual std::uint64_t totalBytes(const std::string& root) = 0;
+};
+
+class Ejector {
+public:
+  virtual ~Ejector() = default;
+  // Flushes and ejects the medium of drive `number` (A = 1) whose letter has
+  // character code `code`.
+  virtual void eject(int number, int code) = 0;
+};
+
+// What a shell copy reports.
+struct CopyResult {
+  int code = 0;         // non-zero: the copy could not be done
+  bool aborted = false; // the user cancelled part of it
+};
+
+class Shell {
+public:
+  virtual ~Shell() = default;
+  enum class Owner { Desktop, Form1 };
+  // ShellExecuteA: a program is started with its argv and working folder, a
+  // document, folder or drive opened with the desktop's default handler.
+  virtual void shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                            const std::string& parameters, const std::string& folder, int show) = 0;
+  // Starts a command line (program and arguments as shell words) as a new
+  // process; false when it cannot be started.
+  virtual bool startProcess(const std::string& commandLine, int windowStyle) = 0;
+  // The document opener: opens a path with the program associated with it.
+  virtual void openDocument(const std::string& path) = 0;
+  // SHFileOperation copy of files into a folder, with progress and questions.
+  virtual CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) = 0;
+};
+
+struct ShortcutInfo {
+  std::string target;
+  std::string workingFolder;
+  std::string arguments;
+  std::string name; // display name, empty when the shortcut has none
+  std::string icon; // icon name or file, empty when none
+};
+
+class ShortcutReader {
+public:
+  virtual ~ShortcutReader() = default;
+  // Reads a shell link or desktop entry; anything unreadable gives an empty target.
+  virtual ShortcutInfo read(const std::string& path) = 0;
+};
+
+class Icons {
+public:
+  virtual ~Icons() = default;
+  // The desktop's icon for a file, folder or drive, drawn at 32 px on the
+  // light-grey 36 x 36 picture.
+  virtual Picture iconFor(const std::string& path) = 0;
+};
+
+class Sound {
+public:
+  virtual ~Sound() = default;
+  // sndPlaySound: flags 0 plays to the end, 1 returns at once.
+  virtual void play(const std::string& file, int flags) = 0;
+};
+
+class Tray {
+public:
+  virtual ~Tray() = default;
+  // Shell_NotifyIcon add and delete; activations reach `owner`'s
+  // Form_MouseMove with the mouse message in X.
+  virtual void add(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) = 0;
+  virtual void remove(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) = 0;
+};
+
+enum class MessageStyle { Ok, YesNo };
+enum class MessageResult { Ok, Yes, No };
+
+struct FontChoice {
+  std::string name;
+  double size = 8;
+  bool bold = false;
+  bool italic = false;
+};
+
+struct FontRequest {
+  std::string title;
+  FontChoice preset;
+  int minSize = 4;
+  int maxSize = 9;
+  int flags = 0;
+};
+
+class Dialogs {
+public:
+  virtual ~Dialogs() = default;
+  virtual MessageResult messageBox(const std::string& text, MessageStyle style, const std::string& title) = 0;
+  // The answer, or nullopt on Cancel.
+  virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                              const std::string& defaultText) = 0;
+  virtual std::optional<FontChoice> fontDialog(const FontRequest& request) = 0;
+  virtual std::optional<std::int32_t> colorDialog() = 0;
+  virtual std::optional<std::string> fileDialog() = 0;
+};
+
+// The running copy of the program, for the same user and program folder.
+class Instance {
+public:
+  virtual ~Instance() = default;
+  virtual bool previousInstance() = 0;
+  // Brings the window with this title to the front; false when it fails.
+  virtual bool activate(const std::string& title) = 0;
+};
+
+class Files {
+public:
+  virtual ~Files() = default;
+  // Deletes the files of `folder` whose names match `pattern` ("~*.tmp").
+  virtual void deleteMatching(const std::string& folder, const std::string& pattern) = 0;
+  // Deletes one file; false when it cannot.
+  virtual bool deleteFile(const std::string& path) = 0;
+  virtual bool exists(const std::string& path) = 0;
+  virtual bool isDirectory(const std::string& path) = 0;
+  // Byte-for-byte copy to a new file; never overwrites. Empty on success,
+  // else the reason, and no partial file is left.
+  virtual std::string copyFile(const std::string& source, const std::string& destination) = 0;
+};
+
+class Environment {
+public:
+  virtual ~Environment() = default;
+  virtual std::optional<std::string> get(const std::string& name) = 0;
+};
+
+// Everything the program asks of its host.
+struct Platform {
+  std::string programFolder;
+  EventLoop& loop;
+  Clock& clock;
+  Session& session;
+  Drives& drives;
+  Ejector& ejector;
+  Shell& shell;
+  ShortcutReader& shortcuts;
+  Icons& icons;
+  Sound& sound;
+  Tray& tray;
+  Dialogs& dialogs;
+  Instance& instance;
+  Files& files;
+  Environment& environment;
+};
+
+} // namespace qb

@@ -1,0 +1,47 @@
+#pragma once
+// Value rules of the program: how numbers are read from texts and rounded
+// into fixed-width fields, how texts are trimmed and counted.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+// The leading number of a text: blanks are skipped, then an optional sign,
+// digits and a decimal part are taken up to the first character that cannot
+// continue a number. A text with no leading number reads as 0.
+double leadingNumber(std::string_view text);
+
+// Rounds to the nearest whole number, a half to the even neighbour, and
+// clamps into the field's range (values outside it occur only in hand-edited
+// settings files).
+std::int16_t roundToInt16(double value);
+std::int32_t roundToInt32(double value);
+
+// Texts lose leading and trailing spaces (only the space character).
+std::string trimSpaces(std::string_view text);
+// Loses trailing spaces only.
+std::string trimTrailingSpaces(std::string_view text);
+
+// Character counts in UTF-8: a character is never cut in two.
+std::size_t charCount(std::string_view text);
+std::string firstChars(std::string_view text, std::size_t count);
+std::string lastChars(std::string_view text, std::size_t count);
+
+// ASCII case folding, for names and extension tests.
+std::string toLowerAscii(std::string_view text);
+std::string toUpperAscii(std::string_view text);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+// True when `text` ends in `suffix`, compared without regard to ASCII case.
+bool endsWithIgnoreCase(std::string_view text, std::string_view suffix);
+
+// Numbers as the program writes them: whole numbers without spaces or
+// leading zeros; other values in the shortest decimal form that reads back
+// as the same double ("52.5", "-1", "8421504").
+std::string formatNumber(double value);
+// Whole twips as the "#0" format writes them (rounded half to even).
+std::string formatWhole(double value);
+
+} // namespace qb

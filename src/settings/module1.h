@@ -1,0 +1,169 @@
+#pragma once
+// Module1: the program's shared state, its forms and its platform. Every
+// procedure of the program is a member; the subsystem folders define them.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/profile.h"
+#include "platform/services.h"
+
+namespace qb {
+
+class Form1;
+class frmSplash;
+
+// The program's name, version and file names.
+inline constexpr const char* kAppTitle = "Ostra Quillbay";
+inline constexpr const char* kVersion = "1.33";
+inline constexpr const char* kSettingsFileName = "Quillbay.ini";
+inline constexpr const char* kOldSettingsFileName = "Tidewell.ini";
+inline constexpr char kFieldSeparator = '\xFF';
+inline constexpr int kMaxButtons = 200;
+inline constexpr int kMaxSections = 12;
+
+class Module1 {
+public:
+  explicit Module1(Platform& platform);
+  ~Module1();
+  Module1(const Module1&) = delete;
+  Module1& operator=(const Module1&) = delete;
+
+  Platform& platform;
+  ProfileStore profile;
+  Forms forms;
+
+  Form1& form1() { return *form1_; }
+  frmSplash& splash() { return *splash_; }
+
+  // True once the program has ended (Form_Unload of Form1, or a second copy).
+  bool ended = false;
+
+  // ---- Options (settings keys of the same names)
+  std::int16_t EnableSound = 0;
+  std::int16_t EnableColors = 0;
+  std::int16_t EnableOnTop = 0;
+  std::int16_t EnableHide = 0;
+  std::int16_t EnableShade = 0;
+  std::int16_t EnableSystemButtons = 0;
+  std::int16_t WindowShade = 0;
+  std::int16_t WindowShadeMode = 0;
+  std::int16_t EjectAll = 0;
+  std::int16_t UseHomeSection = 0;
+  std::int16_t HomeSection = 0;
+  std::string sFontName;
+  std::int16_t sFontSize = 0;
+  std::int16_t sFontBold = 0;
+  std::int16_t sFontItalic = 0;
+  std::string bFontName;
+  std::int16_t bFontSize = 0;
+  std::int16_t bFontBold = 0;
+  std::int16_t bFontItalic = 0;
+
+  // ---- Start-up and shut-down
+  std::array<std::string, 27> EjectDrives{};
+  std::int16_t EjectDriveCount = 0;
+  std::int16_t EjectIndex = 0;
+  std::int16_t SettingsLoaded = 0;
+  std::string AppTitle;
+  std::int16_t LinkCopyCounter = 0;
+  bool ButtonsMoved = false;
+  // The unshaded window rectangle. 32-bit: a window beyond 32767 twips must
+  // still load and restore.
+  std::int32_t SavedLeft = 0;
+  std::int32_t SavedTop = 0;
+  std::int32_t SavedWidth = 0;
+  std::int32_t SavedHeight = 0;
+
+  // ---- Sections and buttons
+  std::int16_t SectionCount = 0;
+  std::int16_t CurrentSection = 0;
+  std::array<std::string, 13> SectionName{};
+  std::array<std::int16_t, 13> SectionSize{};
+  std::array<std::int32_t, 14> SectionColor{};
+  std::int16_t MenuIndex = 0;
+  std::int16_t ButtonCount = 0;
+  std::array<std::string, 201> ButtonPath{};
+  std::array<std::int16_t, 201> ButtonSection{};
+  std::array<std::string, 201> ButtonText{};
+  std::array<std::string, 201> ButtonIcon{};
+
+  // ---- Launching
+  std::string LinkTarget;
+  std::string LinkWorkDir;
+  std::string LinkArguments;
+  std::string CopySourceList;
+  bool ButtonDown = false;
+
+  // ---- Edit mode, shade, options panel
+  bool EditMode = false;
+  std::int16_t ShadeBusy = 0;
+  std::int16_t OptionsOpen = 0;
+
+  // ---- Paths
+  // The settings file, the old settings file, and a file of the program folder.
+  std::string settingsPath() const;
+  std::string oldSettingsPath() const;
+  std::string inProgramFolder(const std::string& name) const;
+
+  // ---- Settings file (key by key, full path each time)
+  std::string ReadOption(const std::string& key, const std::string& defaultValue);
+  std::string ReadKey(const std::string& section, const std::string& key, const std::string& defaultValue,
+                      std::size_t bufferSize);
+  void WriteKey(const std::string& section, const std::string& key, const std::string& value);
+  void SaveSettings();
+  void SaveOptions();
+  void SaveButtons();
+
+  // ---- Start-up and shut-down
+  void StartUp();
+  void LoadSettings();
+  void LoadOptions();
+  void DeleteTempFiles();
+
+  // ---- Sections and buttons model
+  void LoadSections();
+  void LoadButtons();
+  void MarkCurrentSection(std::int16_t bold);
+  void SetSectionSize(std::int16_t index, std::int16_t size);
+  void DrawButtonIcon(const std::string& path, std::int16_t index);
+  void RemoveButton(std::int16_t number);
+  // Size code of a section, for any section number the model may hold.
+  std::int16_t SizeOfSection(int section) const;
+
+  // ---- Fonts
+  void ApplyFonts();
+
+  // ---- Shared helpers
+  void PlaySoundCue(const std::string& name, bool wait);
+  void SetOnTop(Form& form, bool onTop);
+  // Closes the options panel when it is open.
+  void CloseOptionsPanel();
+
+  // ---- Reflection for quillbay-headless: model variables and routines.
+  std::optional<Variant> getVariable(const std::string& name, int index) const;
+  // False when there is no such variable, the index is out of its bounds, or
+  // the value has the wrong type.
+  bool setVariable(const std::string& name, int index, const Variant& value);
+  bool isArrayVariable(const std::string& name) const;
+  using Routine = std::function<void(const std::vector<std::string>& args)>;
+  // Routines by name ("SaveSettings", "RemoveButton", "Form1.ArrangeButtons").
+  const std::map<std::string, Routine, std::less<>>& routines() const { return routines_; }
+
+private:
+  void registerRoutines();
+  void addRoutine(std::string name, Routine routine) { routines_[std::move(name)] = std::move(routine); }
+
+  std::unique_ptr<Form1> form1_;
+  std::unique_ptr<frmSplash> splash_;
+  std::map<std::string, Routine, std::less<>> routines_;
+};
+
+} // namespace qb

@@ -1,0 +1,63 @@
+#include "settings/records.h"
+
+#include <vector>
+
+#include "platform/values.h"
+#include "settings/module1.h"
+
+namespace qb {
+
+namespace {
+
+// A tooltip or text field of fewer than two characters reads as empty.
+std::string fieldOfTwoOrMore(std::string_view field) {
+  return charCount(field) >= 2 ? std::string(field) : std::string();
+}
+
+} // namespace
+
+std::optional<ButtonRecord> parseButtonRecord(std::string_view raw) {
+  std::string text = trimSpaces(raw);
+  while (text.size() > 1 && static_cast<unsigned char>(text.back()) < 14) text.pop_back();
+
+  std::vector<std::size_t> separators;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kFieldSeparator) separators.push_back(i);
+  }
+  if (separators.size() == 3) {
+    text.push_back(kFieldSeparator);
+    separators.push_back(text.size() - 1);
+  }
+  if (separators.empty() || separators[0] == 0) return std::nullopt;
+
+  // A missing separator stands at the end of the text, so a short record
+  // gives empty fields instead of failing.
+  auto separator = [&](std::size_t n) { return n < separators.size() ? separators[n] : text.size(); };
+  auto between = [&](std::size_t from, std::size_t to) {
+    if (from >= text.size() || to <= from) return std::string_view();
+    return std::string_view(text).substr(from + 1, to - from - 1);
+  };
+
+  ButtonRecord record;
+  record.path = text.substr(0, separators[0]);
+  record.section = roundToInt16(leadingNumber(std::string_view(text).substr(separators[0] + 1)));
+  record.tooltip = fieldOfTwoOrMore(between(separator(1), separator(2)));
+  record.text = fieldOfTwoOrMore(between(separator(2), separator(3)));
+  if (separators.size() >= 4 && text.back() != kFieldSeparator) record.icon = text.substr(separators[3] + 1);
+  return record;
+}
+
+std::string formatButtonRecord(const ButtonRecord& record) {
+  std::string out = record.path;
+  out += kFieldSeparator;
+  out += std::to_string(record.section);
+  out += kFieldSeparator;
+  out += trimSpaces(record.tooltip);
+  out += kFieldSeparator;
+  out += trimSpaces(record.text);
+  out += kFieldSeparator;
+  out += trimSpaces(record.icon);
+  return out;
+}
+
+} // namespace qb

@@ -1,0 +1,189 @@
+// Start-up and shut-down of the bar.
+
+#include <exception>
+
+#include "bar/form1.h"
+#include "platform/values.h"
+#include "settings/module1.h"
+#include "settings/splash.h"
+
+namespace qb {
+
+namespace {
+
+constexpr std::int64_t kDriveTypeRetryMilliseconds = 15000;
+
+// From the temporary-file clean-up on, a failing start-up step is abandoned
+// and the next one runs, so the window is shown whatever the file holds.
+template <class Step> void ignoringErrors(Module1& m, Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    if (m.forms.faultReporter) m.forms.faultReporter(std::string("start-up step abandoned: ") + e.what());
+  }
+}
+
+} // namespace
+
+void Form1::registerStartupHandlers() {
+  on("Form_Load", [this] { Form_Load(); });
+  on("Form_Unload", [this] { Form_Unload(); });
+}
+
+void Form1::Form_Load() {
+  if (m.platform.instance.previousInstance()) {
+    // This copy gives up the title so that activating by title finds the
+    // running one; then it ends without loading, showing or writing anything.
+    const std::string runningTitle = kAppTitle;
+    m.AppTitle = "... duplicate instance.";
+    setCaption(m.AppTitle);
+    m.platform.instance.activate(runningTitle);
+    m.ended = true;
+    m.platform.loop.quit();
+    return;
+  }
+  IsNT = (m.platform.session.version() & 0x80000000u) == 0 ? 1 : 0;
+  m.HomeSection = 1;
+  m.StartUp();
+}
+
+void Module1::StartUp() {
+  Form1& form = form1();
+
+  // Ejectable drives, in drive-list order. A drive whose type is not known
+  // yet is asked again for up to 15 seconds, on a clock that never wraps.
+  Control& driveList = form.Drive1();
+  driveList.setList(platform.drives.list());
+  EjectDriveCount = 0;
+  for (const std::string& entry : driveList.List()) {
+    const std::string root = toLowerAscii(firstChars(entry, 2)) + "\\";
+    const std::int64_t firstAttempt = platform.clock.monotonicMilliseconds();
+    int type = platform.drives.driveType(root);
+    while (type < DriveRemovable &&
+           platform.clock.monotonicMilliseconds() - firstAttempt < kDriveTypeRetryMilliseconds)
+      type = platform.drives.driveType(root);
+    const std::string letter = toLowerAscii(firstChars(entry, 1));
+    const char* kind = type == DriveRemovable ? ": disk" : type == DriveCdRom ? ": cd" : nullptr;
+    if (kind && EjectDriveCount < static_cast<int>(EjectDrives.size()))
+      EjectDrives[static_cast<std::size_t>(EjectDriveCount++)] = letter + kind;
+  }
+  EjectIndex = 0;
+  form.MinBut().setCaption(EjectDrives[0]);
+
+  ignoringErrors(*this, [&] { DeleteTempFiles(); });
+  ignoringErrors(*this, [&] {
+    for (std::size_t i = 0; i < 12; ++i) SectionSize[i] = -1;
+  });
+  ignoringErrors(*this, [&] {
+    SettingsLoaded = 0;
+    platform.loop.yield();
+    platform.loop.sleep(5);
+  });
+  ignoringErrors(*this, [&] { LoadSettings(); });
+  ignoringErrors(*this, [&] { splash().Unload(); });
+  ignoringErrors(*this, [&] { SettingsLoaded = 1; });
+  ignoringErrors(*this, [&] {
+    AppTitle = kAppTitle;
+    form.setCaption(AppTitle);
+  });
+  ignoringErrors(*this, [&] { form.Show(); });
+  ignoringErrors(*this, [&] { LinkCopyCounter = 1; });
+}
+
+void Module1::DeleteTempFiles() {
+  // Without a TEMP folder nothing is deleted: falling back to another folder
+  // would delete files in a place the user never named.
+  const auto temp = platform.environment.get("TEMP");
+  if (!temp || temp->empty()) return;
+  platform.files.deleteMatching(*temp, "~*.tmp");
+}
+
+void Module1::LoadOptions() {
+  auto flag = [&](const char* key, const char* defaultValue) {
+    return roundToInt16(leadingNumber(ReadOption(key, defaultValue)));
+  };
+  EnableSound = flag("EnableSound", "1");
+  EnableColors = flag("EnableColors", "0");
+  EnableOnTop = flag("EnableOnTop", "0");
+  EnableHide = flag("EnableHide", "0");
+  EnableShade = flag("EnableShade", "0");
+  EnableSystemButtons = flag("EnableSystemButtons", "1");
+  SetOnTop(form1(), EnableOnTop != 0);
+}
+
+void Module1::LoadSettings() {
+  Form1& form = form1();
+  LoadOptions();
+
+  if (SettingsLoaded == 0) {
+    splash().Show();
+    platform.loop.yield();
+    platform.loop.yield();
+    platform.loop.sleep(5);
+    platform.loop.yield();
+    platform.loop.yield();
+    PlaySoundCue("welcome", false);
+  }
+
+  const std::string ejectDefault = trimSpaces(ReadOption("EjectDefault", "a"));
+  EjectIndex = 0;
+  if (!ejectDefault.empty()) {
+    const std::string wanted = toLowerAscii(firstChars(ejectDefault, 1));
+    for (int i = 0; i < EjectDriveCount; ++i) {
+      if (toLowerAscii(firstChars(EjectDrives[static_cast<std::size_t>(i)], 1)) == wanted) {
+        EjectIndex = static_cast<std::int16_t>(i);
+        break;
+      }
+    }
+  }
+  form.MinBut().setCaption(EjectDrives[static_cast<std::size_t>(EjectIndex)]);
+
+  form.setLeft(leadingNumber(ReadOption("WindowLeft", "10")));
+  form.setTop(leadingNumber(ReadOption("WindowTop", "10")));
+  form.setWidth(leadingNumber(ReadOption("WindowWidth", "2500")));
+  form.setHeight(leadingNumber(ReadOption("WindowHeight", "5000")));
+
+  auto integer = [&](const char* key, const char* defaultValue) {
+    return roundToInt16(leadingNumber(ReadOption(key, defaultValue)));
+  };
+  WindowShade = integer("WindowShade", "0");
+  WindowShadeMode = integer("WindowShadeMode", "0");
+  EjectAll = integer("EjectAll", "0");
+  UseHomeSection = integer("UseHomeSection", "1");
+  HomeSection = integer("HomeSection", "0");
+  sFontName = trimSpaces(ReadOption("sFontName", ""));
+  sFontSize = integer("sFontSize", "8");
+  sFontBold = integer("sFontBold", "0");
+  sFontItalic = integer("sFontItalic", "0");
+  bFontName = trimSpaces(ReadOption("bFontName", ""));
+  bFontSize = integer("bFontSize", "8");
+  bFontBold = integer("bFontBold", "0");
+  bFontItalic = integer("bFontItalic", "0");
+
+  SavedHeight = roundToInt32(form.Height());
+  SavedWidth = roundToInt32(form.Width());
+  SavedLeft = roundToInt32(form.Left());
+  SavedTop = roundToInt32(form.Top());
+
+  CurrentSection = 1;
+  LoadSections();
+  LoadButtons();
+
+  // The shaded start comes with the window shade; until then the bar is laid
+  // out unshaded.
+  WindowShade = 0;
+  form.ArrangeButtons();
+}
+
+void Form1::Form_Unload() {
+  m.SaveSettings();
+  if (m.ButtonsMoved)
+    m.SaveButtons();
+  else
+    m.SaveSettings();
+  m.DeleteTempFiles();
+  m.ended = true;
+  m.platform.loop.quit();
+}
+
+} // namespace qb

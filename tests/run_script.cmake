@@ -1,0 +1,21 @@
+# Runs one headless script and compares its transcript with the expected one.
+# The program folder is a fresh temporary folder; its path is written as
+# <folder> in the expected transcript.
+get_filename_component(dir ${SCRIPT} DIRECTORY)
+get_filename_component(name ${SCRIPT} NAME_WE)
+set(expected_file ${dir}/${name}.expected)
+string(RANDOM LENGTH 10 suffix)
+set(folder /tmp/quillbay-script-${name}-${suffix})
+file(MAKE_DIRECTORY ${folder})
+execute_process(COMMAND ${DRIVER} --folder ${folder} ${SCRIPT}
+  OUTPUT_VARIABLE transcript ERROR_VARIABLE errors RESULT_VARIABLE status)
+file(REMOVE_RECURSE ${folder})
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "quillbay-headless failed (${status}):\n${errors}\n${transcript}")
+endif()
+string(REPLACE "${folder}" "<folder>" transcript "${transcript}")
+file(READ ${expected_file} expected)
+if(NOT transcript STREQUAL expected)
+  file(WRITE ${dir}/${name}.actual "${transcript}")
+  message(FATAL_ERROR "transcript differs from ${name}.expected; written to ${name}.actual")
+endif()
