@@ -50,12 +50,30 @@ public:
   void fullwidth_Click();
   void textonly_Click();
 
+  // Launching and drops onto buttons.
+  void buttonObj_MouseDown(int Index, int Button, int Shift, double X, double Y);
+  void buttonObj_MouseUp(int Index, int Button, int Shift, double X, double Y);
+  void buttonObj_OLEDragDrop(int Index, DropData* Data);
+  void buttonObj_OLEDragOver(int Index);
+
+  // Drops that make buttons.
+  void buttonBG_OLEDragDrop(DropData* Data);
+  void Form_OLEDragDrop(DropData* Data);
+  void sectionButton_OLEDragDrop(int Index, DropData* Data);
+  void buttonBG_OLEDragOver();
+  void Form_OLEDragOver();
+  void sectionButton_OLEDragOver(int Index);
+
 protected:
   void design() override;
 
 private:
   void registerStartupHandlers();
   void registerLayoutHandlers();
+  void registerLaunchHandlers();
+  void registerAddingHandlers();
+  // Adds every dropped file as a button of `section`.
+  void AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage);
 
   Module1& m;
 };

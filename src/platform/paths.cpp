@@ -35,4 +35,22 @@ std::string copiedExtension(std::string_view path) {
   return {};
 }
 
+std::string quoteArgument(std::string_view path) {
+  if (path.empty()) return "''";
+  const bool plain = path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789@%+=:,./_-") == std::string_view::npos;
+  if (plain) return std::string(path);
+  // Single quotes keep every byte; a single quote itself is closed, escaped
+  // and reopened.
+  std::string quoted = "'";
+  for (char c : path) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  quoted += '\'';
+  return quoted;
+}
+
 } // namespace qb

@@ -26,4 +26,8 @@ bool isProgramInfoName(std::string_view path);
 // keeps, as dropped (".lnk", ".desktop", ".pif"); empty for other files.
 std::string copiedExtension(std::string_view path);
 
+// A path as one shell word of an argument text: quoted only when it holds
+// blanks, quotes or other characters a shell-word split would take apart.
+std::string quoteArgument(std::string_view path);
+
 } // namespace qb

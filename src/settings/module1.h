@@ -138,6 +138,22 @@ public:
   // Size code of a section, for any section number the model may hold.
   std::int16_t SizeOfSection(int section) const;
 
+  // ---- Launching and adding buttons
+  void LaunchButton(std::int16_t index, const std::string& args);
+  void ResolveShortcut(const std::string& path);
+  void CopyDroppedFiles(const std::string& folder);
+  std::string GetShortPath(const std::string& path);
+  void EnableAllButtons(bool enabled);
+  // Makes section `number` current as a click on its section button does.
+  void ShowSection(std::int16_t number);
+  // Makes the home section current after a launch.
+  void ShowHomeSection();
+  // Adds one button; false (with a message shown) when it could not.
+  bool AddButton(std::string& path, std::int16_t section);
+  // The new name of a copy in the program folder, or empty with `failure`
+  // set when the copy could not be made.
+  std::string CopyIntoProgramFolder(const std::string& source, const std::string& ext, std::string& failure);
+
   // ---- Fonts
   void ApplyFonts();
 

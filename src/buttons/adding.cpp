@@ -1,0 +1,143 @@
+// Making buttons by dropping files on the bar.
+
+#include <cstdio>
+
+#include "bar/form1.h"
+#include "platform/paths.h"
+#include "platform/values.h"
+#include "settings/module1.h"
+
+namespace qb {
+
+namespace {
+
+constexpr const char* kBackgroundNoFiles = "You must create a shortcut for this item first, then drop it onto "
+                                           "Quillbay.  You can delete the shortcut when you're done.";
+constexpr const char* kSectionNoFiles = "Can't directly add that type of object...  try creating a shortcut for "
+                                        "it first, then dropping that onto the Quillbay!";
+constexpr const char* kBarFull = "Quillbay holds at most 200 buttons; the rest of the dropped items were not added.";
+
+std::string fileNamePart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+void Form1::registerAddingHandlers() {
+  on("buttonBG_OLEDragDrop", HandlerShape::OleDrag, false, [this](const EventArgs& a) { buttonBG_OLEDragDrop(a.data); });
+  on("Form_OLEDragDrop", HandlerShape::OleDrag, false, [this](const EventArgs& a) { Form_OLEDragDrop(a.data); });
+  on("sectionButton_OLEDragDrop", HandlerShape::OleDrag, true,
+     [this](const EventArgs& a) { sectionButton_OLEDragDrop(a.index, a.data); });
+  on("buttonBG_OLEDragOver", HandlerShape::OleDrag, false, [this](const EventArgs&) { buttonBG_OLEDragOver(); });
+  on("Form_OLEDragOver", HandlerShape::OleDrag, false, [this](const EventArgs&) { Form_OLEDragOver(); });
+  on("sectionButton_OLEDragOver", HandlerShape::OleDrag, true,
+     [this](const EventArgs& a) { sectionButton_OLEDragOver(a.index); });
+}
+
+void Form1::buttonBG_OLEDragDrop(DropData* Data) { AddDroppedFiles(Data, m.CurrentSection, kBackgroundNoFiles); }
+
+void Form1::Form_OLEDragDrop(DropData* Data) { AddDroppedFiles(Data, m.CurrentSection, kBackgroundNoFiles); }
+
+void Form1::sectionButton_OLEDragDrop(int Index, DropData* Data) {
+  if (Index < 0 || Index >= kMaxSections) return;
+  AddDroppedFiles(Data, static_cast<std::int16_t>(Index + 1), kSectionNoFiles);
+}
+
+void Form1::buttonBG_OLEDragOver() { buttonBG().SetFocus(); }
+
+void Form1::Form_OLEDragOver() { SetFocus(); }
+
+void Form1::sectionButton_OLEDragOver(int Index) {
+  if (Index >= 0 && Index < kMaxSections) sectionButton(Index).SetFocus();
+}
+
+void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage) {
+  if (!Data || !Data->hasFiles) {
+    m.platform.dialogs.messageBox(noFileListMessage, MessageStyle::Ok, m.AppTitle);
+    return;
+  }
+  const std::string savedTitle = m.AppTitle;
+  setCaption("<adding buttons>");
+  m.platform.loop.yield();
+  m.EnableAllButtons(false);
+  bool full = false;
+  for (std::string item : Data->files) {
+    if (m.ButtonCount >= kMaxButtons) {
+      full = true;
+      break;
+    }
+    m.AddButton(item, section);
+    m.platform.loop.yield();
+  }
+  m.EnableAllButtons(true);
+  setCaption(savedTitle);
+  m.LinkCopyCounter = 1;
+  Data->files.clear();
+  if (full) m.platform.dialogs.messageBox(kBarFull, MessageStyle::Ok, m.AppTitle);
+}
+
+bool Module1::AddButton(std::string& path, std::int16_t section) {
+  const std::string dropped = path;
+  const std::string extension = copiedExtension(path);
+  if (!extension.empty()) {
+    std::string failure;
+    path = CopyIntoProgramFolder(path, extension, failure);
+    if (path.empty()) {
+      platform.dialogs.messageBox("Could not copy " + dropped + " into the program folder: " + failure,
+                                  MessageStyle::Ok, AppTitle);
+      return false;
+    }
+  }
+
+  // The name keeps the case of the dropped path. A desktop entry is named by
+  // its own Name, or by its file name without the extension.
+  std::string name = dropped;
+  if (endsWithIgnoreCase(name, ".lnk")) name.resize(name.size() - 4);
+  name = fileNamePart(name);
+  if (endsWithIgnoreCase(dropped, ".desktop")) {
+    const ShortcutInfo entry = platform.shortcuts.read(dropped);
+    name = !entry.name.empty() ? entry.name : name.substr(0, name.size() - 8);
+  }
+
+  const auto slot = static_cast<std::size_t>(ButtonCount);
+  ButtonText[slot] = name;
+  const std::string shortPath = GetShortPath(path);
+  std::string record = trimSpaces(shortPath);
+  record += kFieldSeparator;
+  record += std::to_string(section);
+  record += kFieldSeparator;
+  record += name;
+  record += kFieldSeparator;
+  record += name;
+  record += kFieldSeparator;
+  WriteKey("Buttons", "Button" + std::to_string(ButtonCount + 1), record);
+
+  ButtonPath[slot] = shortPath;
+  ButtonSection[slot] = section;
+  ButtonIcon[slot].clear();
+  form1().buttonObj(ButtonCount).setToolTipText(name);
+  DrawButtonIcon(extension.empty() ? path : joinPath(platform.programFolder, path), ButtonCount);
+  ++ButtonCount;
+  form1().ArrangeButtons();
+  return true;
+}
+
+std::string Module1::CopyIntoProgramFolder(const std::string& source, const std::string& ext,
+                                           std::string& failure) {
+  const DateTime now = platform.clock.now();
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%d-%d-%04d %d-%02d-%02d", now.month, now.day, now.year, now.hour, now.minute,
+                now.second);
+  // A name already taken is never overwritten: the counter moves on until the
+  // name is free, so two drops in one second keep both copies.
+  std::string name;
+  do {
+    name = std::string(stamp) + "-" + std::to_string(LinkCopyCounter) + ext;
+    ++LinkCopyCounter;
+  } while (platform.files.exists(joinPath(platform.programFolder, name)));
+  failure = platform.files.copyFile(source, joinPath(platform.programFolder, name));
+  return failure.empty() ? name : std::string();
+}
+
+} // namespace qb

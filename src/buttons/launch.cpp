@@ -1,0 +1,209 @@
+// Starting what a button stands for, and drops of files onto buttons.
+
+#include <sys/stat.h>
+
+#include "bar/form1.h"
+#include "platform/paths.h"
+#include "platform/values.h"
+#include "settings/module1.h"
+
+namespace qb {
+
+namespace {
+
+constexpr int kShowNormal = 1;
+constexpr int kControlAlone = 2;
+constexpr int kRightButton = 2;
+
+// A program is a regular file with an execute bit, or a name ending in
+// ".exe" or ".com"; a shortcut is never one, executable or not.
+bool isProgram(const std::string& path) {
+  if (isShortcutName(path)) return false;
+  if (endsWithIgnoreCase(path, ".exe") || endsWithIgnoreCase(path, ".com")) return true;
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
+}
+
+std::string folderPart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The shortcut reader pads its texts; each ends before its first control character.
+std::string cutAtControl(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) < 0x20) return text.substr(0, i);
+  }
+  return text;
+}
+
+} // namespace
+
+void Form1::registerLaunchHandlers() {
+  on("buttonObj_MouseDown", HandlerShape::Mouse, true,
+     [this](const EventArgs& a) { buttonObj_MouseDown(a.index, a.button, a.shift, a.x, a.y); });
+  on("buttonObj_MouseUp", HandlerShape::Mouse, true,
+     [this](const EventArgs& a) { buttonObj_MouseUp(a.index, a.button, a.shift, a.x, a.y); });
+  on("buttonObj_OLEDragDrop", HandlerShape::OleDrag, true,
+     [this](const EventArgs& a) { buttonObj_OLEDragDrop(a.index, a.data); });
+  on("buttonObj_OLEDragOver", HandlerShape::OleDrag, true,
+     [this](const EventArgs& a) { buttonObj_OLEDragOver(a.index); });
+}
+
+void Form1::buttonObj_MouseDown(int Index, int Button, int, double, double) {
+  if (m.ShadeBusy != 0) return;
+  m.ButtonDown = true;
+  m.MenuIndex = static_cast<std::int16_t>(Index);
+  m.PlaySoundCue("clickdown", true);
+  if (Button == kRightButton) {
+    PopupMenu(buttonMenu());
+    // The menu takes the release of a right press: it never launches.
+    m.ButtonDown = false;
+  }
+}
+
+void Form1::buttonObj_MouseUp(int Index, int, int Shift, double, double) {
+  if (m.ShadeBusy != 0 || !m.ButtonDown) return;
+  m.ButtonDown = false;
+  hider().SetFocus();
+  m.PlaySoundCue("clickup", true);
+  if (Shift != kControlAlone && m.UseHomeSection != 0) m.ShowHomeSection();
+  if (m.EnableHide != 0) setVisible(false);
+  m.CloseOptionsPanel();
+  m.LaunchButton(static_cast<std::int16_t>(Index), "");
+}
+
+void Form1::buttonObj_OLEDragOver(int Index) {
+  if (Index >= 0 && Index <= kMaxButtons) buttonObj(Index).SetFocus();
+}
+
+void Form1::buttonObj_OLEDragDrop(int Index, DropData* Data) {
+  if (!Data || !Data->hasFiles) return;
+  m.CopySourceList.clear();
+  m.EnableAllButtons(false);
+  std::string args;
+  for (const std::string& file : Data->files) {
+    if (!args.empty()) args += ' ';
+    // Each path is one shell word, so no file name can change the command.
+    args += quoteArgument(m.GetShortPath(file));
+    m.CopySourceList += file;
+    m.CopySourceList += '\0';
+  }
+  m.CopySourceList += '\0';
+  if (m.UseHomeSection != 0) m.ShowHomeSection();
+  if (!args.empty()) {
+    m.platform.loop.yield();
+    m.LaunchButton(static_cast<std::int16_t>(Index), args);
+    m.platform.loop.yield();
+  }
+  m.EnableAllButtons(true);
+  Data->files.clear();
+}
+
+void Module1::ShowSection(std::int16_t number) {
+  MarkCurrentSection(0);
+  CurrentSection = number;
+  MarkCurrentSection(-1);
+  form1().buttonBG().setBackColor(SectionColor[static_cast<std::size_t>(CurrentSection)]);
+  form1().Form_Resize();
+}
+
+void Module1::ShowHomeSection() {
+  if (HomeSection < 1) HomeSection = 1;
+  // A home section that no longer exists would make a hidden section current.
+  ShowSection(HomeSection > SectionCount ? std::int16_t{1} : HomeSection);
+}
+
+void Module1::EnableAllButtons(bool enabled) {
+  Form1& form = form1();
+  for (int i = 0; i < kMaxSections; ++i) form.sectionButton(i).setEnabled(enabled);
+  for (int i = 0; i <= kMaxButtons; ++i) form.buttonObj(i).setEnabled(enabled);
+}
+
+std::string Module1::GetShortPath(const std::string& path) { return path; }
+
+void Module1::ResolveShortcut(const std::string& path) {
+  const ShortcutInfo info = platform.shortcuts.read(resolveInFolder(platform.programFolder, path));
+  LinkTarget = cutAtControl(info.target);
+  LinkWorkDir = cutAtControl(info.workingFolder);
+  LinkArguments = cutAtControl(info.arguments);
+}
+
+void Module1::CopyDroppedFiles(const std::string& folder) {
+  std::vector<std::string> sources;
+  std::size_t start = 0;
+  while (start < CopySourceList.size()) {
+    const std::size_t end = CopySourceList.find('\0', start);
+    if (end == start || end == std::string::npos) break;
+    sources.push_back(CopySourceList.substr(start, end - start));
+    start = end + 1;
+  }
+  const CopyResult result = platform.shell.copyFiles(sources, folder);
+  if (result.code != 0)
+    platform.dialogs.messageBox("Copy operation aborted...", MessageStyle::Ok, AppTitle);
+  else if (result.aborted)
+    platform.dialogs.messageBox("Copy operation Failed", MessageStyle::Ok, AppTitle);
+}
+
+void Module1::LaunchButton(std::int16_t index, const std::string& args) {
+  if (index < 0 || index > kMaxButtons) return;
+  const std::string& stored = ButtonPath[static_cast<std::size_t>(index)];
+  const std::string resolved = resolveInFolder(platform.programFolder, stored);
+  Shell& shell = platform.shell;
+
+  if (args.empty()) {
+    if (isProgram(resolved)) {
+      shell.shellExecute(Shell::Owner::Desktop, "open", resolved, "", folderPart(resolved), kShowNormal);
+      return;
+    }
+    LinkTarget.clear();
+    LinkWorkDir.clear();
+    if (isShortcutName(resolved)) ResolveShortcut(resolved);
+    if (!LinkTarget.empty()) {
+      shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments, LinkWorkDir, kShowNormal);
+      return;
+    }
+    shell.openDocument(resolved);
+    return;
+  }
+
+  // A drop: any step that fails falls back to opening the stored path with
+  // the dropped files as its parameters.
+  auto fallback = [&] {
+    shell.shellExecute(Shell::Owner::Form1, "open", stored, args, platform.programFolder, kShowNormal);
+  };
+  if (isProgram(resolved)) {
+    if (!shell.startProcess(quoteArgument(resolved) + " " + args, kShowNormal)) fallback();
+    return;
+  }
+  Files& files = platform.files;
+  if (!isShortcutName(stored)) {
+    if (!files.exists(resolved)) {
+      fallback();
+    } else if (!files.isDirectory(resolved)) {
+      const std::string folder = folderPart(resolved);
+      shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args, folder, kShowNormal);
+    } else {
+      CopyDroppedFiles(resolved);
+    }
+    return;
+  }
+  ResolveShortcut(resolved);
+  if (LinkTarget.empty() || !files.exists(LinkTarget)) {
+    fallback();
+    return;
+  }
+  if (files.isDirectory(LinkTarget)) {
+    CopyDroppedFiles(LinkTarget);
+    return;
+  }
+  LinkTarget.clear();
+  ResolveShortcut(stored);
+  if (!LinkTarget.empty()) {
+    if (!shell.startProcess(quoteArgument(LinkTarget) + " " + args, kShowNormal)) fallback();
+    return;
+  }
+  shell.shellExecute(Shell::Owner::Form1, "open", stored, args, joinPath(platform.programFolder, ""), kShowNormal);
+}
+
+} // namespace qb
