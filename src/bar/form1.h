@@ -50,6 +50,14 @@ public:
   void fullwidth_Click();
   void textonly_Click();
 
+  // Section commands.
+  void sectionButton_MouseDown(int Index, int Button, int Shift, double X, double Y);
+  void sectionButton_Click(int Index);
+  void addsection_Click();
+  void renamesection_Click();
+  void deletesection_Click();
+  void home_Click();
+
   // Launching and drops onto buttons.
   void buttonObj_MouseDown(int Index, int Button, int Shift, double X, double Y);
   void buttonObj_MouseUp(int Index, int Button, int Shift, double X, double Y);
@@ -70,6 +78,7 @@ protected:
 private:
   void registerStartupHandlers();
   void registerLayoutHandlers();
+  void registerSectionHandlers();
   void registerLaunchHandlers();
   void registerAddingHandlers();
   // Adds every dropped file as a button of `section`.

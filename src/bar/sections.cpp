@@ -1,0 +1,145 @@
+// Section commands: switching, adding, renaming, deleting, the home section.
+
+#include "bar/form1.h"
+#include "platform/values.h"
+#include "settings/module1.h"
+
+namespace qb {
+
+namespace {
+
+constexpr int kRightButton = 2;
+constexpr std::int16_t kFullWidth = 2;
+constexpr std::int32_t kMidGrey = 0x808080;
+constexpr const char* kDeletionMarker = "<<<<<killme>>>>>";
+
+} // namespace
+
+void Form1::registerSectionHandlers() {
+  on("sectionButton_MouseDown", HandlerShape::Mouse, true,
+     [this](const EventArgs& a) { sectionButton_MouseDown(a.index, a.button, a.shift, a.x, a.y); });
+  on("sectionButton_Click", HandlerShape::Index, true, [this](const EventArgs& a) { sectionButton_Click(a.index); });
+  on("addsection_Click", [this] { addsection_Click(); });
+  on("renamesection_Click", [this] { renamesection_Click(); });
+  on("deletesection_Click", [this] { deletesection_Click(); });
+  on("home_Click", [this] { home_Click(); });
+}
+
+void Form1::sectionButton_MouseDown(int Index, int Button, int, double, double) {
+  if (m.ShadeBusy != 0 || Index < 0 || Index >= kMaxSections) return;
+  m.MenuIndex = static_cast<std::int16_t>(Index);
+  m.PlaySoundCue(Index != m.CurrentSection - 1 ? "here" : "nogood", false);
+  if (Button == kRightButton) PopupMenu(sectionMenu());
+}
+
+void Form1::sectionButton_Click(int Index) {
+  if (m.ShadeBusy != 0 || Index < 0 || Index >= kMaxSections) return;
+  m.ButtonDown = false;
+  m.CloseOptionsPanel();
+  hider().SetFocus();
+  m.ShowSection(static_cast<std::int16_t>(Index + 1));
+}
+
+void Form1::addsection_Click() { m.AddSection(); }
+
+void Form1::renamesection_Click() { m.RenameSection(); }
+
+void Form1::deletesection_Click() {
+  if (m.platform.dialogs.messageBox("Delete this section and all its Buttons?", MessageStyle::YesNo,
+                                    "Confirmation") == MessageResult::Yes)
+    m.DeleteSection();
+}
+
+void Form1::home_Click() { m.HomeSection = m.CurrentSection; }
+
+void Module1::AddSection() {
+  if (SectionCount >= kMaxSections) {
+    platform.dialogs.messageBox(
+        "You can only have up to 12 sections, man... You may want to lookup the word 'consolidate'",
+        MessageStyle::Ok, AppTitle);
+    return;
+  }
+  const auto answer = platform.dialogs.inputBox("Enter a name for the new section...", "New Section",
+                                                "Section " + std::to_string(SectionCount + 1));
+  if (!answer || answer->empty()) return;
+
+  MarkCurrentSection(0);
+  const auto n = static_cast<std::int16_t>(SectionCount + 1);
+  SectionName[static_cast<std::size_t>(n - 1)] = *answer;
+  SectionSize[static_cast<std::size_t>(n - 1)] = kFullWidth;
+  SectionCount = n;
+  WriteKey("Options", "SectionNum", std::to_string(n));
+  WriteKey("Options", "Section" + std::to_string(n) + "Name", trimSpaces(*answer));
+  SectionColor[static_cast<std::size_t>(n)] = kMidGrey;
+  CurrentSection = n;
+  MarkCurrentSection(-1);
+
+  Form1& form = form1();
+  const double needed = form.buttonBG().Top() + form.buttonObj(0).Height() + form.HScroll1().Height() +
+                        form.sectionButton(0).Height() + 900 + 100;
+  if (needed > form.Height()) form.setHeight(form.Height() + form.sectionButton(0).Height() + 100);
+  form.ArrangeButtons();
+}
+
+void Module1::RenameSection() {
+  if (MenuIndex < 0 || MenuIndex >= SectionCount) return;
+  const auto index = static_cast<std::size_t>(MenuIndex);
+  const auto answer = platform.dialogs.inputBox("Enter NEW name...", "Rename Section", SectionName[index]);
+  if (!answer || answer->empty()) return;
+  SectionName[index] = *answer;
+  form1().sectionButton(MenuIndex).setCaption(*answer);
+  WriteKey("Options", "Section" + std::to_string(MenuIndex + 1) + "Name", trimSpaces(*answer));
+}
+
+void Module1::DeleteSection() {
+  if (SectionCount == 1) {
+    platform.dialogs.messageBox("You need at least ONE section - can't delete the only one!", MessageStyle::Ok,
+                                AppTitle);
+    return;
+  }
+  if (MenuIndex < 0 || MenuIndex >= SectionCount) return;
+  const int deleted = MenuIndex + 1;
+  MarkCurrentSection(0);
+  for (int s = 0; s < ButtonCount; ++s) {
+    auto& section = ButtonSection[static_cast<std::size_t>(s)];
+    if (section > deleted)
+      --section;
+    else if (section == deleted)
+      RemoveButton(static_cast<std::int16_t>(s + 1));
+  }
+  const std::int16_t remembered = CurrentSection;
+  SaveButtons();
+  LoadButtons();
+  SectionName[static_cast<std::size_t>(deleted - 1)] = kDeletionMarker;
+  CompactSectionSettings();
+  for (int k = 1; k <= SectionCount; ++k) {
+    CurrentSection = static_cast<std::int16_t>(k);
+    MarkCurrentSection(0);
+  }
+  CurrentSection = remembered <= SectionCount ? remembered : SectionCount;
+  MarkCurrentSection(-1);
+  form1().ArrangeButtons();
+}
+
+void Module1::CompactSectionSettings() {
+  Form1& form = form1();
+  for (int k = 1; k <= SectionCount; ++k) {
+    form.sectionButton(k - 1).setVisible(false);
+    WriteKey("Options", "Section" + std::to_string(k) + "Name", "");
+    WriteKey("Options", "Section" + std::to_string(k) + "Size", "");
+  }
+  int j = 1;
+  for (int k = 1; k <= SectionCount; ++k) {
+    const auto index = static_cast<std::size_t>(k - 1);
+    if (SectionName[index] == kDeletionMarker) continue;
+    WriteKey("Options", "Section" + std::to_string(j) + "Name", trimSpaces(SectionName[index]));
+    WriteKey("Options", "Section" + std::to_string(j) + "Size", std::to_string(SectionSize[index]));
+    ++j;
+  }
+  --SectionCount;
+  WriteKey("Options", "SectionNum", std::to_string(SectionCount));
+  LoadSections();
+  form.ArrangeButtons();
+}
+
+} // namespace qb
