@@ -17,6 +17,7 @@ constexpr std::int32_t kMidGrey = 0x808080;
 Form1::Form1(Module1& module, Forms& forms) : Form(forms, "Form1"), m(module) {
   registerStartupHandlers();
   registerLayoutHandlers();
+  registerShadeHandlers();
   registerSectionHandlers();
   registerLaunchHandlers();
   registerAddingHandlers();

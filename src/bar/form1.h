@@ -50,6 +50,10 @@ public:
   void fullwidth_Click();
   void textonly_Click();
 
+  // Window shade.
+  void Form_Click();
+  void buttonBG_Click();
+
   // Section commands.
   void sectionButton_MouseDown(int Index, int Button, int Shift, double X, double Y);
   void sectionButton_Click(int Index);
@@ -78,6 +82,7 @@ protected:
 private:
   void registerStartupHandlers();
   void registerLayoutHandlers();
+  void registerShadeHandlers();
   void registerSectionHandlers();
   void registerLaunchHandlers();
   void registerAddingHandlers();

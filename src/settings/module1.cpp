@@ -5,12 +5,13 @@
 #include "bar/form1.h"
 #include "platform/values.h"
 #include "settings/splash.h"
+#include "window/form2.h"
 
 namespace qb {
 
 Module1::Module1(Platform& host)
     : platform(host), form1_(std::make_unique<Form1>(*this, forms)),
-      splash_(std::make_unique<frmSplash>(forms)) {
+      splash_(std::make_unique<frmSplash>(forms)), form2_(std::make_unique<Form2>(*this, forms)) {
   registerRoutines();
 }
 
@@ -220,6 +221,7 @@ void Module1::registerRoutines() {
   addRoutine("ApplyFonts", [this](const auto&) { ApplyFonts(); });
   addRoutine("PlaySoundCue",
              [this](const auto& a) { PlaySoundCue(textArg(a, 0), numberArg(a, 1) != 0 || textArg(a, 1) == "True"); });
+  addRoutine("ShadeToggle", [this](const auto&) { ShadeToggle(); });
   addRoutine("Form1.ArrangeButtons", [this](const auto&) { form1_->ArrangeButtons(); });
 }
 

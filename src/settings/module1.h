@@ -19,6 +19,7 @@ namespace qb {
 
 class Form1;
 class frmSplash;
+class Form2;
 
 // The program's name, version and file names.
 inline constexpr const char* kAppTitle = "Ostra Quillbay";
@@ -42,6 +43,7 @@ public:
 
   Form1& form1() { return *form1_; }
   frmSplash& splash() { return *splash_; }
+  Form2& form2() { return *form2_; }
 
   // True once the program has ended (Form_Unload of Form1, or a second copy).
   bool ended = false;
@@ -138,6 +140,12 @@ public:
   // Size code of a section, for any section number the model may hold.
   std::int16_t SizeOfSection(int section) const;
 
+  // ---- Section commands
+  void AddSection();
+  void RenameSection();
+  void DeleteSection();
+  void CompactSectionSettings();
+
   // ---- Launching and adding buttons
   void LaunchButton(std::int16_t index, const std::string& args);
   void ResolveShortcut(const std::string& path);
@@ -156,6 +164,11 @@ public:
 
   // ---- Fonts
   void ApplyFonts();
+
+  // ---- Window shade
+  void ShadeToggle();
+  // One step of an animation: set the coordinate, yield five times, sleep 1 ms.
+  void AnimationStep(Form& form, bool horizontal, double position);
 
   // ---- Shared helpers
   void PlaySoundCue(const std::string& name, bool wait);
@@ -179,6 +192,7 @@ private:
 
   std::unique_ptr<Form1> form1_;
   std::unique_ptr<frmSplash> splash_;
+  std::unique_ptr<Form2> form2_;
   std::map<std::string, Routine, std::less<>> routines_;
 };
 

@@ -169,10 +169,17 @@ void Module1::LoadSettings() {
   LoadSections();
   LoadButtons();
 
-  // The shaded start comes with the window shade; until then the bar is laid
-  // out unshaded.
-  WindowShade = 0;
-  form.ArrangeButtons();
+  // A bar saved shaded comes up shaded again, without the shade cue.
+  if (WindowShade != 0) {
+    const std::int16_t sound = EnableSound;
+    EnableSound = 0;
+    WindowShade = 0;
+    form.ArrangeButtons();
+    ShadeToggle();
+    EnableSound = sound;
+  } else {
+    form.ArrangeButtons();
+  }
 }
 
 void Form1::Form_Unload() {

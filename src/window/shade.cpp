@@ -1,0 +1,132 @@
+// The window shade: the bar rolls up to the top edge or slides to the nearer
+// side edge, and back.
+
+#include <cmath>
+
+#include "bar/form1.h"
+#include "platform/values.h"
+#include "settings/module1.h"
+#include "window/form2.h"
+
+namespace qb {
+
+namespace {
+
+constexpr std::int32_t kStripBackColor = 0x808080;
+
+// Loop bounds are whole twips.
+std::int32_t whole(double twips) { return roundToInt32(twips); }
+
+} // namespace
+
+Form2::Form2(Module1& module, Forms& forms) : Form(forms, "Form2"), m(module) {
+  on("Form_MouseUp", HandlerShape::Mouse, false,
+     [this](const EventArgs& a) { Form_MouseUp(a.button, a.shift, a.x, a.y); });
+}
+
+void Form2::design() {
+  setBorder(Border::None);
+  setShowInTaskbar(false);
+  setDesignGeometry(0, 0, 100, 5000);
+  setBackColor(kStripBackColor);
+}
+
+void Form2::Form_MouseUp(int, int, double, double) {
+  if (m.ShadeBusy == 0 && m.WindowShade == 1 && m.WindowShadeMode == 1) m.ShadeToggle();
+}
+
+void Form1::registerShadeHandlers() {
+  on("Form_Click", [this] { Form_Click(); });
+  on("buttonBG_Click", [this] { buttonBG_Click(); });
+}
+
+void Form1::Form_Click() {
+  if (m.ShadeBusy != 0) return;
+  if (m.WindowShade == 0) m.PlaySoundCue("shade", false);
+  m.ShadeToggle();
+}
+
+void Form1::buttonBG_Click() { Form_Click(); }
+
+void Module1::AnimationStep(Form& form, bool horizontal, double position) {
+  if (horizontal)
+    form.setLeft(position);
+  else
+    form.setTop(position);
+  for (int i = 0; i < 5; ++i) platform.loop.yield();
+  platform.loop.sleep(1);
+}
+
+void Module1::ShadeToggle() {
+  Form1& bar = form1();
+  ShadeBusy = 1;
+  const double screenWidth = forms.screenWidth();
+  bool toLeft = false;
+  if (WindowShade == 0 && WindowShadeMode == 1 && screenWidth / 2 > bar.Left()) toLeft = true;
+  if (bar.Left() < 1 && WindowShade == 1 && WindowShadeMode == 1) toLeft = true;
+  CloseOptionsPanel();
+
+  if (WindowShadeMode == 0) {
+    if (WindowShade == 0) {
+      const double height = bar.Height();
+      const std::int32_t end = whole(-height + 300);
+      for (std::int32_t i = whole(bar.Top()); i >= end; i -= 650) AnimationStep(bar, false, i);
+      AnimationStep(bar, false, -height + 300);
+      bar.setTop(-height + 300);
+      WindowShade = 1;
+      SetOnTop(bar, true);
+      bar.MinBut().setEnabled(false);
+      bar.reOrgBut().setEnabled(false);
+    } else {
+      PlaySoundCue("shade", false);
+      for (std::int32_t i = whole(bar.Top()); i <= -50; i += 450) AnimationStep(bar, false, i);
+      for (std::int32_t i = -50; i <= 0; i += 10) AnimationStep(bar, false, i);
+      bar.setTop(0);
+      WindowShade = 0;
+      SetOnTop(bar, EnableOnTop != 0);
+      bar.MinBut().setEnabled(true);
+      bar.reOrgBut().setEnabled(true);
+      bar.ArrangeButtons();
+    }
+  } else {
+    const double width = bar.Width();
+    const int direction = toLeft ? -1 : 1;
+    // Steps run towards `end` in the sign of `step`; a start already past the
+    // end runs none.
+    auto slide = [&](std::int32_t start, std::int32_t end, std::int32_t step) {
+      for (std::int32_t i = start; step > 0 ? i <= end : i >= end; i += step) AnimationStep(bar, true, i);
+    };
+    Form2& strip = form2();
+    if (WindowShade == 0) {
+      slide(whole(bar.Left()), toLeft ? whole(-width + 50) : whole(screenWidth - 50), direction * 350);
+      strip.setTop(bar.Top());
+      strip.setWidth(100);
+      strip.setHeight(bar.Height());
+      const double stripWidth = strip.Width();
+      strip.setLeft(toLeft ? -stripWidth + 15 : screenWidth - stripWidth + 85);
+      strip.Show();
+      SetOnTop(strip, true);
+      slide(toLeft ? whole(-width + 90) : whole(screenWidth - 75), toLeft ? whole(-width + 15) : whole(screenWidth - 15),
+            direction * 5);
+      WindowShade = 1;
+      bar.setLeft(toLeft ? -width : screenWidth);
+    } else {
+      PlaySoundCue("shade", false);
+      SetOnTop(strip, false);
+      strip.Unload();
+      SetOnTop(bar, true);
+      slide(toLeft ? whole(-width) : whole(screenWidth), toLeft ? -50 : whole(screenWidth - width + 50),
+            -direction * 650);
+      slide(toLeft ? -50 : whole(screenWidth - width + 50), toLeft ? 1 : whole(screenWidth - width), -direction * 10);
+      bar.setLeft(toLeft ? 1 : screenWidth - width);
+      WindowShade = 0;
+      SetOnTop(bar, EnableOnTop != 0);
+      bar.ArrangeButtons();
+    }
+  }
+
+  ShadeBusy = 0;
+  SaveSettings();
+}
+
+} // namespace qb
