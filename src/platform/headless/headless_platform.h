@@ -1,0 +1,102 @@
+#pragma once
+// The headless host: every platform service in memory, with scripted
+// answers, recording each call in a transcript. It runs the program for
+// quillbay-headless and for the behaviour tests.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/forms.h"
+#include "platform/headless/transcript.h"
+#include "platform/services.h"
+
+namespace qb {
+
+struct HeadlessState;
+struct HeadlessServices;
+
+class HeadlessPlatform {
+public:
+  // Lines go to `transcript`, which must outlive the platform.
+  explicit HeadlessPlatform(Transcript& transcript);
+  ~HeadlessPlatform();
+  HeadlessPlatform(const HeadlessPlatform&) = delete;
+  HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+  // ---- Set-up
+
+  // The program folder, an absolute path; fixed once platform() was called.
+  void setProgramFolder(std::string folder);
+  const std::string& programFolder() const;
+  // A path as commands give it: absolute as it is, else in the program folder.
+  std::string resolve(const std::string& path) const;
+
+  // Primary screen in twips; passed on to the attached forms.
+  void setScreen(double width, double height);
+  // A drive-list entry: its GetDriveTypeA answer and its total bytes (0 = no medium).
+  void addDrive(char letter, int type, std::uint64_t totalBytes);
+  // The drive's type answers 0 for its first `queries` queries.
+  void setDriveLate(char letter, int queries);
+  // The environment holds only what is set here, and TEMP: unless set or
+  // removed, TEMP names the folder ".temp" of the program folder, made when
+  // platform() is first called and removed with the platform if it made it.
+  void setEnvironment(const std::string& name, std::string value);
+  void unsetEnvironment(const std::string& name);
+  // The wall clock; it moves 1 ms at every read and by every sleep.
+  void setClock(const DateTime& time);
+  // What GetVersion reports: the NT family (default) or the 95 family.
+  void setFamilyNT(bool nt);
+  void setPreviousInstance(bool running);
+  // The last-error value after a privilege step; it stays until cleared.
+  void setLastError(Session::PrivilegeStep step, std::uint32_t code);
+  // A shortcut the reader resolves, by absolute path. Copies made with
+  // Files::copyFile resolve the same.
+  void registerShortcut(const std::string& path, ShortcutInfo info);
+  // Reads shortcut files that were not registered (a .lnk or desktop-entry
+  // reader); without one they read as an empty target.
+  void setShortcutFileReader(ShortcutReader* reader);
+
+  // ---- Answers for modal dialogs, taken in order; nullopt answers Cancel.
+
+  void queueInput(std::optional<std::string> answer);
+  void queueMessage(MessageResult answer);
+  void queueFont(std::optional<FontChoice> answer);
+  void queueColor(std::optional<std::int32_t> answer);
+  // An absolute path, or nullopt.
+  void queueFile(std::optional<std::string> answer);
+  void queueCopy(CopyResult result);
+
+  // ---- Tracing of the frequent calls (all off at first)
+
+  struct Trace {
+    bool sleep = false;
+    bool yield = false;
+    bool move = false;
+  };
+  Trace& trace();
+
+  // ---- Running
+
+  // The services, for a Module1; valid as long as the platform.
+  Platform& platform();
+  // Watches `forms` (loads, visibility, focus, menus, topmost, moves) and
+  // gives them the screen size. Call detach() before the forms go.
+  void attach(Forms& forms);
+  void detach();
+  // Runs `action` at the nth yield to the message loop from now (n >= 1),
+  // unless the program has ended by then.
+  void atYield(int n, std::function<void()> action);
+  // True once the program called EventLoop::quit.
+  bool quitRequested() const;
+  // Writes `end` to the transcript, once however often it is called.
+  void recordEnd();
+
+private:
+  std::unique_ptr<HeadlessState> state_;
+  std::unique_ptr<HeadlessServices> services_;
+};
+
+} // namespace qb

@@ -1,0 +1,160 @@
+#include "platform/posix/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace qb {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kCopyBlock = 32000;
+
+// Splits UTF-8 text into characters so that '?' never matches half of one.
+std::vector<std::string_view> characters(std::string_view text) {
+  std::vector<std::string_view> result;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      result.push_back(text.substr(start, i - start));
+      start = i;
+    }
+  }
+  return result;
+}
+
+// Closes a descriptor on every way out.
+class Descriptor {
+public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now, so that a late write error (NFS, full disk) is seen.
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+private:
+  int fd_;
+};
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+} // namespace
+
+bool matchesWildcard(std::string_view name, std::string_view pattern) {
+  const auto text = characters(name);
+  const auto wild = characters(pattern);
+  std::size_t t = 0, p = 0;
+  std::size_t starAt = wild.size(), resumeAt = 0;
+  while (t < text.size()) {
+    if (p < wild.size() && wild[p] == "*") {
+      starAt = p++;
+      resumeAt = t;
+    } else if (p < wild.size() && (wild[p] == "?" || wild[p] == text[t])) {
+      ++p;
+      ++t;
+    } else if (starAt != wild.size()) {
+      // Let the last '*' swallow one more character and try again.
+      p = starAt + 1;
+      t = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < wild.size() && wild[p] == "*") ++p;
+  return p == wild.size();
+}
+
+void PosixFiles::deleteMatching(const std::string& folder, const std::string& pattern) {
+  std::error_code ec;
+  std::vector<fs::path> doomed;
+  // Collect first: removing entries while iterating leaves readdir's order unspecified.
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statError;
+    if (!fs::is_regular_file(it->symlink_status(statError)) || statError) continue;
+    if (matchesWildcard(it->path().filename().string(), pattern)) doomed.push_back(it->path());
+  }
+  for (const auto& path : doomed) fs::remove(path, ec);
+}
+
+bool PosixFiles::deleteFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool PosixFiles::exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(path, ec);
+}
+
+bool PosixFiles::isDirectory(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
+}
+
+std::string PosixFiles::copyFile(const std::string& source, const std::string& destination) {
+  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return std::strerror(errno);
+  struct stat info {};
+  const mode_t mode = ::fstat(in.get(), &info) == 0 ? (info.st_mode & 0777) : 0666;
+  // O_EXCL: a copy never replaces a file that is already there.
+  Descriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (out.get() < 0) return std::strerror(errno);
+
+  auto fail = [&](int error) {
+    out.close();
+    ::unlink(destination.c_str());
+    return std::string(std::strerror(error));
+  };
+  std::array<char, kCopyBlock> block{};
+  for (;;) {
+    const ssize_t got = ::read(in.get(), block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (got == 0) break;
+    if (!writeAll(out.get(), block.data(), static_cast<std::size_t>(got))) return fail(errno);
+  }
+  if (out.close() != 0) {
+    const int error = errno;
+    ::unlink(destination.c_str());
+    return std::strerror(error);
+  }
+  return {};
+}
+
+std::optional<std::string> ProcessEnvironment::get(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+} // namespace qb
