@@ -1,0 +1,23 @@
+#pragma once
+// Shortcuts on the Linux host: shell links and desktop entries.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "platform/services.h"
+
+namespace qb {
+
+// The whole of a regular file of at most `limit` bytes; nullopt for anything
+// else (missing, unreadable, a folder, a pipe, too large).
+std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit);
+
+class PosixShortcutReader : public ShortcutReader {
+public:
+  // Chooses by extension, ignoring case: ".desktop" is read as a desktop
+  // entry, ".lnk" as a shell link; anything else gives an empty target.
+  ShortcutInfo read(const std::string& path) override;
+};
+
+} // namespace qb
