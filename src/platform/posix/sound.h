@@ -1,0 +1,49 @@
+#pragma once
+// Sound cues through libcanberra, which reaches whatever sound server the
+// desktop runs.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/services.h"
+
+struct ca_context;
+
+namespace qb {
+
+// What one play asks of the sound server.
+struct SoundRequest {
+  std::string file;  // the .wav to play; empty when the file is missing
+  bool wait = false; // play to the end before returning
+};
+// flags 0 waits, 1 returns at once; a file that cannot be read gives an
+// empty `file`, which plays the desktop's default event sound.
+SoundRequest soundRequest(const std::string& file, int flags);
+
+class CanberraSound : public Sound {
+public:
+  CanberraSound() = default;
+  CanberraSound(const CanberraSound&) = delete;
+  CanberraSound& operator=(const CanberraSound&) = delete;
+  ~CanberraSound() override;
+
+  // Never fails: without a sound server the cue is silent.
+  void play(const std::string& file, int flags) override;
+
+private:
+  bool open();
+  static void finished(ca_context* context, std::uint32_t id, int error, void* self);
+
+  // Written by libcanberra's thread when a waited-for sound ends.
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  std::uint32_t endedId_ = 0;
+
+  ca_context* context_ = nullptr;
+  bool openFailed_ = false;
+  std::uint32_t lastId_ = 0;
+};
+
+} // namespace qb
