@@ -1,0 +1,61 @@
+#pragma once
+// Starting programs and opening documents on the Linux desktop, and copying
+// files into a folder. Programs are started with an argv list, never through
+// a shell, so no file name or argument can run a command.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace qb {
+
+// `text` as one POSIX shell word: unchanged when it is plain (letters,
+// digits, non-ASCII, "_-+=.,:/@%"), else in single quotes, each ' written
+// as '\''. An empty text gives ''.
+std::string shellQuote(std::string_view text);
+
+// A program: a name ending in ".exe" or ".com", or a regular file we may
+// execute that the kernel runs itself (an ELF binary or a "#!" script). An
+// executable file of any other content, such as a document on a FAT stick
+// where every file has the execute bit, is a document.
+bool isProgramFile(const std::string& path);
+
+// What a copy asks of the user; the windowed face answers with dialogs.
+class CopyQuestions {
+public:
+  virtual ~CopyQuestions() = default;
+  // True to replace the existing `path`.
+  virtual bool overwrite(const std::string& path) = 0;
+  // Progress from 0 to 1 while `current` is copied; false when the user
+  // cancelled.
+  virtual bool progress(double fraction, const std::string& current) = 0;
+};
+
+class PosixShell : public Shell {
+public:
+  // Without questions nothing is ever overwritten and nothing cancelled.
+  explicit PosixShell(CopyQuestions* questions = nullptr);
+  void setCopyQuestions(CopyQuestions* questions) { questions_ = questions; }
+
+  // A program is started with argv = [file] + the shell words of
+  // `parameters`, in `folder` when that exists; anything else is opened with
+  // the desktop's default handler, a relative `file` taken in `folder`. A
+  // Windows program the kernel cannot run is opened like a document, by
+  // whatever runs such programs on this desktop. Owner and show command
+  // have no meaning here.
+  void shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                    const std::string& parameters, const std::string& folder, int show) override;
+  bool startProcess(const std::string& commandLine, int windowStyle) override;
+  void openDocument(const std::string& path) override;
+  // Files and folders (recursively) into the folder `destination`. A copy
+  // never replaces a file unless the user agrees; a file is written beside
+  // its final name first, so a cancelled or failed copy leaves no part.
+  CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;
+
+private:
+  CopyQuestions* questions_;
+};
+
+} // namespace qb

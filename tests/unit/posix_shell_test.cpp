@@ -1,0 +1,481 @@
+#include "platform/posix/shell.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qb {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text, fs::perms perms = fs::perms::none) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  if (perms != fs::perms::none) fs::permissions(path, perms);
+}
+
+std::vector<std::string> splitAtNul(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+    parts.push_back(text.substr(start, end - start));
+  return parts;
+}
+
+// Waits for a file a started program writes; the program runs detached.
+bool waitFor(const fs::path& path, std::chrono::milliseconds limit = 10s) {
+  for (auto waited = 0ms; waited < limit; waited += 20ms) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+std::vector<std::string> parseWords(const std::string& text) {
+  int count = 0;
+  char** words = nullptr;
+  std::vector<std::string> out;
+  if (!g_shell_parse_argv(text.c_str(), &count, &words, nullptr)) return {"<unparsable>"};
+  for (int i = 0; i < count; ++i) out.emplace_back(words[i]);
+  g_strfreev(words);
+  return out;
+}
+
+class PosixShellTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("quillbay-shell-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+// ---- shell words ----------------------------------------------------------
+
+TEST(ShellQuote, QuotesOnlyWhatTheShellWouldReadSpecially) {
+  struct Case {
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"/usr/bin/x-1.2_3,4:5@6%7+8=9", "/usr/bin/x-1.2_3,4:5@6%7+8=9"},
+      {"Grüße", "Grüße"},
+      {"", "''"},
+      {"two words", "'two words'"},
+      {"it's", "'it'\\''s'"},
+      {"say \"hi\"", "'say \"hi\"'"},
+      {"$(touch pwned)", "'$(touch pwned)'"},
+      {"a;b", "'a;b'"},
+      {"*", "'*'"},
+      {"line\nbreak", "'line\nbreak'"},
+      {"tab\there", "'tab\there'"},
+      {"back\\slash", "'back\\slash'"},
+      {"~home", "'~home'"},
+      {"#not-a-comment", "'#not-a-comment'"},
+      {"`id`", "'`id`'"},
+      {"a|b&c>d<e", "'a|b&c>d<e'"},
+      {"''", "''\\'''\\'''"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shellQuote(c.text), c.quoted) << c.text;
+    // Whatever the text, the quoted form reads back as exactly one word.
+    EXPECT_EQ(parseWords(shellQuote(c.text)), std::vector<std::string>{c.text}) << c.text;
+  }
+}
+
+// ---- what counts as a program ---------------------------------------------
+
+TEST_F(PosixShellTest, ProgramsAreWhatTheKernelRunsOrWindowsNames) {
+  const auto exec = fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read;
+  const auto plain = fs::perms::owner_read | fs::perms::owner_write;
+  writeFile(root / "script", "#!/bin/sh\nexit 0\n", exec);
+  writeFile(root / "script-not-executable", "#!/bin/sh\nexit 0\n", plain);
+  writeFile(root / "notes.txt", "touch pwned\n", exec); // a document on a FAT stick
+  writeFile(root / "empty", "", exec);
+  fs::create_directories(root / "folder");
+  const std::string elf = fs::canonical("/bin/sh").string();
+
+  struct Case {
+    std::string path;
+    bool program;
+  };
+  const Case cases[] = {
+      {elf, true},
+      {(root / "script").string(), true},
+      {(root / "script-not-executable").string(), false},
+      {(root / "notes.txt").string(), false},
+      {(root / "empty").string(), false},
+      {(root / "folder").string(), false},
+      {(root / "missing").string(), false},
+      {(root / "Setup.EXE").string(), true}, // by its name, present or not
+      {(root / "tool.com").string(), true},
+      {(root / "readme.exe.txt").string(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isProgramFile(c.path), c.program) << c.path;
+}
+
+// ---- starting programs ------------------------------------------------------
+
+// A program that writes its working folder and then each argument, each
+// followed by a NUL, to `marker`.
+class PosixShellStartTest : public PosixShellTest {
+protected:
+  void SetUp() override {
+    PosixShellTest::SetUp();
+    folder = root / "work folder";
+    fs::create_directories(folder);
+    marker = root / "marker";
+    program = root / "bin dir" / "record args";
+    writeFile(program,
+              "#!/bin/sh\n"
+              "out=" +
+                  shellQuote(marker.string()) + "\n" +
+                  "{ printf '%s\\000' \"$(pwd -P)\"; for a in \"$@\"; do printf '%s\\000' \"$a\"; done; } "
+                  "> \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n",
+              fs::perms::owner_all);
+  }
+
+  // The working folder and the arguments the program saw.
+  std::vector<std::string> seen() {
+    EXPECT_TRUE(waitFor(marker)) << "the program did not run";
+    std::vector<std::string> words = splitAtNul(readAll(marker));
+    fs::remove(marker);
+    return words;
+  }
+
+  fs::path folder, marker, program;
+};
+
+const std::vector<std::string> kAwkwardNames = {
+    "plain",
+    "two words",
+    "it's",
+    "say \"hi\"",
+    "$(touch pwned)",
+    "a;touch pwned",
+    "*",
+    "line\nbreak",
+    "back\\slash",
+    "`touch pwned`",
+    "&& touch pwned",
+    "|",
+    "> pwned",
+    "",
+};
+
+TEST_F(PosixShellStartTest, EachQuotedArgumentArrivesAsOneUnchangedWord) {
+  PosixShell shell;
+  for (const std::string& name : kAwkwardNames) {
+    shell.shellExecute(Shell::Owner::Form1, "open", program.string(), shellQuote(name), folder.string(), 1);
+    const std::vector<std::string> words = seen();
+    ASSERT_EQ(words.size(), 2u) << name;
+    EXPECT_EQ(words[0], fs::canonical(folder).string());
+    EXPECT_EQ(words[1], name);
+  }
+  std::string all;
+  for (const std::string& name : kAwkwardNames) all += (all.empty() ? "" : " ") + shellQuote(name);
+  shell.shellExecute(Shell::Owner::Desktop, "open", program.string(), all, folder.string(), 1);
+  std::vector<std::string> expected{fs::canonical(folder).string()};
+  expected.insert(expected.end(), kAwkwardNames.begin(), kAwkwardNames.end());
+  EXPECT_EQ(seen(), expected);
+  EXPECT_FALSE(fs::exists(folder / "pwned"));
+  EXPECT_FALSE(fs::exists(root / "pwned"));
+}
+
+TEST_F(PosixShellStartTest, ABareNameIsTakenInTheFolderAndNoParametersMeanNoArguments) {
+  PosixShell shell;
+  shell.shellExecute(Shell::Owner::Desktop, "open", "record args", "", program.parent_path().string(), 1);
+  EXPECT_EQ(seen(), std::vector<std::string>{fs::canonical(program.parent_path()).string()});
+  shell.shellExecute(Shell::Owner::Desktop, "open", program.string(), "  ", folder.string(), 1);
+  EXPECT_EQ(seen().size(), 1u);
+}
+
+TEST_F(PosixShellStartTest, AMissingWorkingFolderStillStartsTheProgram) {
+  PosixShell shell;
+  shell.shellExecute(Shell::Owner::Desktop, "open", program.string(), "x", (root / "gone").string(), 1);
+  const std::vector<std::string> words = seen();
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1], "x");
+}
+
+TEST_F(PosixShellStartTest, ACommandLineIsSplitIntoWordsWithoutAShell) {
+  PosixShell shell;
+  std::string line = shellQuote(program.string());
+  for (const std::string& name : kAwkwardNames) line += " " + shellQuote(name);
+  EXPECT_TRUE(shell.startProcess(line, 1));
+  const std::vector<std::string> words = seen();
+  ASSERT_EQ(words.size(), kAwkwardNames.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.end()), kAwkwardNames);
+  EXPECT_FALSE(fs::exists(root / "pwned"));
+}
+
+TEST_F(PosixShellStartTest, ACommandLineThatCannotStartGivesFalse) {
+  writeFile(root / "notes.txt", "touch " + shellQuote((root / "pwned").string()) + "\n",
+            fs::perms::owner_all);
+  PosixShell shell;
+  struct Case {
+    std::string line;
+  };
+  const Case cases[] = {
+      {""},
+      {"   "},
+      {shellQuote(program.string()) + " 'open quote"},
+      {shellQuote((root / "missing").string())},
+      {"quillbay-no-such-program-anywhere"},
+      {shellQuote((root / "notes.txt").string())}, // never read by a shell
+      {shellQuote(folder.string())},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(shell.startProcess(c.line, 1)) << c.line;
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(fs::exists(root / "pwned"));
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(PosixShellStartTest, AProgramOnThePathIsFoundByName) {
+  PosixShell shell;
+  // sh runs our recorder: the name is looked up on PATH, the rest are words.
+  EXPECT_TRUE(shell.startProcess("sh " + shellQuote(program.string()) + " 'one two'", 1));
+  const std::vector<std::string> words = seen();
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1], "one two");
+}
+
+// ---- opening documents ------------------------------------------------------
+
+// The desktop's default handler is looked up in a desktop of our own: a
+// handler entry for one made-up file type and for folders. GIO keeps what it
+// read about the desktop for the life of the process, so the opening is done
+// in a fresh child process.
+TEST(PosixShellOpen, DocumentsAndFoldersGoToTheDefaultHandler) {
+  const std::string oldStyle = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* given = std::getenv("QUILLBAY_OPEN_TEST_DIR");
+  const fs::path root =
+      given ? fs::path(given) : fs::temp_directory_path() / ("quillbay-open-" + std::to_string(getpid()));
+  const fs::path marker = root / "opened";
+  const fs::path document = root / "docs" / "my doc's $(x).qbtest";
+  const fs::path folder = root / "a folder";
+  if (!given) {
+    fs::remove_all(root);
+    writeFile(root / "handler",
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\000' \"$a\" >> " + shellQuote(marker.string()) +
+                  "; done\n",
+              fs::perms::owner_all);
+    writeFile(root / "data" / "applications" / "quillbay-test-handler.desktop",
+              "[Desktop Entry]\nType=Application\nName=Test handler\nExec=" + (root / "handler").string() +
+                  " %F\nMimeType=application/x-quillbay-test;inode/directory;\nNoDisplay=true\n");
+    writeFile(root / "data" / "mime" / "globs2", "50:application/x-quillbay-test:*.qbtest\n");
+    writeFile(root / "config" / "mimeapps.list", "[Default Applications]\n"
+                                                 "application/x-quillbay-test=quillbay-test-handler.desktop\n"
+                                                 "inode/directory=quillbay-test-handler.desktop\n");
+    writeFile(document, "text");
+    fs::create_directories(folder);
+    fs::create_directories(root / "empty");
+    setenv("QUILLBAY_OPEN_TEST_DIR", root.c_str(), 1);
+  }
+  EXPECT_EXIT(
+      {
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (root / "empty").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (root / "empty").c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+        PosixShell shell;
+        shell.openDocument(document.string());
+        // Not a program: opened, relative to the folder given.
+        shell.shellExecute(Shell::Owner::Form1, "open", "a folder", "ignored", root.string(), 1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  unsetenv("QUILLBAY_OPEN_TEST_DIR");
+  GTEST_FLAG_SET(death_test_style, oldStyle);
+
+  std::vector<std::string> opened;
+  for (auto waited = 0ms; waited < 10s && opened.size() < 2; waited += 20ms) {
+    std::this_thread::sleep_for(20ms);
+    opened = splitAtNul(readAll(marker));
+  }
+  std::sort(opened.begin(), opened.end());
+  std::vector<std::string> expected{folder.string(), document.string()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(opened, expected);
+  fs::remove_all(root);
+}
+
+// ---- copying ---------------------------------------------------------------
+
+// Answers the copy's questions as the test says and records them.
+class Answers : public CopyQuestions {
+public:
+  bool replace = false;
+  int cancelAtReport = -1; // 0-based report that the user cancels
+  std::vector<std::string> asked;
+  std::vector<double> fractions;
+
+  bool overwrite(const std::string& path) override {
+    asked.push_back(path);
+    return replace;
+  }
+  bool progress(double fraction, const std::string&) override {
+    fractions.push_back(fraction);
+    return static_cast<int>(fractions.size()) - 1 != cancelAtReport;
+  }
+};
+
+std::vector<std::string> treeOf(const fs::path& root) {
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink())
+      entries.push_back(name + " -> " + fs::read_symlink(entry.path()).string());
+    else if (entry.is_directory())
+      entries.push_back(name + "/");
+    else
+      entries.push_back(name + " = " + readAll(entry.path()));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+class PosixShellCopyTest : public PosixShellTest {
+protected:
+  void SetUp() override {
+    PosixShellTest::SetUp();
+    source = root / "from";
+    into = root / "into";
+    writeFile(source / "a.txt", "alpha");
+    writeFile(source / "tool", "#!/bin/sh\n", fs::perms::owner_all);
+    writeFile(source / "album" / "one.txt", "1");
+    writeFile(source / "album" / "inner" / "two.txt", "2");
+    writeFile(source / "album" / "empty", "");
+    fs::create_directories(source / "album" / "nothing");
+    fs::create_symlink("one.txt", source / "album" / "link");
+    fs::create_directories(into);
+  }
+  std::string from(const char* name) { return (source / name).string(); }
+
+  fs::path source, into;
+};
+
+TEST_F(PosixShellCopyTest, FilesAndFoldersArriveWhole) {
+  Answers answers;
+  PosixShell shell(&answers);
+  const fs::file_time_type stamp = fs::last_write_time(source / "a.txt") - 1h;
+  fs::last_write_time(source / "a.txt", stamp);
+
+  const CopyResult result =
+      shell.copyFiles({from("a.txt"), from("tool"), from("album") + "/"}, into.string());
+  EXPECT_EQ(result.code, 0);
+  EXPECT_FALSE(result.aborted);
+  EXPECT_EQ(treeOf(into),
+            (std::vector<std::string>{"a.txt = alpha", "album/", "album/empty = ", "album/inner/",
+                                      "album/inner/two.txt = 2", "album/link -> one.txt", "album/nothing/",
+                                      "album/one.txt = 1", "tool = #!/bin/sh\n"}));
+  EXPECT_EQ(fs::status(into / "tool").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_EQ(fs::last_write_time(into / "a.txt"), stamp);
+  EXPECT_TRUE(answers.asked.empty());
+  ASSERT_FALSE(answers.fractions.empty());
+  EXPECT_TRUE(std::is_sorted(answers.fractions.begin(), answers.fractions.end()));
+  EXPECT_EQ(answers.fractions.back(), 1.0);
+}
+
+TEST_F(PosixShellCopyTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
+  struct Case {
+    bool haveQuestions;
+    bool replace;
+    std::string expected;
+  };
+  const Case cases[] = {{false, false, "old"}, {true, false, "old"}, {true, true, "alpha"}};
+  for (const Case& c : cases) {
+    writeFile(into / "a.txt", "old");
+    writeFile(into / "album" / "one.txt", "old one");
+    Answers answers;
+    answers.replace = c.replace;
+    PosixShell shell(c.haveQuestions ? &answers : nullptr);
+    const CopyResult result = shell.copyFiles({from("a.txt"), from("album")}, into.string());
+    EXPECT_EQ(result.code, 0);
+    EXPECT_FALSE(result.aborted);
+    EXPECT_EQ(readAll(into / "a.txt"), c.expected);
+    EXPECT_EQ(readAll(into / "album" / "one.txt"), c.replace ? "1" : "old one");
+    EXPECT_EQ(readAll(into / "album" / "inner" / "two.txt"), "2"); // new files arrive all the same
+    if (c.haveQuestions) {
+      EXPECT_EQ(answers.asked,
+                (std::vector<std::string>{(into / "a.txt").string(), (into / "album/one.txt").string()}));
+    }
+    fs::remove_all(into);
+    fs::create_directories(into);
+  }
+}
+
+TEST_F(PosixShellCopyTest, CancellingStopsAndLeavesNoPartialFile) {
+  writeFile(source / "big", std::string(3 << 20, 'x'));
+  Answers answers;
+  answers.cancelAtReport = 2; // after the first megabyte of "big"
+  PosixShell shell(&answers);
+  const CopyResult result = shell.copyFiles({from("a.txt"), from("big"), from("album")}, into.string());
+  EXPECT_EQ(result.code, 0);
+  EXPECT_TRUE(result.aborted);
+  EXPECT_EQ(treeOf(into), std::vector<std::string>{"a.txt = alpha"});
+}
+
+TEST_F(PosixShellCopyTest, FailuresGiveANonZeroCode) {
+  writeFile(root / "a file", "x");
+  fs::create_directories(into / "a.txt"); // a folder where a file would go
+  struct Case {
+    std::vector<std::string> sources;
+    std::string destination;
+  };
+  const std::vector<Case> cases = {
+      {{from("a.txt")}, (root / "a file").string()},    // not a folder
+      {{from("a.txt")}, (root / "missing").string()},   // no such folder
+      {{from("missing")}, into.string()},               // no such source
+      {{from("a.txt")}, into.string()},                 // file onto folder
+      {{source.string()}, (source / "album").string()}, // folder into itself
+      {{from("album") + "/one.txt"}, from("album")},    // file onto itself
+      {{"/"}, into.string()},
+  };
+  for (const Case& c : cases) {
+    Answers answers;
+    answers.replace = true;
+    PosixShell shell(&answers);
+    const CopyResult result = shell.copyFiles(c.sources, c.destination);
+    EXPECT_NE(result.code, 0) << c.sources[0] << " -> " << c.destination;
+    EXPECT_FALSE(result.aborted);
+  }
+  EXPECT_FALSE(fs::exists(source / "album" / "from"));
+  EXPECT_EQ(readAll(source / "album" / "one.txt"), "1");
+  EXPECT_TRUE(fs::is_directory(into / "a.txt"));
+}
+
+TEST_F(PosixShellCopyTest, AFailedItemDoesNotStopTheOthers) {
+  PosixShell shell;
+  const CopyResult result = shell.copyFiles({from("missing"), from("a.txt")}, into.string());
+  EXPECT_NE(result.code, 0);
+  EXPECT_EQ(readAll(into / "a.txt"), "alpha");
+}
+
+} // namespace
+} // namespace qb
