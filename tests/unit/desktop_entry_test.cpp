@@ -144,6 +144,50 @@ TEST(DesktopEntry, GivesAnEmptyTargetWhenExecIsUnusable) {
   for (const Case& c : cases) EXPECT_EQ(readDesktopEntry(c.text, "C").target, "") << c.what;
 }
 
+// Counts GLib's warnings while it lives.
+class GLibWarnings {
+public:
+  GLibWarnings()
+      : id_(g_log_set_handler("GLib", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                              count, &count_)) {}
+  ~GLibWarnings() { g_log_remove_handler("GLib", id_); }
+  GLibWarnings(const GLibWarnings&) = delete;
+  GLibWarnings& operator=(const GLibWarnings&) = delete;
+  int count() const { return count_; }
+
+private:
+  static void count(const char*, GLogLevelFlags, const char*, gpointer counter) {
+    ++*static_cast<int*>(counter);
+  }
+  int count_ = 0;
+  guint id_;
+};
+
+TEST(DesktopEntry, ReadsBadEscapesLikeTheDesktopWithoutWarnings) {
+  struct Case {
+    std::string lines;
+    std::string target;
+    std::string arguments;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"Exec=/opt/x \\q \\\n", "/opt/x", "q", ""},
+      {"Exec=/opt/x \\\n", "/opt/x", "", ""},
+      {"Exec=/opt/x a\\\\\n", "", "", ""}, // an escaped backslash: the shell word is unfinished
+      {bytesOf("Exec=/opt/x \\b \\\0tail\n"), "/opt/x", "b", ""},
+      {"Exec=/opt/x\nName=A\nName[de]=x\\q \\\n", "/opt/x", "", "x\\q "},
+      {"Exec=/opt/x\nName=A \\q\\\nName[de]=\\\n", "/opt/x", "", ""},
+  };
+  for (const Case& c : cases) {
+    const GLibWarnings warnings;
+    const ShortcutInfo info = readDesktopEntry(entry(c.lines), "de");
+    EXPECT_EQ(info.target, c.target) << c.lines;
+    EXPECT_EQ(info.arguments, c.arguments) << c.lines;
+    EXPECT_EQ(info.name, c.name) << c.lines;
+    EXPECT_EQ(warnings.count(), 0) << c.lines;
+  }
+}
+
 TEST(DesktopEntry, SurvivesRandomBytes) {
   std::mt19937 random(1998);
   std::uniform_int_distribution<int> byte(0, 255);

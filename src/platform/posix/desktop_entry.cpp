@@ -75,6 +75,22 @@ std::string findProgram(const std::string& program) {
   return found.empty() ? program : found;
 }
 
+// GLib warns (and leaks an error) when a value holding a bad escape also
+// ends in a lone backslash. It drops that backslash either way, so dropping
+// it first changes no result and keeps hostile files quiet.
+void dropLoneTrailingBackslashes(GKeyFile* file) {
+  const std::unique_ptr<char*, StrvDeleter> keys(g_key_file_get_keys(file, kGroup, nullptr, nullptr));
+  if (!keys) return;
+  for (char** key = keys.get(); *key; ++key) {
+    std::string value = take(g_key_file_get_value(file, kGroup, *key, nullptr));
+    std::size_t backslashes = 0;
+    while (backslashes < value.size() && value[value.size() - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) continue;
+    value.pop_back();
+    g_key_file_set_value(file, kGroup, *key, value.c_str());
+  }
+}
+
 } // namespace
 
 ShortcutInfo readDesktopEntry(std::string_view bytes, const std::string& locale) {
@@ -87,6 +103,7 @@ ShortcutInfo readDesktopEntry(std::string_view bytes, const std::string& locale)
       !g_key_file_has_group(file.get(), kGroup)) {
     return info;
   }
+  dropLoneTrailingBackslashes(file.get());
   const char* language = locale.empty() ? nullptr : locale.c_str();
   info.name = take(g_key_file_get_locale_string(file.get(), kGroup, "Name", language, nullptr));
   info.icon = take(g_key_file_get_locale_string(file.get(), kGroup, "Icon", language, nullptr));
