@@ -62,7 +62,7 @@ const RecordCase kRecordCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, ButtonRecordRead, testing::ValuesIn(kRecordCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RecordCase>& param) { return std::string(param.param.name); });
 
 TEST(ButtonRecordWrite, TrimsEveryFieldButThePath) {
   const ButtonRecord record{" /opt/my tool ", 3, "  tip ", " text  ", " "};

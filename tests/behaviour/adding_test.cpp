@@ -1,0 +1,151 @@
+// Buttons made by dropping files on the bar.
+
+#include "bar_fixture.h"
+
+namespace qb::testing_support {
+namespace {
+
+using Adding = BarFixture;
+
+std::string record(const std::string& path, int section, const std::string& name) {
+  return path + "\xFF" + std::to_string(section) + "\xFF" + name + "\xFF" + name + "\xFF";
+}
+
+TEST_F(Adding, AProgramDroppedOnTheBackgroundJoinsTheCurrentSection) {
+  writeSettings({"[Options]", "SectionNum=2", "LastSection=2"});
+  run("file Tools/Edit.EXE x\nstart\n");
+  const auto lines = run("drop buttonBG Tools/Edit.EXE\n");
+  Module1& m = module();
+  ASSERT_EQ(m.ButtonCount, 1);
+  EXPECT_EQ(m.ButtonPath[0], pathOf("Tools/Edit.EXE"));
+  EXPECT_EQ(m.ButtonSection[0], 2);
+  EXPECT_EQ(m.ButtonText[0], "Edit.EXE");
+  EXPECT_EQ(bar().buttonObj(0).ToolTipText(), "Edit.EXE");
+  EXPECT_EQ(bar().buttonObj(0).Caption(), "Edit.EXE");
+  EXPECT_TRUE(bar().buttonObj(0).Visible());
+  EXPECT_EQ(bar().buttonObj(0).Picture().source, pathOf("Tools/Edit.EXE"));
+  EXPECT_NE(readFile("Quillbay.ini").find("Button1=" + record(pathOf("Tools/Edit.EXE"), 2, "Edit.EXE") + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(bar().Caption(), "Ostra Quillbay");
+  EXPECT_TRUE(contains(lines, "focus buttonBG"));
+}
+
+TEST_F(Adding, TheTitleReadsAddingButtonsDuringTheDrop) {
+  run("file a.txt x\nstart\n");
+  const auto lines = run("atyield 1 get Form1.Caption\natyield 2 get buttonObj(0).Enabled\ndrop Form a.txt\n");
+  EXPECT_TRUE(contains(lines, "Form1.Caption = \"<adding buttons>\"")) << transcript();
+  EXPECT_TRUE(contains(lines, "buttonObj(0).Enabled = False")) << transcript();
+  EXPECT_TRUE(bar().buttonObj(0).Enabled());
+  EXPECT_EQ(bar().Caption(), "Ostra Quillbay");
+}
+
+TEST_F(Adding, ShortcutsAreCopiedUnderDatedNamesWithACounter) {
+  run("file /tmp/x x\nstart\nlnk Desktop/Word.lnk /usr/bin/word\nlnk Desktop/Mail.lnk /usr/bin/mail\n"
+      "lnk Desktop/Web.lnk /usr/bin/web\n");
+  run("drop buttonBG Desktop/Word.lnk Desktop/Mail.lnk Desktop/Web.lnk\n");
+  Module1& m = module();
+  ASSERT_EQ(m.ButtonCount, 3);
+  const char* names[] = {"3-28-1998 14-05-09-1.lnk", "3-28-1998 14-05-09-2.lnk", "3-28-1998 14-05-09-3.lnk"};
+  const char* texts[] = {"Word", "Mail", "Web"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(m.ButtonPath[static_cast<std::size_t>(i)], names[i]);
+    EXPECT_EQ(m.ButtonText[static_cast<std::size_t>(i)], texts[i]);
+    EXPECT_EQ(readFile(names[i]), readFile(std::string("Desktop/") + texts[i] + ".lnk"));
+    EXPECT_EQ(bar().buttonObj(i).Picture().source, pathOf(names[i]));
+  }
+  EXPECT_EQ(m.LinkCopyCounter, 1);
+  run("clock 1998-03-28 14:06:00\ndrop buttonBG Desktop/Word.lnk\n");
+  EXPECT_EQ(m.ButtonPath[3], "3-28-1998 14-06-00-1.lnk");
+}
+
+TEST_F(Adding, ACopyNeverOverwritesAnEarlierCopyOfTheSameSecond) {
+  run("start\nlnk Word.lnk /usr/bin/word\nlnk Mail.lnk /usr/bin/mail\n");
+  run("clock 2001-11-05 09:07:03\ndrop buttonBG Word.lnk\nclock 2001-11-05 09:07:03\ndrop buttonBG Mail.lnk\n");
+  EXPECT_EQ(module().ButtonPath[0], "11-5-2001 9-07-03-1.lnk");
+  EXPECT_EQ(module().ButtonPath[1], "11-5-2001 9-07-03-2.lnk");
+  EXPECT_EQ(readFile("11-5-2001 9-07-03-1.lnk"), readFile("Word.lnk"));
+  EXPECT_EQ(readFile("11-5-2001 9-07-03-2.lnk"), readFile("Mail.lnk"));
+}
+
+TEST_F(Adding, NamesOfTheNewButtons) {
+  struct Case {
+    std::string dropped;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"docs/Report.PDF", "Report.PDF"},
+      {"Setup.LNK", "Setup"},
+      {"old.pif", "old.pif"},
+      {"Files.desktop", "Files"},
+      {"/", ""},
+  };
+  run("file docs/Report.PDF x\nfile Setup.LNK x\nfile old.pif x\nfile Files.desktop x\nstart\n");
+  for (const Case& c : cases) run("drop buttonBG \"" + c.dropped + "\"\n");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(module().ButtonText[i], cases[i].name) << cases[i].dropped;
+    EXPECT_EQ(bar().buttonObj(static_cast<int>(i)).ToolTipText(), cases[i].name);
+  }
+}
+
+TEST_F(Adding, ADropOnASectionButtonAddsToThatSection) {
+  writeSettings({"[Options]", "SectionNum=5"});
+  run("file a.txt x\nstart\ndrop sectionButton(4) a.txt\n");
+  EXPECT_EQ(module().ButtonSection[0], 5);
+  EXPECT_EQ(module().CurrentSection, 1);
+  EXPECT_FALSE(bar().buttonObj(0).Visible());
+}
+
+TEST_F(Adding, DataWithoutAFileListIsRefusedWithAMessage) {
+  run("start\n");
+  const auto background = run("droptext buttonBG\n");
+  EXPECT_TRUE(contains(background,
+                       "msgbox \"You must create a shortcut for this item first, then drop it onto Quillbay.  You can "
+                       "delete the shortcut when you're done.\" ok \"Ostra Quillbay\" -> ok"))
+      << transcript();
+  const auto section = run("droptext sectionButton(0)\n");
+  EXPECT_TRUE(contains(section,
+                       "msgbox \"Can't directly add that type of object...  try creating a shortcut for it first, then "
+                       "dropping that onto the Quillbay!\" ok \"Ostra Quillbay\" -> ok"))
+      << transcript();
+  EXPECT_EQ(module().ButtonCount, 0);
+}
+
+TEST_F(Adding, TheBarHoldsAtMostTwoHundredButtons) {
+  std::vector<std::string> lines{"[Buttons]"};
+  for (int k = 1; k <= 199; ++k) lines.push_back("Button" + std::to_string(k) + "=" + record("/bin/p", 1, "p"));
+  writeSettings(lines);
+  run("file a x\nfile b x\nfile c x\nstart\n");
+  const auto printed = run("drop buttonBG a b c\n");
+  EXPECT_EQ(module().ButtonCount, 200);
+  EXPECT_EQ(module().ButtonPath[199], pathOf("a"));
+  int messages = 0;
+  for (const auto& line : printed) messages += line.rfind("msgbox \"Quillbay holds at most 200 buttons", 0) == 0;
+  EXPECT_EQ(messages, 1) << transcript();
+}
+
+TEST_F(Adding, AFailedCopyAddsNothingForThatItemAndTheRestGoOn) {
+  run("file a.txt x\nstart\n");
+  const auto lines = run("drop buttonBG missing.lnk a.txt\n");
+  EXPECT_EQ(module().ButtonCount, 1);
+  EXPECT_EQ(module().ButtonPath[0], pathOf("a.txt"));
+  bool reported = false;
+  for (const auto& line : lines)
+    reported |= line.rfind("msgbox \"Could not copy " + pathOf("missing.lnk"), 0) == 0;
+  EXPECT_TRUE(reported) << transcript();
+  for (const auto& entry : std::filesystem::directory_iterator(folder()))
+    EXPECT_NE(entry.path().extension(), ".lnk") << "a partial copy was left: " << entry.path();
+}
+
+TEST_F(Adding, AddedButtonsSurviveARestart) {
+  run("file a.txt x\nstart\nlnk Word.lnk /usr/bin/word\ndrop buttonBG a.txt Word.lnk\nclose\n");
+  restart();
+  run("start\n");
+  ASSERT_EQ(module().ButtonCount, 2);
+  EXPECT_EQ(module().ButtonPath[1], "3-28-1998 14-05-09-1.lnk");
+  EXPECT_EQ(bar().buttonObj(0).Caption(), "a.txt");
+  EXPECT_EQ(bar().buttonObj(1).Caption(), "Word");
+  EXPECT_EQ(bar().buttonObj(1).Picture().source, pathOf("3-28-1998 14-05-09-1.lnk"));
+}
+
+} // namespace
+} // namespace qb::testing_support

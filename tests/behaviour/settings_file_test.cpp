@@ -1,0 +1,86 @@
+// The settings file as the bar writes it: whole-file saves, button records,
+// and what hand-edited values read as.
+
+#include "bar_fixture.h"
+
+namespace qb::testing_support {
+namespace {
+
+using SettingsFile = BarFixture;
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+std::vector<std::string> colorLines(const std::string& value) {
+  std::vector<std::string> lines{"[Sections]"};
+  for (int n = 1; n <= 12; ++n) lines.push_back("Color" + std::to_string(n) + "=" + value);
+  return lines;
+}
+
+TEST_F(SettingsFile, ClosingAFreshBarWritesEveryKeyInOrder) {
+  run("start\nclose\n");
+  std::vector<std::string> expected{
+      "[Options]",       "EjectDefault=",     "EjectAll=0",           "UseHomeSection=1",
+      "HomeSection=0",   "WindowLeft=10",     "WindowWidth=2500",     "WindowHeight=5000",
+      "WindowTop=10",    "SectionNum=1",      "LastSection=1",        "WindowShade=0",
+      "WindowShadeMode=0", "sFontName=",      "sFontSize=8",          "sFontBold=0",
+      "sFontItalic=0",   "bFontName=",        "bFontSize=8",          "bFontBold=0",
+      "bFontItalic=0",   "Section1Name=Section 1", "Section1Size=-1",
+  };
+  for (const auto& line : colorLines("8421504")) expected.push_back(line);
+  EXPECT_EQ(readFile("Quillbay.ini"), crlf(expected));
+}
+
+TEST_F(SettingsFile, SaveSettingsWritesEverySectionAndAllTwelveColours) {
+  writeSettings({"[Options]", "SectionNum=3", "Section2Name=Work", "Section3Size=0", "[Sections]", "Color2=255"});
+  run("start\ncall SaveSettings\n");
+  const std::string bytes = readFile("Quillbay.ini");
+  for (const char* line : {"Section1Name=Section 1\r\nSection1Size=-1\r\nSection2Name=Work\r\nSection2Size=-1\r\n"
+                           "Section3Name=Section 3\r\nSection3Size=0\r\n",
+                           "Color1=8421504\r\nColor2=255\r\nColor3=8421504\r\n", "Color12=8421504\r\n"})
+    EXPECT_NE(bytes.find(line), std::string::npos) << line;
+  EXPECT_EQ(bytes.find("Section4Name"), std::string::npos);
+}
+
+TEST_F(SettingsFile, KeysKeepTheirPlaceAndUnknownLinesStay) {
+  writeSettings({"; my bar", "[Options]", "WindowTop = 300", "Custom=kept", "[Sections]", "Color1=1"});
+  run("start\nclose\n");
+  const std::string bytes = readFile("Quillbay.ini");
+  EXPECT_EQ(bytes.rfind("; my bar\r\n[Options]\r\nWindowTop=300\r\nCustom=kept\r\n", 0), 0u) << bytes;
+}
+
+TEST_F(SettingsFile, SaveButtonsCompactsDeletedSlots) {
+  writeSettings({"[Buttons]", "Button1=/bin/a\xFF" "1\xFF" "Atip\xFF" "Aa\xFF",
+                 "Button2=/bin/b\xFF" "1\xFF" "Btip\xFF" "Bb\xFF",
+                 "Button3=/bin/c\xFF" "1\xFF" "Ctip\xFF" "Cc\xFF" "/icons/c.png"});
+  run("start\ncall RemoveButton 2\ncall SaveButtons\ncall LoadButtons\n");
+  const std::string bytes = readFile("Quillbay.ini");
+  EXPECT_NE(bytes.find("Button1=/bin/a\xFF" "1\xFF" "Atip\xFF" "Aa\xFF\r\n"
+                       "Button2=/bin/c\xFF" "1\xFF" "Ctip\xFF" "Cc\xFF" "/icons/c.png\r\n"
+                       "Button3=\r\n"),
+            std::string::npos)
+      << bytes;
+  EXPECT_EQ(module().ButtonCount, 2);
+  EXPECT_EQ(module().ButtonPath[1], "/bin/c");
+  EXPECT_EQ(module().ButtonIcon[1], "/icons/c.png");
+  EXPECT_EQ(bar().buttonObj(1).ToolTipText(), "Ctip");
+}
+
+TEST_F(SettingsFile, HandEditedValuesOutOfRangeAreClamped) {
+  writeSettings({"[Options]", "WindowShadeMode=99999", "HomeSection=-70000", "sFontSize=12abc", "EjectAll=junk",
+                 "[Sections]", "Color3=99999999999", "Color4=-99999999999", "Color5=2.5"});
+  run("start\n");
+  EXPECT_EQ(module().WindowShadeMode, 32767);
+  EXPECT_EQ(module().HomeSection, -32768);
+  EXPECT_EQ(module().sFontSize, 12);
+  EXPECT_EQ(module().EjectAll, 0);
+  EXPECT_EQ(module().SectionColor[3], 2147483647);
+  EXPECT_EQ(module().SectionColor[4], -2147483647 - 1);
+  EXPECT_EQ(module().SectionColor[5], 2);
+}
+
+} // namespace
+} // namespace qb::testing_support
