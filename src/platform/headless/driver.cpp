@@ -21,6 +21,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/transcript.h"
 #include "platform/profile.h"
+#include "platform/shortcut.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 
@@ -542,7 +543,10 @@ struct ScriptDriver::Impl {
     writeFile(path, words.size() > 2 ? words[2].text : std::string());
   }
 
+  // Missing folders on the way are made, so that a script can lay out a tree in one line.
   static void writeFile(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();
@@ -560,13 +564,10 @@ struct ScriptDriver::Impl {
   void lnkCommand(const std::vector<ScriptWord>& words) {
     arity(words, 2, 4, "PATH TARGET [WORKDIR [ARGS]]");
     const std::string path = pathOf(words[1]);
-    ShortcutInfo info;
-    info.target = pathOf(words[2]);
-    if (words.size() > 3 && !words[3].text.empty()) info.workingFolder = pathOf(words[3]);
-    if (words.size() > 4) info.arguments = words[4].text;
-    // The file exists like a real shortcut would; the reader resolves it from the registration.
-    writeFile(path, "shortcut to " + info.target + "\n");
-    host.registerShortcut(path, std::move(info));
+    const std::string target = pathOf(words[2]);
+    const std::string workingFolder = words.size() > 3 && !words[3].text.empty() ? pathOf(words[3]) : "";
+    const std::string arguments = words.size() > 4 ? words[4].text : "";
+    writeFile(path, makeShellLink(target, workingFolder, arguments));
   }
 
   void readonlyCommand(const std::vector<ScriptWord>& words) {

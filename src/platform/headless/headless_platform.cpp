@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/posix/files.h"
+#include "platform/posix/shortcut_reader.h"
 #include "platform/values.h"
 
 namespace qb {
@@ -142,8 +143,6 @@ struct HeadlessState {
   fs::path madeTemp;       // the TEMP folder made here, removed at the end
 
   bool previousInstance = false;
-  std::map<std::string, ShortcutInfo> shortcuts;
-  ShortcutReader* shortcutFileReader = nullptr;
 
   std::deque<std::optional<std::string>> inputAnswers;
   std::deque<MessageResult> messageAnswers;
@@ -309,18 +308,12 @@ private:
   State& s;
 };
 
+// The host's own reader of shell links and desktop entries, recorded.
 class HeadlessShortcuts : public ShortcutReader {
 public:
   explicit HeadlessShortcuts(State& state) : s(state) {}
   ShortcutInfo read(const std::string& path) override {
-    ShortcutInfo info;
-    if (auto it = s.shortcuts.find(path); it != s.shortcuts.end()) {
-      std::error_code ec;
-      // A deleted shortcut file no longer resolves.
-      if (fs::exists(path, ec)) info = it->second;
-    } else if (s.shortcutFileReader) {
-      info = s.shortcutFileReader->read(path);
-    }
+    const ShortcutInfo info = reader.read(path);
     s.record("shortcut " + quoteText(path) + " -> " + quoteText(info.target) + " " +
              quoteText(info.workingFolder) + " " + quoteText(info.arguments));
     return info;
@@ -328,6 +321,7 @@ public:
 
 private:
   State& s;
+  PosixShortcutReader reader;
 };
 
 class HeadlessIcons : public Icons {
@@ -440,12 +434,7 @@ public:
   bool isDirectory(const std::string& path) override { return files.isDirectory(path); }
   std::string copyFile(const std::string& source, const std::string& destination) override {
     s.record("copyfile " + quoteText(source) + " -> " + quoteText(destination));
-    std::string failure = files.copyFile(source, destination);
-    // A copied shortcut resolves like the original, as a real copy of the file would.
-    if (failure.empty()) {
-      if (auto it = s.shortcuts.find(source); it != s.shortcuts.end()) s.shortcuts[destination] = it->second;
-    }
-    return failure;
+    return files.copyFile(source, destination);
   }
 
 private:
@@ -582,14 +571,6 @@ void HeadlessPlatform::setPreviousInstance(bool running) {
 
 void HeadlessPlatform::setLastError(Session::PrivilegeStep step, std::uint32_t code) {
   state_->stepErrors[step] = code;
-}
-
-void HeadlessPlatform::registerShortcut(const std::string& path, ShortcutInfo info) {
-  state_->shortcuts[path] = std::move(info);
-}
-
-void HeadlessPlatform::setShortcutFileReader(ShortcutReader* reader) {
-  state_->shortcutFileReader = reader;
 }
 
 void HeadlessPlatform::queueInput(std::optional<std::string> answer) {

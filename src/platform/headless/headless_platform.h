@@ -52,12 +52,6 @@ public:
   void setPreviousInstance(bool running);
   // The last-error value after a privilege step; it stays until cleared.
   void setLastError(Session::PrivilegeStep step, std::uint32_t code);
-  // A shortcut the reader resolves, by absolute path. Copies made with
-  // Files::copyFile resolve the same.
-  void registerShortcut(const std::string& path, ShortcutInfo info);
-  // Reads shortcut files that were not registered (a .lnk or desktop-entry
-  // reader); without one they read as an empty target.
-  void setShortcutFileReader(ShortcutReader* reader);
 
   // ---- Answers for modal dialogs, taken in order; nullopt answers Cancel.
 
