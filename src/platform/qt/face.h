@@ -1,0 +1,123 @@
+#pragma once
+// The Qt face of the forms: a top-level window for every loaded form, a
+// widget for every control, and real input delivered to the handlers by
+// name ("buttonObj_MouseDown", "Form_OLEDragDrop"). Geometry goes from
+// twips to device-independent pixels at the primary screen's logical dpi.
+
+#include <QHash>
+#include <QMimeData>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/forms.h"
+
+class QObject;
+class QEvent;
+
+namespace qb {
+
+class QtFace final : public FormsObserver, public MenuPresenter {
+public:
+  // Watches `forms`, presents their menus and gives them the primary
+  // screen's size in twips.
+  explicit QtFace(Forms& forms);
+  ~QtFace() override;
+  QtFace(const QtFace&) = delete;
+  QtFace& operator=(const QtFace&) = delete;
+
+  // Once `ended` answers true, no input reaches a handler any more.
+  void setEndedQuery(std::function<bool()> ended) { ended_ = std::move(ended); }
+  // Closing this form's window also ends the application's event loop.
+  void setMainForm(const Form* form) { mainForm_ = form; }
+
+  double twipsPerPixel() const { return twipsPerPixel_; }
+  // The window of a loaded form and the widget of one of its controls;
+  // null when there is none.
+  QWidget* windowOf(const Form& form) const;
+  QWidget* widgetOf(const Control& control) const;
+  // What a control dragged in automatic drag mode carries: its form, name
+  // and index, for this process only.
+  static QMimeData* controlDragData(const Control& control);
+  // Shows, raises and activates the loaded form whose caption is `title`;
+  // false when there is none.
+  bool activateByTitle(const std::string& title);
+
+  // FormsObserver
+  void formLoaded(Form& form) override;
+  void formUnloaded(Form& form) override;
+  void formChanged(Form& form, FormProperty property) override;
+  void formMoved(Form& form, FormProperty property, double value) override;
+  void controlChanged(Control& control, Property property) override;
+  void topMostRequested(Form& form, bool onTop) override;
+  void focusRequested(Form& form, Control* control) override;
+
+  // MenuPresenter: the menu at the pointer; the chosen item's Click runs
+  // after the menu has closed.
+  void popup(Form& form, Control& menu) override;
+
+private:
+  class Router;
+  struct FormView;
+  struct Binding {
+    Form* form = nullptr;
+    Control* control = nullptr; // null for the form's window itself
+  };
+
+  bool ended() const { return ended_ && ended_(); }
+  FormView* viewOf(const Form& form) const;
+
+  // Windows and widgets.
+  void createWindow(Form& form);
+  void destroyWindow(Form& form);
+  QWidget* createWidget(FormView& view, Control& control);
+  void applyControl(Control& control, QWidget* widget, Property property);
+  void applyControlGeometry(Control& control, QWidget* widget);
+  void applyFont(Control& control, QWidget* widget);
+  void applyColors(Control& control, QWidget* widget);
+  void applyPicture(Control& control, QWidget* widget);
+  void applyWindowFlags(FormView& view);
+  void applyFormGeometry(FormView& view);
+  void applyVisibility(FormView& view);
+  void applyWindowState(FormView& view);
+  void applyFormColor(FormView& view);
+  void toControlUnits(const Form& form, QPointF pixels, double& x, double& y) const;
+
+  // Input.
+  bool filter(QObject* watched, QEvent* event);
+  bool windowEvent(FormView& view, QEvent* event);
+  bool mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* event);
+  bool dragEvent(Form& form, Control* control, QWidget* widget, QEvent* event);
+  void startControlDrag(Control& control, QWidget* widget, QPoint hotSpot);
+  Control* dragSource(const QMimeData* mime) const;
+  void raiseClick(QWidget* widget);
+  void userResized(FormView& view);
+  void userMoved(FormView& view);
+  bool updateMargins(FormView& view);
+
+  Forms& forms_;
+  double twipsPerPixel_ = 15;
+  std::function<bool()> ended_;
+  const Form* mainForm_ = nullptr;
+  std::unique_ptr<Router> router_;
+  std::map<const Form*, std::unique_ptr<FormView>> views_;
+  std::map<const Control*, QPointer<QWidget>> widgets_;
+  QHash<const QObject*, Binding> bindings_;
+  // The widget and button of the last press, for the Click of controls that
+  // are not buttons.
+  QPointer<QWidget> pressedWidget_;
+  int pressedButton_ = 0;
+  // The target of the drag in progress and a copy of what it carries, for
+  // the leave event, which carries nothing.
+  QPointer<QWidget> dragTarget_;
+  bool dragInternal_ = false;
+  QMimeData dragMime_;
+  // Numbers each window, so that a menu knows its form was reloaded.
+  std::uint64_t generations_ = 0;
+};
+
+} // namespace qb
