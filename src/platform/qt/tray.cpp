@@ -1,0 +1,79 @@
+#include "platform/qt/tray.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include "platform/qt/app_icon.h"
+#include "platform/qt/units.h"
+
+namespace qb {
+
+namespace {
+
+constexpr int kLeftButtonUp = 0x202;
+constexpr int kLeftDoubleClick = 0x203;
+constexpr int kRightButtonUp = 0x205;
+constexpr int kMiddleButtonUp = 0x208;
+
+int mouseMessage(QSystemTrayIcon::ActivationReason reason) {
+  switch (reason) {
+  case QSystemTrayIcon::Trigger:
+    return kLeftButtonUp;
+  case QSystemTrayIcon::Context:
+    return kRightButtonUp;
+  case QSystemTrayIcon::DoubleClick:
+    return kLeftDoubleClick;
+  case QSystemTrayIcon::MiddleClick:
+    return kMiddleButtonUp;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+QtTray::QtTray() = default;
+
+QtTray::~QtTray() = default;
+
+void QtTray::add(Form& owner, int id, int, int, const std::string& tip) {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  const auto key = std::make_pair(static_cast<const Form*>(&owner), id);
+  if (icons_.count(key)) return;
+  QIcon image = QApplication::windowIcon();
+  if (image.isNull()) image = applicationIcon();
+  auto icon = std::make_unique<QSystemTrayIcon>(image);
+  icon->setToolTip(fromBytes(tip));
+  QObject::connect(icon.get(), &QSystemTrayIcon::activated, icon.get(),
+                   [this, key](QSystemTrayIcon::ActivationReason reason) {
+                     if (const int message = mouseMessage(reason)) activate(*key.first, key.second, message);
+                   });
+  icon->show();
+  icons_[key] = std::make_pair(&owner, std::move(icon));
+}
+
+void QtTray::remove(Form& owner, int id, int, int, const std::string&) {
+  const auto it = icons_.find(std::make_pair(static_cast<const Form*>(&owner), id));
+  if (it == icons_.end()) return;
+  it->second.second->hide();
+  // The icon may be removed from inside its own activation.
+  it->second.second.release()->deleteLater();
+  icons_.erase(it);
+}
+
+QSystemTrayIcon* QtTray::icon(const Form& owner, int id) const {
+  const auto it = icons_.find(std::make_pair(&owner, id));
+  return it == icons_.end() ? nullptr : it->second.second.get();
+}
+
+void QtTray::activate(const Form& owner, int id, int message) {
+  if (ended_ && ended_()) return;
+  const auto it = icons_.find(std::make_pair(&owner, id));
+  if (it == icons_.end()) return;
+  Form& form = *it->second.first;
+  EventArgs args;
+  args.x = message;
+  form.raise("Form_MouseMove", args);
+}
+
+} // namespace qb

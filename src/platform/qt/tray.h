@@ -1,0 +1,41 @@
+#pragma once
+// The notification-area icon. Its activations reach the owner form's
+// Form_MouseMove with the mouse message in X, as the program expects:
+// 0x202 left release, 0x205 right release, 0x203 double click.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/services.h"
+
+class QSystemTrayIcon;
+
+namespace qb {
+
+class QtTray final : public Tray {
+public:
+  QtTray();
+  ~QtTray() override;
+  QtTray(const QtTray&) = delete;
+  QtTray& operator=(const QtTray&) = delete;
+
+  // Once `ended` answers true, activations reach no handler.
+  void setEndedQuery(std::function<bool()> ended) { ended_ = std::move(ended); }
+
+  // Without a notification area there is no icon, and nothing fails.
+  void add(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
+  void remove(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
+
+  // The icon of (owner, id), null when there is none; for tests.
+  QSystemTrayIcon* icon(const Form& owner, int id) const;
+  // Delivers an activation as the notification area would.
+  void activate(const Form& owner, int id, int message);
+
+private:
+  std::function<bool()> ended_;
+  std::map<std::pair<const Form*, int>, std::pair<Form*, std::unique_ptr<QSystemTrayIcon>>> icons_;
+};
+
+} // namespace qb
