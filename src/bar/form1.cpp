@@ -25,7 +25,7 @@ Form1::Form1(Module1& module, Forms& forms) : Form(forms, "Form1"), m(module) {
 
 void Form1::design() {
   setDesignGeometry(0, 0, 2500, 5000);
-  setCaption("Quillbay");
+  setDesignCaption("Quillbay");
 
   for (int i = 0; i < 12; ++i) {
     Control& section = add(ControlKind::CommandButton, "sectionButton", i);

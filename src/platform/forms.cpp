@@ -260,13 +260,15 @@ Form::Form(Forms& forms, std::string name) : forms_(forms), name_(std::move(name
 Form::~Form() = default;
 
 void Form::Load() {
-  if (loaded_) return;
+  if (loaded_ || loading_) return;
+  loading_ = true;
   controls_.clear();
   order_.clear();
   visible_ = false;
   topMost_ = false;
   windowState_ = 0;
   design();
+  loading_ = false;
   loaded_ = true;
   forms_.each([&](FormsObserver& o) { o.formLoaded(*this); });
   raise("Form_Load");

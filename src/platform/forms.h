@@ -322,6 +322,7 @@ protected:
   void on(std::string name, std::function<void()> run);
 
   void setDesignGeometry(double left, double top, double width, double height);
+  void setDesignCaption(std::string caption) { caption_ = std::move(caption); }
   void setBorder(Border border) { border_ = border; }
   void setShowInTaskbar(bool show) { showInTaskbar_ = show; }
   void setScalePixels(bool pixels) { scalePixels_ = pixels; }
@@ -333,6 +334,7 @@ private:
   Forms& forms_;
   std::string name_;
   bool loaded_ = false;
+  bool loading_ = false;
   std::string caption_;
   double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = false;

@@ -11,7 +11,7 @@ void frmSplash::design() {
   setShowInTaskbar(false);
   const double width = 3600, height = 1500;
   setDesignGeometry((forms().screenWidth() - width) / 2, (forms().screenHeight() - height) / 2, width, height);
-  setCaption(" Welcome to...");
+  setDesignCaption(" Welcome to...");
   Control& product = add(ControlKind::Label, "Label1");
   product.setCaption(kAppTitle);
   product.setFontName("Arial");

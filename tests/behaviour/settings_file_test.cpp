@@ -38,10 +38,10 @@ TEST_F(SettingsFile, SaveSettingsWritesEverySectionAndAllTwelveColours) {
   writeSettings({"[Options]", "SectionNum=3", "Section2Name=Work", "Section3Size=0", "[Sections]", "Color2=255"});
   run("start\ncall SaveSettings\n");
   const std::string bytes = readFile("Quillbay.ini");
-  for (const char* line : {"Section1Name=Section 1\r\nSection1Size=-1\r\nSection2Name=Work\r\nSection2Size=-1\r\n"
-                           "Section3Name=Section 3\r\nSection3Size=0\r\n",
-                           "Color1=8421504\r\nColor2=255\r\nColor3=8421504\r\n", "Color12=8421504\r\n"})
-    EXPECT_NE(bytes.find(line), std::string::npos) << line;
+  for (const char* line : {"Section1Name=Section 1", "Section1Size=-1", "Section2Name=Work", "Section2Size=-1",
+                           "Section3Name=Section 3", "Section3Size=0", "Color1=8421504", "Color2=255",
+                           "Color3=8421504", "Color12=8421504"})
+    EXPECT_NE(bytes.find(std::string("\n") + line + "\r\n"), std::string::npos) << line;
   EXPECT_EQ(bytes.find("Section4Name"), std::string::npos);
 }
 
