@@ -1,5 +1,8 @@
 #include "platform/paths.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/values.h"
 
 namespace qb {
@@ -36,10 +39,13 @@ std::string copiedExtension(std::string_view path) {
 }
 
 std::string quoteArgument(std::string_view path) {
-  if (path.empty()) return "''";
-  const bool plain = path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "0123456789@%+=:,./_-") == std::string_view::npos;
-  if (plain) return std::string(path);
+  // Letters, digits, bytes of non-ASCII characters and "_-+=.,:/@%" never
+  // split a shell word.
+  auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte) || std::string_view("_-+=.,:/@%").find(c) != std::string_view::npos;
+  };
+  if (!path.empty() && std::all_of(path.begin(), path.end(), plain)) return std::string(path);
   // Single quotes keep every byte; a single quote itself is closed, escaped
   // and reopened.
   std::string quoted = "'";

@@ -1,3 +1,4 @@
+#include "platform/paths.h"
 #include "platform/posix/shell.h"
 
 #include <gio/gio.h>
@@ -100,9 +101,9 @@ TEST(ShellQuote, QuotesOnlyWhatTheShellWouldReadSpecially) {
       {"''", "''\\'''\\'''"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(shellQuote(c.text), c.quoted) << c.text;
+    EXPECT_EQ(quoteArgument(c.text), c.quoted) << c.text;
     // Whatever the text, the quoted form reads back as exactly one word.
-    EXPECT_EQ(parseWords(shellQuote(c.text)), std::vector<std::string>{c.text}) << c.text;
+    EXPECT_EQ(parseWords(quoteArgument(c.text)), std::vector<std::string>{c.text}) << c.text;
   }
 }
 
@@ -152,7 +153,7 @@ protected:
     writeFile(program,
               "#!/bin/sh\n"
               "out=" +
-                  shellQuote(marker.string()) + "\n" +
+                  quoteArgument(marker.string()) + "\n" +
                   "{ printf '%s\\000' \"$(pwd -P)\"; for a in \"$@\"; do printf '%s\\000' \"$a\"; done; } "
                   "> \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n",
               fs::perms::owner_all);
@@ -189,14 +190,14 @@ const std::vector<std::string> kAwkwardNames = {
 TEST_F(PosixShellStartTest, EachQuotedArgumentArrivesAsOneUnchangedWord) {
   PosixShell shell;
   for (const std::string& name : kAwkwardNames) {
-    shell.shellExecute(Shell::Owner::Form1, "open", program.string(), shellQuote(name), folder.string(), 1);
+    shell.shellExecute(Shell::Owner::Form1, "open", program.string(), quoteArgument(name), folder.string(), 1);
     const std::vector<std::string> words = seen();
     ASSERT_EQ(words.size(), 2u) << name;
     EXPECT_EQ(words[0], fs::canonical(folder).string());
     EXPECT_EQ(words[1], name);
   }
   std::string all;
-  for (const std::string& name : kAwkwardNames) all += (all.empty() ? "" : " ") + shellQuote(name);
+  for (const std::string& name : kAwkwardNames) all += (all.empty() ? "" : " ") + quoteArgument(name);
   shell.shellExecute(Shell::Owner::Desktop, "open", program.string(), all, folder.string(), 1);
   std::vector<std::string> expected{fs::canonical(folder).string()};
   expected.insert(expected.end(), kAwkwardNames.begin(), kAwkwardNames.end());
@@ -223,8 +224,8 @@ TEST_F(PosixShellStartTest, AMissingWorkingFolderStillStartsTheProgram) {
 
 TEST_F(PosixShellStartTest, ACommandLineIsSplitIntoWordsWithoutAShell) {
   PosixShell shell;
-  std::string line = shellQuote(program.string());
-  for (const std::string& name : kAwkwardNames) line += " " + shellQuote(name);
+  std::string line = quoteArgument(program.string());
+  for (const std::string& name : kAwkwardNames) line += " " + quoteArgument(name);
   EXPECT_TRUE(shell.startProcess(line, 1));
   const std::vector<std::string> words = seen();
   ASSERT_EQ(words.size(), kAwkwardNames.size() + 1);
@@ -233,7 +234,7 @@ TEST_F(PosixShellStartTest, ACommandLineIsSplitIntoWordsWithoutAShell) {
 }
 
 TEST_F(PosixShellStartTest, ACommandLineThatCannotStartGivesFalse) {
-  writeFile(root / "notes.txt", "touch " + shellQuote((root / "pwned").string()) + "\n",
+  writeFile(root / "notes.txt", "touch " + quoteArgument((root / "pwned").string()) + "\n",
             fs::perms::owner_all);
   PosixShell shell;
   struct Case {
@@ -242,11 +243,11 @@ TEST_F(PosixShellStartTest, ACommandLineThatCannotStartGivesFalse) {
   const Case cases[] = {
       {""},
       {"   "},
-      {shellQuote(program.string()) + " 'open quote"},
-      {shellQuote((root / "missing").string())},
+      {quoteArgument(program.string()) + " 'open quote"},
+      {quoteArgument((root / "missing").string())},
       {"quillbay-no-such-program-anywhere"},
-      {shellQuote((root / "notes.txt").string())}, // never read by a shell
-      {shellQuote(folder.string())},
+      {quoteArgument((root / "notes.txt").string())}, // never read by a shell
+      {quoteArgument(folder.string())},
   };
   for (const Case& c : cases) EXPECT_FALSE(shell.startProcess(c.line, 1)) << c.line;
   std::this_thread::sleep_for(200ms);
@@ -257,7 +258,7 @@ TEST_F(PosixShellStartTest, ACommandLineThatCannotStartGivesFalse) {
 TEST_F(PosixShellStartTest, AProgramOnThePathIsFoundByName) {
   PosixShell shell;
   // sh runs our recorder: the name is looked up on PATH, the rest are words.
-  EXPECT_TRUE(shell.startProcess("sh " + shellQuote(program.string()) + " 'one two'", 1));
+  EXPECT_TRUE(shell.startProcess("sh " + quoteArgument(program.string()) + " 'one two'", 1));
   const std::vector<std::string> words = seen();
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[1], "one two");
@@ -281,7 +282,7 @@ TEST(PosixShellOpen, DocumentsAndFoldersGoToTheDefaultHandler) {
   if (!given) {
     fs::remove_all(root);
     writeFile(root / "handler",
-              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\000' \"$a\" >> " + shellQuote(marker.string()) +
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\000' \"$a\" >> " + quoteArgument(marker.string()) +
                   "; done\n",
               fs::perms::owner_all);
     writeFile(root / "data" / "applications" / "quillbay-test-handler.desktop",

@@ -35,12 +35,6 @@ std::string take(gchar* text) {
   return text ? std::string(text) : std::string();
 }
 
-bool isPlain(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         static_cast<unsigned char>(c) >= 0x80 ||
-         std::string_view("_-+=.,:/@%").find(c) != std::string_view::npos;
-}
-
 bool isDirectory(const std::string& path) {
   struct stat info {};
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -295,19 +289,6 @@ std::string lastName(std::string path) {
 }
 
 } // namespace
-
-std::string shellQuote(std::string_view text) {
-  if (!text.empty() && std::all_of(text.begin(), text.end(), isPlain)) return std::string(text);
-  std::string quoted = "'";
-  for (const char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  quoted += '\'';
-  return quoted;
-}
 
 bool isProgramFile(const std::string& path) {
   return hasWindowsProgramName(path) || runsDirectly(path);

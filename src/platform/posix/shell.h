@@ -11,11 +11,6 @@
 
 namespace qb {
 
-// `text` as one POSIX shell word: unchanged when it is plain (letters,
-// digits, non-ASCII, "_-+=.,:/@%"), else in single quotes, each ' written
-// as '\''. An empty text gives ''.
-std::string shellQuote(std::string_view text);
-
 // A program: a name ending in ".exe" or ".com", or a regular file we may
 // execute that the kernel runs itself (an ELF binary or a "#!" script). An
 // executable file of any other content, such as a document on a FAT stick
