@@ -9,7 +9,8 @@ packages=(
   libglib2.0-dev libcanberra-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
   adwaita-icon-theme hicolor-icon-theme fonts-liberation
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick dbus-daemon
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
