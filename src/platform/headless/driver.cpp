@@ -1,7 +1,5 @@
 #include "platform/headless/driver.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -68,7 +66,6 @@ public:
     path_ = pattern;
     return path_;
   }
-  bool made() const { return !path_.empty(); }
 
 private:
   std::string path_;
