@@ -96,7 +96,7 @@ bool matchesWildcard(std::string_view name, std::string_view pattern) {
 void PosixFiles::deleteMatching(const std::string& folder, const std::string& pattern) {
   std::error_code ec;
   std::vector<fs::path> doomed;
-  // Collect first: removing entries while iterating leaves readdir's order unspecified.
+  // Collect first: removing entries while readdir walks the folder may skip or repeat names.
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code statError;
     if (!fs::is_regular_file(it->symlink_status(statError)) || statError) continue;
