@@ -15,7 +15,9 @@ constexpr int kLeftDoubleClick = 0x203;
 constexpr int kRightButtonUp = 0x205;
 constexpr int kMiddleButtonUp = 0x208;
 
-int mouseMessage(QSystemTrayIcon::ActivationReason reason) {
+} // namespace
+
+int trayMouseMessage(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
   case QSystemTrayIcon::Trigger:
     return kLeftButtonUp;
@@ -29,8 +31,6 @@ int mouseMessage(QSystemTrayIcon::ActivationReason reason) {
     return 0;
   }
 }
-
-} // namespace
 
 QtTray::QtTray() = default;
 
@@ -46,7 +46,8 @@ void QtTray::add(Form& owner, int id, int, int, const std::string& tip) {
   icon->setToolTip(fromBytes(tip));
   QObject::connect(icon.get(), &QSystemTrayIcon::activated, icon.get(),
                    [this, key](QSystemTrayIcon::ActivationReason reason) {
-                     if (const int message = mouseMessage(reason)) activate(*key.first, key.second, message);
+                     if (const int message = trayMouseMessage(reason))
+                       activate(*key.first, key.second, message);
                    });
   icon->show();
   icons_[key] = std::make_pair(&owner, std::move(icon));

@@ -3,6 +3,7 @@
 // Form_MouseMove with the mouse message in X, as the program expects:
 // 0x202 left release, 0x205 right release, 0x203 double click.
 
+#include <QSystemTrayIcon>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,9 +11,10 @@
 
 #include "platform/services.h"
 
-class QSystemTrayIcon;
-
 namespace qb {
+
+// The mouse message a notification-area activation stands for; 0 for none.
+int trayMouseMessage(QSystemTrayIcon::ActivationReason reason);
 
 class QtTray final : public Tray {
 public:
