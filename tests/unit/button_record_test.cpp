@@ -18,6 +18,8 @@ struct RecordCase {
   std::string icon;
 };
 
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+
 class ButtonRecordRead : public testing::TestWithParam<RecordCase> {};
 
 TEST_P(ButtonRecordRead, ReadsAsTheFileIntends) {
