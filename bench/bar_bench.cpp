@@ -26,7 +26,11 @@ public:
     std::ofstream file(path_ / "Quillbay.ini", std::ios::binary);
     file << "[Options]\r\nWindowHeight=9000\r\nWindowWidth=6000\r\n[Buttons]\r\n";
     for (int k = 1; k <= 200; ++k)
-      file << "Button" << k << "=/usr/bin/program-" << k << "\xFF" "1\xFF" "Program number " << k << "\xFF"
+      file << "Button" << k << "=/usr/bin/program-" << k
+           << "\xFF"
+              "1\xFF"
+              "Program number "
+           << k << "\xFF"
            << "Program " << k << "\xFF\r\n";
   }
   ~BarFolder() {

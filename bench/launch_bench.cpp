@@ -31,7 +31,8 @@ void BM_ReleaseToStartedProcess(benchmark::State& state) {
   ::chmod(program.c_str(), 0755);
   std::ofstream(folder / "Quillbay.ini", std::ios::binary)
       << "[Options]\r\nEnableSound=0\r\nUseHomeSection=0\r\n[Buttons]\r\nButton1=" << program.string()
-      << "\xFF" "1\xFF\xFF\xFF\r\n";
+      << "\xFF"
+         "1\xFF\xFF\xFF\r\n";
 
   std::ostringstream sink;
   qb::Transcript transcript(sink);
@@ -39,10 +40,21 @@ void BM_ReleaseToStartedProcess(benchmark::State& state) {
   host.setProgramFolder(folder.string());
   qb::PosixShell shell;
   const qb::Platform& recorded = host.platform();
-  qb::Platform platform{recorded.programFolder, recorded.loop,      recorded.clock,   recorded.session,
-                        recorded.drives,        recorded.ejector,   shell,            recorded.shortcuts,
-                        recorded.icons,         recorded.sound,     recorded.tray,    recorded.dialogs,
-                        recorded.instance,      recorded.files,     recorded.environment};
+  qb::Platform platform{recorded.programFolder,
+                        recorded.loop,
+                        recorded.clock,
+                        recorded.session,
+                        recorded.drives,
+                        recorded.ejector,
+                        shell,
+                        recorded.shortcuts,
+                        recorded.icons,
+                        recorded.sound,
+                        recorded.tray,
+                        recorded.dialogs,
+                        recorded.instance,
+                        recorded.files,
+                        recorded.environment};
   auto module = std::make_unique<qb::Module1>(platform);
   host.attach(module->forms);
   module->form1().Load();
@@ -53,14 +65,12 @@ void BM_ReleaseToStartedProcess(benchmark::State& state) {
     bar.buttonObj_MouseUp(0, 1, 0, 0, 0);
     state.PauseTiming();
     // Reap the started programs so that they do not pile up.
-    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
     state.ResumeTiming();
   }
   host.detach();
   module.reset();
-  while (::waitpid(-1, nullptr, 0) > 0) {
-  }
+  while (::waitpid(-1, nullptr, 0) > 0) {}
   std::error_code ignored;
   fs::remove_all(folder, ignored);
 }

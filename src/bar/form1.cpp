@@ -121,32 +121,32 @@ void Form1::design() {
   drives.setVisible(false);
 
   Control& buttonMenu = addMenu("buttonMenu", "&Button Menu");
-  for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"addbuttontext", "Add/Edit &Button Text"},
-           {"tooltip", "Add/Edit &Tooltip"},
-           {"l1", "-"},
-           {"reseticon", "&Reset to Default Icon"},
-           {"icon", "Choose Different &Icon"},
-           {"bFont", "&Font for all buttons"},
-           {"l2", "-"},
-           {"deleteall", "Delete &All in section"},
-           {"delete", "&Delete Button"},
-           {"deltip", "D&elete Tooltip"},
-           {"delbuttext", "Delete B&utton text"}})
+  for (const auto& [name, caption] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"addbuttontext", "Add/Edit &Button Text"},
+                                                                  {"tooltip", "Add/Edit &Tooltip"},
+                                                                  {"l1", "-"},
+                                                                  {"reseticon", "&Reset to Default Icon"},
+                                                                  {"icon", "Choose Different &Icon"},
+                                                                  {"bFont", "&Font for all buttons"},
+                                                                  {"l2", "-"},
+                                                                  {"deleteall", "Delete &All in section"},
+                                                                  {"delete", "&Delete Button"},
+                                                                  {"deltip", "D&elete Tooltip"},
+                                                                  {"delbuttext", "Delete B&utton text"}})
     addMenuItem(buttonMenu, name, caption);
 
   Control& sectionMenu = addMenu("sectionMenu", "&Section Menu");
-  for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"addsection", "&Add New Section"},
-           {"renamesection", "&Rename Section"},
-           {"deletesection", "&Delete Section"},
-           {"fonts", "&Font for section buttons"},
-           {"home", "&Make Home Section"},
-           {"div1", "-"},
-           {"fullwidth", "Full-Width Buttons"},
-           {"LargeIcons", "Large Buttons"},
-           {"SmallIcons", "Small Buttons"},
-           {"textonly", "Text-only buttons"}})
+  for (const auto& [name, caption] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"addsection", "&Add New Section"},
+                                                                  {"renamesection", "&Rename Section"},
+                                                                  {"deletesection", "&Delete Section"},
+                                                                  {"fonts", "&Font for section buttons"},
+                                                                  {"home", "&Make Home Section"},
+                                                                  {"div1", "-"},
+                                                                  {"fullwidth", "Full-Width Buttons"},
+                                                                  {"LargeIcons", "Large Buttons"},
+                                                                  {"SmallIcons", "Small Buttons"},
+                                                                  {"textonly", "Text-only buttons"}})
     addMenuItem(sectionMenu, name, caption);
 
   Control& colorMenu = addMenu("colormenu", "&Change Color");

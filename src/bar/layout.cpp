@@ -137,7 +137,8 @@ void Form1::ArrangeButtons() {
     scroll.setMin(0);
     scroll.setMax(count / cells - (count % cells == 0 ? 1 : 0));
     const auto pitch = static_cast<std::int64_t>(cell.width) + 100;
-    offset = static_cast<double>(static_cast<std::int32_t>(-pitch * columns * static_cast<std::int64_t>(scroll.Value())));
+    offset = static_cast<double>(
+        static_cast<std::int32_t>(-pitch * columns * static_cast<std::int64_t>(scroll.Value())));
   }
   scroll.setVisible(count > cells);
 
@@ -219,7 +220,9 @@ void Form1::HScroll1_Change() {
 
 namespace {
 
-bool validMenuSection(std::int16_t index) { return index >= 0 && index < kMaxSections; }
+bool validMenuSection(std::int16_t index) {
+  return index >= 0 && index < kMaxSections;
+}
 
 } // namespace
 

@@ -34,7 +34,8 @@ void Module1::LoadSections() {
     if (name.empty()) name = fallback;
     while (!name.empty() && static_cast<unsigned char>(name.back()) < 14) name.pop_back();
     SectionName[index] = name;
-    SectionSize[index] = roundToInt16(leadingNumber(ReadOption("Section" + std::to_string(n) + "Size", "-1")));
+    SectionSize[index] =
+        roundToInt16(leadingNumber(ReadOption("Section" + std::to_string(n) + "Size", "-1")));
   }
   for (int n = 1; n <= kMaxSections; ++n) {
     SectionColor[static_cast<std::size_t>(n)] = roundToInt32(
@@ -142,11 +143,13 @@ void Module1::ApplyFonts() {
     control.setFontItalic(italic != 0);
   };
   if (!sFontName.empty()) {
-    for (int i = 0; i < kMaxSections; ++i) apply(form.sectionButton(i), sFontName, sFontSize, sFontBold, sFontItalic);
+    for (int i = 0; i < kMaxSections; ++i)
+      apply(form.sectionButton(i), sFontName, sFontSize, sFontBold, sFontItalic);
     MarkCurrentSection(-1);
   }
   if (!bFontName.empty()) {
-    for (int i = 0; i < kMaxButtons; ++i) apply(form.buttonObj(i), bFontName, bFontSize, bFontBold, bFontItalic);
+    for (int i = 0; i < kMaxButtons; ++i)
+      apply(form.buttonObj(i), bFontName, bFontSize, bFontBold, bFontItalic);
   }
 }
 

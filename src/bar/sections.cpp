@@ -18,7 +18,8 @@ constexpr const char* kDeletionMarker = "<<<<<killme>>>>>";
 void Form1::registerSectionHandlers() {
   on("sectionButton_MouseDown", HandlerShape::Mouse, true,
      [this](const EventArgs& a) { sectionButton_MouseDown(a.index, a.button, a.shift, a.x, a.y); });
-  on("sectionButton_Click", HandlerShape::Index, true, [this](const EventArgs& a) { sectionButton_Click(a.index); });
+  on("sectionButton_Click", HandlerShape::Index, true,
+     [this](const EventArgs& a) { sectionButton_Click(a.index); });
   on("addsection_Click", [this] { addsection_Click(); });
   on("renamesection_Click", [this] { renamesection_Click(); });
   on("deletesection_Click", [this] { deletesection_Click(); });
@@ -40,9 +41,13 @@ void Form1::sectionButton_Click(int Index) {
   m.ShowSection(static_cast<std::int16_t>(Index + 1));
 }
 
-void Form1::addsection_Click() { m.AddSection(); }
+void Form1::addsection_Click() {
+  m.AddSection();
+}
 
-void Form1::renamesection_Click() { m.RenameSection(); }
+void Form1::renamesection_Click() {
+  m.RenameSection();
+}
 
 void Form1::deletesection_Click() {
   if (m.platform.dialogs.messageBox("Delete this section and all its Buttons?", MessageStyle::YesNo,
@@ -50,7 +55,9 @@ void Form1::deletesection_Click() {
     m.DeleteSection();
 }
 
-void Form1::home_Click() { m.HomeSection = m.CurrentSection; }
+void Form1::home_Click() {
+  m.HomeSection = m.CurrentSection;
+}
 
 void Module1::AddSection() {
   if (SectionCount >= kMaxSections) {
@@ -93,8 +100,8 @@ void Module1::RenameSection() {
 
 void Module1::DeleteSection() {
   if (SectionCount == 1) {
-    platform.dialogs.messageBox("You need at least ONE section - can't delete the only one!", MessageStyle::Ok,
-                                AppTitle);
+    platform.dialogs.messageBox("You need at least ONE section - can't delete the only one!",
+                                MessageStyle::Ok, AppTitle);
     return;
   }
   if (MenuIndex < 0 || MenuIndex >= SectionCount) return;

@@ -11,11 +11,14 @@ namespace qb {
 
 namespace {
 
-constexpr const char* kBackgroundNoFiles = "You must create a shortcut for this item first, then drop it onto "
-                                           "Quillbay.  You can delete the shortcut when you're done.";
-constexpr const char* kSectionNoFiles = "Can't directly add that type of object...  try creating a shortcut for "
-                                        "it first, then dropping that onto the Quillbay!";
-constexpr const char* kBarFull = "Quillbay holds at most 200 buttons; the rest of the dropped items were not added.";
+constexpr const char* kBackgroundNoFiles =
+    "You must create a shortcut for this item first, then drop it onto "
+    "Quillbay.  You can delete the shortcut when you're done.";
+constexpr const char* kSectionNoFiles =
+    "Can't directly add that type of object...  try creating a shortcut for "
+    "it first, then dropping that onto the Quillbay!";
+constexpr const char* kBarFull =
+    "Quillbay holds at most 200 buttons; the rest of the dropped items were not added.";
 
 std::string fileNamePart(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -25,28 +28,39 @@ std::string fileNamePart(const std::string& path) {
 } // namespace
 
 void Form1::registerAddingHandlers() {
-  on("buttonBG_OLEDragDrop", HandlerShape::OleDrag, false, [this](const EventArgs& a) { buttonBG_OLEDragDrop(a.data); });
-  on("Form_OLEDragDrop", HandlerShape::OleDrag, false, [this](const EventArgs& a) { Form_OLEDragDrop(a.data); });
+  on("buttonBG_OLEDragDrop", HandlerShape::OleDrag, false,
+     [this](const EventArgs& a) { buttonBG_OLEDragDrop(a.data); });
+  on("Form_OLEDragDrop", HandlerShape::OleDrag, false,
+     [this](const EventArgs& a) { Form_OLEDragDrop(a.data); });
   on("sectionButton_OLEDragDrop", HandlerShape::OleDrag, true,
      [this](const EventArgs& a) { sectionButton_OLEDragDrop(a.index, a.data); });
-  on("buttonBG_OLEDragOver", HandlerShape::OleDrag, false, [this](const EventArgs&) { buttonBG_OLEDragOver(); });
+  on("buttonBG_OLEDragOver", HandlerShape::OleDrag, false,
+     [this](const EventArgs&) { buttonBG_OLEDragOver(); });
   on("Form_OLEDragOver", HandlerShape::OleDrag, false, [this](const EventArgs&) { Form_OLEDragOver(); });
   on("sectionButton_OLEDragOver", HandlerShape::OleDrag, true,
      [this](const EventArgs& a) { sectionButton_OLEDragOver(a.index); });
 }
 
-void Form1::buttonBG_OLEDragDrop(DropData* Data) { AddDroppedFiles(Data, m.CurrentSection, kBackgroundNoFiles); }
+void Form1::buttonBG_OLEDragDrop(DropData* Data) {
+  AddDroppedFiles(Data, m.CurrentSection, kBackgroundNoFiles);
+}
 
-void Form1::Form_OLEDragDrop(DropData* Data) { AddDroppedFiles(Data, m.CurrentSection, kBackgroundNoFiles); }
+void Form1::Form_OLEDragDrop(DropData* Data) {
+  AddDroppedFiles(Data, m.CurrentSection, kBackgroundNoFiles);
+}
 
 void Form1::sectionButton_OLEDragDrop(int Index, DropData* Data) {
   if (Index < 0 || Index >= kMaxSections) return;
   AddDroppedFiles(Data, static_cast<std::int16_t>(Index + 1), kSectionNoFiles);
 }
 
-void Form1::buttonBG_OLEDragOver() { buttonBG().SetFocus(); }
+void Form1::buttonBG_OLEDragOver() {
+  buttonBG().SetFocus();
+}
 
-void Form1::Form_OLEDragOver() { SetFocus(); }
+void Form1::Form_OLEDragOver() {
+  SetFocus();
+}
 
 void Form1::sectionButton_OLEDragOver(int Index) {
   if (Index >= 0 && Index < kMaxSections) sectionButton(Index).SetFocus();
@@ -127,8 +141,8 @@ std::string Module1::CopyIntoProgramFolder(const std::string& source, const std:
                                            std::string& failure) {
   const DateTime now = platform.clock.now();
   char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%d-%d-%04d %d-%02d-%02d", now.month, now.day, now.year, now.hour, now.minute,
-                now.second);
+  std::snprintf(stamp, sizeof stamp, "%d-%d-%04d %d-%02d-%02d", now.month, now.day, now.year, now.hour,
+                now.minute, now.second);
   // A name already taken is never overwritten: the counter moves on until the
   // name is free, so two drops in one second keep both copies.
   std::string name;

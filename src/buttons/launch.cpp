@@ -121,7 +121,9 @@ void Module1::EnableAllButtons(bool enabled) {
   for (int i = 0; i <= kMaxButtons; ++i) form.buttonObj(i).setEnabled(enabled);
 }
 
-std::string Module1::GetShortPath(const std::string& path) { return path; }
+std::string Module1::GetShortPath(const std::string& path) {
+  return path;
+}
 
 void Module1::ResolveShortcut(const std::string& path) {
   const ShortcutInfo info = platform.shortcuts.read(resolveInFolder(platform.programFolder, path));
@@ -183,7 +185,8 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
       fallback();
     } else if (!files.isDirectory(resolved)) {
       const std::string folder = folderPart(resolved);
-      shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args, folder, kShowNormal);
+      shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args, folder,
+                         kShowNormal);
     } else {
       CopyDroppedFiles(resolved);
     }
@@ -204,7 +207,8 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
     if (!shell.startProcess(quoteArgument(LinkTarget) + " " + args, kShowNormal)) fallback();
     return;
   }
-  shell.shellExecute(Shell::Owner::Form1, "open", stored, args, joinPath(platform.programFolder, ""), kShowNormal);
+  shell.shellExecute(Shell::Owner::Form1, "open", stored, args, joinPath(platform.programFolder, ""),
+                     kShowNormal);
 }
 
 } // namespace qb

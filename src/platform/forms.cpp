@@ -10,13 +10,15 @@ namespace qb {
 namespace {
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Property::Count)> kPropertyNames = {
-    "Left",     "Top",        "Width",       "Height",      "Caption",  "ToolTipText", "Visible",
-    "Enabled",  "BackColor",  "ForeColor",   "FontName",    "FontSize", "FontBold",    "FontItalic",
-    "Value",    "Min",        "Max",         "SmallChange", "LargeChange", "DragMode", "Default",
-    "Style",    "AutoRedraw", "Checked",     "Picture",     "List",
+    "Left",    "Top",        "Width",     "Height",      "Caption",     "ToolTipText", "Visible",
+    "Enabled", "BackColor",  "ForeColor", "FontName",    "FontSize",    "FontBold",    "FontItalic",
+    "Value",   "Min",        "Max",       "SmallChange", "LargeChange", "DragMode",    "Default",
+    "Style",   "AutoRedraw", "Checked",   "Picture",     "List",
 };
 
-constexpr std::size_t slot(Property property) { return static_cast<std::size_t>(property); }
+constexpr std::size_t slot(Property property) {
+  return static_cast<std::size_t>(property);
+}
 
 bool isFlagProperty(Property property, ControlKind kind) {
   switch (property) {
@@ -43,7 +45,8 @@ bool kindHas(ControlKind kind, Property property) {
   using P = Property;
   using K = ControlKind;
   if (kind == K::Menu || kind == K::MenuItem)
-    return property == P::Caption || property == P::Visible || property == P::Enabled || property == P::Checked;
+    return property == P::Caption || property == P::Visible || property == P::Enabled ||
+           property == P::Checked;
   switch (property) {
   case P::Left:
   case P::Top:
@@ -91,7 +94,9 @@ const std::string kEmpty;
 
 } // namespace
 
-std::string_view propertyName(Property property) { return kPropertyNames.at(slot(property)); }
+std::string_view propertyName(Property property) {
+  return kPropertyNames.at(slot(property));
+}
 
 std::optional<Property> propertyFromName(std::string_view name) {
   for (std::size_t i = 0; i < kPropertyNames.size(); ++i) {
@@ -131,7 +136,9 @@ std::string Control::path() const {
   return name_ + "(" + std::to_string(index_) + ")";
 }
 
-bool Control::has(Property property) const { return kindHas(kind_, property); }
+bool Control::has(Property property) const {
+  return kindHas(kind_, property);
+}
 
 double Control::number(Property property) const {
   const auto& value = values_[slot(property)];
@@ -188,7 +195,9 @@ void Control::setValue(double v) {
   }
 }
 
-void Control::setOptionValue(bool v) { setFlag(Property::Value, v); }
+void Control::setOptionValue(bool v) {
+  setFlag(Property::Value, v);
+}
 
 void Control::setPicture(qb::Picture picture) {
   picture_ = std::move(picture);
@@ -255,7 +264,9 @@ void Control::changed(Property property) {
 
 // ---------------------------------------------------------------- Form
 
-Form::Form(Forms& forms, std::string name) : forms_(forms), name_(std::move(name)) { forms_.add(*this); }
+Form::Form(Forms& forms, std::string name) : forms_(forms), name_(std::move(name)) {
+  forms_.add(*this);
+}
 
 Form::~Form() = default;
 
@@ -449,13 +460,17 @@ void Form::moved(FormProperty property, double value) {
 
 // ---------------------------------------------------------------- Forms
 
-void Forms::addObserver(FormsObserver* observer) { observers_.push_back(observer); }
+void Forms::addObserver(FormsObserver* observer) {
+  observers_.push_back(observer);
+}
 
 void Forms::removeObserver(FormsObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
-void Forms::add(Form& form) { forms_.push_back(&form); }
+void Forms::add(Form& form) {
+  forms_.push_back(&form);
+}
 
 Form* Forms::find(std::string_view name) const {
   for (auto* form : forms_) {

@@ -7,7 +7,9 @@
 
 namespace qb {
 
-bool isAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+bool isAbsolutePath(std::string_view path) {
+  return !path.empty() && path.front() == '/';
+}
 
 std::string joinPath(std::string_view folder, std::string_view name) {
   std::string joined(folder);
@@ -29,7 +31,9 @@ bool isShortcutName(std::string_view path) {
   return endsWithIgnoreCase(path, ".lnk") || endsWithIgnoreCase(path, ".desktop");
 }
 
-bool isProgramInfoName(std::string_view path) { return endsWithIgnoreCase(path, ".pif"); }
+bool isProgramInfoName(std::string_view path) {
+  return endsWithIgnoreCase(path, ".pif");
+}
 
 std::string copiedExtension(std::string_view path) {
   for (std::string_view extension : {".lnk", ".pif", ".desktop"}) {
@@ -43,7 +47,8 @@ std::string quoteArgument(std::string_view path) {
   // split a shell word.
   auto plain = [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 || std::isalnum(byte) || std::string_view("_-+=.,:/@%").find(c) != std::string_view::npos;
+    return byte >= 0x80 || std::isalnum(byte) ||
+           std::string_view("_-+=.,:/@%").find(c) != std::string_view::npos;
   };
   if (!path.empty() && std::all_of(path.begin(), path.end(), plain)) return std::string(path);
   // Single quotes keep every byte; a single quote itself is closed, escaped

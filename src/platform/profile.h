@@ -32,17 +32,15 @@ public:
   // it atomically (a temporary file beside it, then a rename). Returns false
   // and leaves the file as it was when it cannot be written (a missing or
   // read-only folder, a full disk).
-  bool write(const std::string& path, std::string_view section, std::string_view key,
-             std::string_view value);
+  bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 
   // How many times a file has been parsed; for tests and benchmarks.
   std::uint64_t parseCount() const { return parses_; }
 
   // Parses `bytes` and reads one key, without any cache; the reference the
   // cached path is measured against.
-  static std::string readFromBytes(std::string_view bytes, std::string_view section,
-                                   std::string_view key, std::string_view defaultValue,
-                                   std::size_t bufferSize);
+  static std::string readFromBytes(std::string_view bytes, std::string_view section, std::string_view key,
+                                   std::string_view defaultValue, std::size_t bufferSize);
 
 private:
   struct CachedFile;

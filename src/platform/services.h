@@ -47,7 +47,12 @@ public:
   // ExitWindowsEx: flags 0 log off, 1 shut down, 2 reboot, +4 force. Returns
   // non-zero on success.
   virtual int exitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
-  enum class PrivilegeStep { GetCurrentProcess, OpenProcessToken, LookupPrivilegeValue, AdjustTokenPrivileges };
+  enum class PrivilegeStep {
+    GetCurrentProcess,
+    OpenProcessToken,
+    LookupPrivilegeValue,
+    AdjustTokenPrivileges
+  };
   // Runs one step of enabling the shut-down privilege; returns the thread's
   // last-error value after it (the value is cleared only by clearLastError).
   virtual std::uint32_t privilegeStep(PrivilegeStep step) = 0;
@@ -55,8 +60,15 @@ public:
 };
 
 // Drive types as GetDriveTypeA reports them.
-enum DriveType : int { DriveUnknown = 0, DriveNoRoot = 1, DriveRemovable = 2, DriveFixed = 3, DriveRemote = 4,
-                       DriveCdRom = 5, DriveRamDisk = 6 };
+enum DriveType : int {
+  DriveUnknown = 0,
+  DriveNoRoot = 1,
+  DriveRemovable = 2,
+  DriveFixed = 3,
+  DriveRemote = 4,
+  DriveCdRom = 5,
+  DriveRamDisk = 6
+};
 
 class Drives {
 public:

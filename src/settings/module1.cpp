@@ -22,7 +22,9 @@ void Module1::PlaySoundCue(const std::string& name, bool wait) {
   platform.sound.play(inProgramFolder(name + ".wav"), wait ? 0 : 1);
 }
 
-void Module1::SetOnTop(Form& form, bool onTop) { form.SetTopMost(onTop); }
+void Module1::SetOnTop(Form& form, bool onTop) {
+  form.SetTopMost(onTop);
+}
 
 void Module1::CloseOptionsPanel() {
   if (OptionsOpen == 0) return;
@@ -219,8 +221,9 @@ void Module1::registerRoutines() {
              [this, int16Arg](const auto& a) { DrawButtonIcon(textArg(a, 0), int16Arg(a, 1)); });
   addRoutine("RemoveButton", [this, int16Arg](const auto& a) { RemoveButton(int16Arg(a, 0)); });
   addRoutine("ApplyFonts", [this](const auto&) { ApplyFonts(); });
-  addRoutine("PlaySoundCue",
-             [this](const auto& a) { PlaySoundCue(textArg(a, 0), numberArg(a, 1) != 0 || textArg(a, 1) == "True"); });
+  addRoutine("PlaySoundCue", [this](const auto& a) {
+    PlaySoundCue(textArg(a, 0), numberArg(a, 1) != 0 || textArg(a, 1) == "True");
+  });
   addRoutine("ShadeToggle", [this](const auto&) { ShadeToggle(); });
   addRoutine("Form1.ArrangeButtons", [this](const auto&) { form1_->ArrangeButtons(); });
 }

@@ -11,13 +11,19 @@ namespace {
 
 constexpr std::size_t kOptionBuffer = 128;
 
-std::string number(std::int64_t value) { return std::to_string(value); }
+std::string number(std::int64_t value) {
+  return std::to_string(value);
+}
 
 } // namespace
 
-std::string Module1::settingsPath() const { return inProgramFolder(kSettingsFileName); }
+std::string Module1::settingsPath() const {
+  return inProgramFolder(kSettingsFileName);
+}
 
-std::string Module1::oldSettingsPath() const { return inProgramFolder(kOldSettingsFileName); }
+std::string Module1::oldSettingsPath() const {
+  return inProgramFolder(kOldSettingsFileName);
+}
 
 std::string Module1::inProgramFolder(const std::string& name) const {
   const std::string& folder = platform.programFolder;
@@ -25,8 +31,8 @@ std::string Module1::inProgramFolder(const std::string& name) const {
   return folder + "/" + name;
 }
 
-std::string Module1::ReadKey(const std::string& section, const std::string& key, const std::string& defaultValue,
-                             std::size_t bufferSize) {
+std::string Module1::ReadKey(const std::string& section, const std::string& key,
+                             const std::string& defaultValue, std::size_t bufferSize) {
   return profile.read(settingsPath(), section, key, defaultValue, bufferSize);
 }
 
@@ -91,8 +97,8 @@ void Module1::SaveButtons() {
   for (int s = 0; s < ButtonCount; ++s) {
     const auto slot = static_cast<std::size_t>(s);
     if (ButtonSection.at(slot) == 0) continue;
-    ButtonRecord record{ButtonPath[slot], ButtonSection[slot], form.buttonObj(s).ToolTipText(), ButtonText[slot],
-                        ButtonIcon[slot]};
+    ButtonRecord record{ButtonPath[slot], ButtonSection[slot], form.buttonObj(s).ToolTipText(),
+                        ButtonText[slot], ButtonIcon[slot]};
     WriteKey("Buttons", "Button" + number(k), formatButtonRecord(record));
     ++k;
   }

@@ -10,7 +10,8 @@ void frmSplash::design() {
   setBorder(Border::FixedToolWindow);
   setShowInTaskbar(false);
   const double width = 3600, height = 1500;
-  setDesignGeometry((forms().screenWidth() - width) / 2, (forms().screenHeight() - height) / 2, width, height);
+  setDesignGeometry((forms().screenWidth() - width) / 2, (forms().screenHeight() - height) / 2, width,
+                    height);
   setDesignCaption(" Welcome to...");
   Control& product = add(ControlKind::Label, "Label1");
   product.setCaption(kAppTitle);

@@ -15,7 +15,9 @@ namespace {
 constexpr std::int32_t kStripBackColor = 0x808080;
 
 // Loop bounds are whole twips.
-std::int32_t whole(double twips) { return roundToInt32(twips); }
+std::int32_t whole(double twips) {
+  return roundToInt32(twips);
+}
 
 } // namespace
 
@@ -46,7 +48,9 @@ void Form1::Form_Click() {
   m.ShadeToggle();
 }
 
-void Form1::buttonBG_Click() { Form_Click(); }
+void Form1::buttonBG_Click() {
+  Form_Click();
+}
 
 void Module1::AnimationStep(Form& form, bool horizontal, double position) {
   if (horizontal)
@@ -106,8 +110,8 @@ void Module1::ShadeToggle() {
       strip.setLeft(toLeft ? -stripWidth + 15 : screenWidth - stripWidth + 85);
       strip.Show();
       SetOnTop(strip, true);
-      slide(toLeft ? whole(-width + 90) : whole(screenWidth - 75), toLeft ? whole(-width + 15) : whole(screenWidth - 15),
-            direction * 5);
+      slide(toLeft ? whole(-width + 90) : whole(screenWidth - 75),
+            toLeft ? whole(-width + 15) : whole(screenWidth - 15), direction * 5);
       WindowShade = 1;
       bar.setLeft(toLeft ? -width : screenWidth);
     } else {
@@ -117,7 +121,8 @@ void Module1::ShadeToggle() {
       SetOnTop(bar, true);
       slide(toLeft ? whole(-width) : whole(screenWidth), toLeft ? -50 : whole(screenWidth - width + 50),
             -direction * 650);
-      slide(toLeft ? -50 : whole(screenWidth - width + 50), toLeft ? 1 : whole(screenWidth - width), -direction * 10);
+      slide(toLeft ? -50 : whole(screenWidth - width + 50), toLeft ? 1 : whole(screenWidth - width),
+            -direction * 10);
       bar.setLeft(toLeft ? 1 : screenWidth - width);
       WindowShade = 0;
       SetOnTop(bar, EnableOnTop != 0);

@@ -24,15 +24,17 @@ TEST_F(Adding, AProgramDroppedOnTheBackgroundJoinsTheCurrentSection) {
   EXPECT_EQ(bar().buttonObj(0).Caption(), "Edit.EXE");
   EXPECT_TRUE(bar().buttonObj(0).Visible());
   EXPECT_EQ(bar().buttonObj(0).Picture().source, pathOf("Tools/Edit.EXE"));
-  EXPECT_NE(readFile("Quillbay.ini").find("Button1=" + record(pathOf("Tools/Edit.EXE"), 2, "Edit.EXE") + "\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      readFile("Quillbay.ini").find("Button1=" + record(pathOf("Tools/Edit.EXE"), 2, "Edit.EXE") + "\r\n"),
+      std::string::npos);
   EXPECT_EQ(bar().Caption(), "Ostra Quillbay");
   EXPECT_TRUE(contains(lines, "focus buttonBG"));
 }
 
 TEST_F(Adding, TheTitleReadsAddingButtonsDuringTheDrop) {
   run("file a.txt x\nstart\n");
-  const auto lines = run("atyield 1 get Form1.Caption\natyield 2 get buttonObj(0).Enabled\ndrop Form a.txt\n");
+  const auto lines =
+      run("atyield 1 get Form1.Caption\natyield 2 get buttonObj(0).Enabled\ndrop Form a.txt\n");
   EXPECT_TRUE(contains(lines, "Form1.Caption = \"<adding buttons>\"")) << transcript();
   EXPECT_TRUE(contains(lines, "buttonObj(0).Enabled = False")) << transcript();
   EXPECT_TRUE(bar().buttonObj(0).Enabled());
@@ -60,7 +62,8 @@ TEST_F(Adding, ShortcutsAreCopiedUnderDatedNamesWithACounter) {
 
 TEST_F(Adding, ACopyNeverOverwritesAnEarlierCopyOfTheSameSecond) {
   run("start\nlnk Word.lnk /usr/bin/word\nlnk Mail.lnk /usr/bin/mail\n");
-  run("clock 2001-11-05 09:07:03\ndrop buttonBG Word.lnk\nclock 2001-11-05 09:07:03\ndrop buttonBG Mail.lnk\n");
+  run("clock 2001-11-05 09:07:03\ndrop buttonBG Word.lnk\nclock 2001-11-05 09:07:03\ndrop buttonBG "
+      "Mail.lnk\n");
   EXPECT_EQ(module().ButtonPath[0], "11-5-2001 9-07-03-1.lnk");
   EXPECT_EQ(module().ButtonPath[1], "11-5-2001 9-07-03-2.lnk");
   EXPECT_EQ(readFile("11-5-2001 9-07-03-1.lnk"), readFile("Word.lnk"));
@@ -98,28 +101,32 @@ TEST_F(Adding, ADropOnASectionButtonAddsToThatSection) {
 TEST_F(Adding, DataWithoutAFileListIsRefusedWithAMessage) {
   run("start\n");
   const auto background = run("droptext buttonBG\n");
-  EXPECT_TRUE(contains(background,
-                       "msgbox \"You must create a shortcut for this item first, then drop it onto Quillbay.  You can "
-                       "delete the shortcut when you're done.\" ok \"Ostra Quillbay\" -> ok"))
+  EXPECT_TRUE(contains(
+      background,
+      "msgbox \"You must create a shortcut for this item first, then drop it onto Quillbay.  You can "
+      "delete the shortcut when you're done.\" ok \"Ostra Quillbay\" -> ok"))
       << transcript();
   const auto section = run("droptext sectionButton(0)\n");
-  EXPECT_TRUE(contains(section,
-                       "msgbox \"Can't directly add that type of object...  try creating a shortcut for it first, then "
-                       "dropping that onto the Quillbay!\" ok \"Ostra Quillbay\" -> ok"))
+  EXPECT_TRUE(contains(
+      section,
+      "msgbox \"Can't directly add that type of object...  try creating a shortcut for it first, then "
+      "dropping that onto the Quillbay!\" ok \"Ostra Quillbay\" -> ok"))
       << transcript();
   EXPECT_EQ(module().ButtonCount, 0);
 }
 
 TEST_F(Adding, TheBarHoldsAtMostTwoHundredButtons) {
   std::vector<std::string> lines{"[Buttons]"};
-  for (int k = 1; k <= 199; ++k) lines.push_back("Button" + std::to_string(k) + "=" + record("/bin/p", 1, "p"));
+  for (int k = 1; k <= 199; ++k)
+    lines.push_back("Button" + std::to_string(k) + "=" + record("/bin/p", 1, "p"));
   writeSettings(lines);
   run("file a x\nfile b x\nfile c x\nstart\n");
   const auto printed = run("drop buttonBG a b c\n");
   EXPECT_EQ(module().ButtonCount, 200);
   EXPECT_EQ(module().ButtonPath[199], pathOf("a"));
   int messages = 0;
-  for (const auto& line : printed) messages += line.rfind("msgbox \"Quillbay holds at most 200 buttons", 0) == 0;
+  for (const auto& line : printed)
+    messages += line.rfind("msgbox \"Quillbay holds at most 200 buttons", 0) == 0;
   EXPECT_EQ(messages, 1) << transcript();
 }
 

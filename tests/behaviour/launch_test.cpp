@@ -11,7 +11,8 @@ class Launch : public BarFixture {
 protected:
   // A program folder holding a program, a document and a folder, and a bar
   // with one button whose stored path is `stored`.
-  std::vector<std::string> startWithButton(const std::string& stored, const std::vector<std::string>& options = {}) {
+  std::vector<std::string> startWithButton(const std::string& stored,
+                                           const std::vector<std::string>& options = {}) {
     std::filesystem::create_directories(pathOf("tools"));
     std::filesystem::create_directories(pathOf("target folder"));
     writeFile("tools/edit", "#!/bin/sh\n");
@@ -20,7 +21,9 @@ protected:
     std::vector<std::string> lines{"[Options]"};
     for (const auto& option : options) lines.push_back(option);
     lines.push_back("[Buttons]");
-    lines.push_back("Button1=" + stored + "\xFF" "1\xFF\xFF\xFF");
+    lines.push_back("Button1=" + stored +
+                    "\xFF"
+                    "1\xFF\xFF\xFF");
     writeSettings(lines);
     return run("start\n");
   }
@@ -39,7 +42,8 @@ TEST_F(Launch, ClickPaths) {
   const std::vector<Case> cases = {
       {"program with its working folder", "<f>/tools/edit",
        "shellexecute desktop \"open\" \"<f>/tools/edit\" \"\" \"<f>/tools/\" 1"},
-      {"exe by name", "<f>/tools/Setup.EXE", "shellexecute desktop \"open\" \"<f>/tools/Setup.EXE\" \"\" \"<f>/tools/\" 1"},
+      {"exe by name", "<f>/tools/Setup.EXE",
+       "shellexecute desktop \"open\" \"<f>/tools/Setup.EXE\" \"\" \"<f>/tools/\" 1"},
       {"document", "<f>/notes.txt", "opendocument \"<f>/notes.txt\""},
       {"folder", "<f>/target folder", "opendocument \"<f>/target folder\""},
       {"relative name in the program folder", "notes.txt", "opendocument \"<f>/notes.txt\""},
@@ -65,7 +69,8 @@ TEST_F(Launch, ARelativeShortcutOpensItsTargetWithItsOwnArgumentsAndFolder) {
   startWithButton("3-28-1998 14-05-09-1.lnk");
   run("lnk \"3-28-1998 14-05-09-1.lnk\" /usr/bin/gimp /home/u \"--new-window\"\n");
   const auto lines = click();
-  EXPECT_TRUE(contains(lines, "shellexecute desktop \"open\" \"/usr/bin/gimp\" \"--new-window\" \"/home/u\" 1"))
+  EXPECT_TRUE(
+      contains(lines, "shellexecute desktop \"open\" \"/usr/bin/gimp\" \"--new-window\" \"/home/u\" 1"))
       << transcript();
 }
 
@@ -103,8 +108,8 @@ TEST_F(Launch, ReturnToTheHomeSectionUnlessControlAlone) {
     std::string homeSection;
     int current;
   };
-  for (const Case& c : {Case{"0", "1", 1}, Case{"2", "1", 2}, Case{"3", "1", 1}, Case{"0", "0", 1},
-                        Case{"0", "9", 1}}) {
+  for (const Case& c :
+       {Case{"0", "1", 1}, Case{"2", "1", 2}, Case{"3", "1", 1}, Case{"0", "0", 1}, Case{"0", "9", 1}}) {
     SCOPED_TRACE(c.shift + " home " + c.homeSection);
     startWithButton("/bin/true", {"SectionNum=3", "LastSection=2", "HomeSection=" + c.homeSection});
     run("set ButtonSection(0) 2\n");
@@ -182,8 +187,9 @@ TEST_F(Launch, CopyFailuresAreReported) {
     std::string answer;
     std::string message;
   };
-  for (const Case& c : {Case{"answer copy 5\n", "msgbox \"Copy operation aborted...\" ok \"Ostra Quillbay\" -> ok"},
-                        Case{"answer copy 0 aborted\n", "msgbox \"Copy operation Failed\" ok \"Ostra Quillbay\" -> ok"}}) {
+  for (const Case& c :
+       {Case{"answer copy 5\n", "msgbox \"Copy operation aborted...\" ok \"Ostra Quillbay\" -> ok"},
+        Case{"answer copy 0 aborted\n", "msgbox \"Copy operation Failed\" ok \"Ostra Quillbay\" -> ok"}}) {
     startWithButton(folder() + "/target folder");
     const auto lines = run(c.answer + "drop buttonObj(0) c.txt\n");
     EXPECT_TRUE(contains(lines, c.message)) << transcript();

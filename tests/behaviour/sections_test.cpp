@@ -47,7 +47,8 @@ TEST_F(Sections, SwitchingShowsTheSectionsButtonsAndColour) {
 TEST_F(Sections, AddingUpToTwelve) {
   writeSettings({"[Options]", "SectionNum=11"});
   const auto lines = run("start\nanswer input Games\naddsection_Click\n");
-  EXPECT_TRUE(contains(lines, "input \"Enter a name for the new section...\" \"New Section\" \"Section 12\" -> \"Games\""))
+  EXPECT_TRUE(contains(
+      lines, "input \"Enter a name for the new section...\" \"New Section\" \"Section 12\" -> \"Games\""))
       << transcript();
   Module1& m = module();
   EXPECT_EQ(m.SectionCount, 12);
@@ -91,8 +92,10 @@ TEST_F(Sections, ANewSectionGrowsTheWindowWhenItHasNoRoom) {
 
 TEST_F(Sections, RenamingASectionThatIsNotCurrent) {
   writeSettings({"[Options]", "SectionNum=3", "LastSection=3"});
-  const auto lines = run("start\nsectionButton_MouseDown 1 2 0 0 0\nanswer input \"  Work  \"\nrenamesection_Click\n");
-  EXPECT_TRUE(contains(lines, "input \"Enter NEW name...\" \"Rename Section\" \"Section 2\" -> \"  Work  \""));
+  const auto lines =
+      run("start\nsectionButton_MouseDown 1 2 0 0 0\nanswer input \"  Work  \"\nrenamesection_Click\n");
+  EXPECT_TRUE(
+      contains(lines, "input \"Enter NEW name...\" \"Rename Section\" \"Section 2\" -> \"  Work  \""));
   EXPECT_EQ(module().SectionName[1], "  Work  ");
   EXPECT_EQ(bar().sectionButton(1).Caption(), "  Work  ");
   EXPECT_EQ(module().CurrentSection, 3);
@@ -102,12 +105,18 @@ TEST_F(Sections, RenamingASectionThatIsNotCurrent) {
 TEST_F(Sections, DeletingAMiddleSectionWhileALaterOneIsCurrent) {
   writeSettings({"[Options]", "SectionNum=3", "LastSection=3", "Section1Name=One", "Section2Name=Two",
                  "Section3Name=Three", "Section3Size=0", "[Sections]", "Color1=1", "Color2=2", "Color3=3",
-                 "[Buttons]", "Button1=" + record("/bin/a", 1, "A1"), "Button2=2-1-2000 1-00-00-1.lnk\xFF" "2\xFF" "B1\xFF" "B1\xFF",
+                 "[Buttons]", "Button1=" + record("/bin/a", 1, "A1"),
+                 "Button2=2-1-2000 1-00-00-1.lnk\xFF"
+                 "2\xFF"
+                 "B1\xFF"
+                 "B1\xFF",
                  "Button3=" + record("/bin/c", 3, "C1"), "Button4=" + record("/bin/d", 2, "B2"),
                  "Button5=" + record("/bin/e", 3, "C2")});
   writeFile("2-1-2000 1-00-00-1.lnk", "link");
-  const auto lines = run("start\nsectionButton_MouseDown 1 2 0 0 0\nanswer msgbox yes\ndeletesection_Click\n");
-  EXPECT_TRUE(contains(lines, "msgbox \"Delete this section and all its Buttons?\" yesno \"Confirmation\" -> yes"));
+  const auto lines =
+      run("start\nsectionButton_MouseDown 1 2 0 0 0\nanswer msgbox yes\ndeletesection_Click\n");
+  EXPECT_TRUE(
+      contains(lines, "msgbox \"Delete this section and all its Buttons?\" yesno \"Confirmation\" -> yes"));
   Module1& m = module();
   EXPECT_EQ(m.SectionCount, 2);
   EXPECT_EQ(m.SectionName[0], "One");
@@ -144,8 +153,9 @@ TEST_F(Sections, AnsweringNoOrDeletingTheOnlySectionChangesNothing) {
   SetUp();
   run("start\n");
   const auto lines = run("sectionButton_MouseDown 0 2 0 0 0\nanswer msgbox yes\ndeletesection_Click\n");
-  EXPECT_TRUE(contains(lines, "msgbox \"You need at least ONE section - can't delete the only one!\" ok \"Ostra "
-                              "Quillbay\" -> ok"))
+  EXPECT_TRUE(contains(lines,
+                       "msgbox \"You need at least ONE section - can't delete the only one!\" ok \"Ostra "
+                       "Quillbay\" -> ok"))
       << transcript();
   EXPECT_EQ(module().SectionCount, 1);
 }
@@ -160,16 +170,11 @@ TEST_F(Sections, MakeHomeSectionTakesTheCurrentNotThePressedSection) {
 
 TEST_F(Sections, TheSectionMenuHoldsItsItemsInOrder) {
   run("start\n");
-  const char* expected[][2] = {{"addsection", "&Add New Section"},
-                               {"renamesection", "&Rename Section"},
-                               {"deletesection", "&Delete Section"},
-                               {"fonts", "&Font for section buttons"},
-                               {"home", "&Make Home Section"},
-                               {"div1", "-"},
-                               {"fullwidth", "Full-Width Buttons"},
-                               {"LargeIcons", "Large Buttons"},
-                               {"SmallIcons", "Small Buttons"},
-                               {"textonly", "Text-only buttons"}};
+  const char* expected[][2] = {{"addsection", "&Add New Section"},   {"renamesection", "&Rename Section"},
+                               {"deletesection", "&Delete Section"}, {"fonts", "&Font for section buttons"},
+                               {"home", "&Make Home Section"},       {"div1", "-"},
+                               {"fullwidth", "Full-Width Buttons"},  {"LargeIcons", "Large Buttons"},
+                               {"SmallIcons", "Small Buttons"},      {"textonly", "Text-only buttons"}};
   const auto& items = bar().sectionMenu().items();
   ASSERT_EQ(items.size(), std::size(expected));
   for (std::size_t i = 0; i < items.size(); ++i) {

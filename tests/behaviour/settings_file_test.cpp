@@ -23,24 +23,24 @@ std::vector<std::string> colorLines(const std::string& value) {
 TEST_F(SettingsFile, ClosingAFreshBarWritesEveryKeyInOrder) {
   run("start\nclose\n");
   std::vector<std::string> expected{
-      "[Options]",       "EjectDefault=",     "EjectAll=0",           "UseHomeSection=1",
-      "HomeSection=0",   "WindowLeft=10",     "WindowWidth=2500",     "WindowHeight=5000",
-      "WindowTop=10",    "SectionNum=1",      "LastSection=1",        "WindowShade=0",
-      "WindowShadeMode=0", "sFontName=",      "sFontSize=8",          "sFontBold=0",
-      "sFontItalic=0",   "bFontName=",        "bFontSize=8",          "bFontBold=0",
-      "bFontItalic=0",   "Section1Name=Section 1", "Section1Size=-1",
+      "[Options]",     "EjectDefault=",          "EjectAll=0",        "UseHomeSection=1", "HomeSection=0",
+      "WindowLeft=10", "WindowWidth=2500",       "WindowHeight=5000", "WindowTop=10",     "SectionNum=1",
+      "LastSection=1", "WindowShade=0",          "WindowShadeMode=0", "sFontName=",       "sFontSize=8",
+      "sFontBold=0",   "sFontItalic=0",          "bFontName=",        "bFontSize=8",      "bFontBold=0",
+      "bFontItalic=0", "Section1Name=Section 1", "Section1Size=-1",
   };
   for (const auto& line : colorLines("8421504")) expected.push_back(line);
   EXPECT_EQ(readFile("Quillbay.ini"), crlf(expected));
 }
 
 TEST_F(SettingsFile, SaveSettingsWritesEverySectionAndAllTwelveColours) {
-  writeSettings({"[Options]", "SectionNum=3", "Section2Name=Work", "Section3Size=0", "[Sections]", "Color2=255"});
+  writeSettings(
+      {"[Options]", "SectionNum=3", "Section2Name=Work", "Section3Size=0", "[Sections]", "Color2=255"});
   run("start\ncall SaveSettings\n");
   const std::string bytes = readFile("Quillbay.ini");
-  for (const char* line : {"Section1Name=Section 1", "Section1Size=-1", "Section2Name=Work", "Section2Size=-1",
-                           "Section3Name=Section 3", "Section3Size=0", "Color1=8421504", "Color2=255",
-                           "Color3=8421504", "Color12=8421504"})
+  for (const char* line : {"Section1Name=Section 1", "Section1Size=-1", "Section2Name=Work",
+                           "Section2Size=-1", "Section3Name=Section 3", "Section3Size=0", "Color1=8421504",
+                           "Color2=255", "Color3=8421504", "Color12=8421504"})
     EXPECT_NE(bytes.find(std::string("\n") + line + "\r\n"), std::string::npos) << line;
   EXPECT_EQ(bytes.find("Section4Name"), std::string::npos);
 }
@@ -53,13 +53,31 @@ TEST_F(SettingsFile, KeysKeepTheirPlaceAndUnknownLinesStay) {
 }
 
 TEST_F(SettingsFile, SaveButtonsCompactsDeletedSlots) {
-  writeSettings({"[Buttons]", "Button1=/bin/a\xFF" "1\xFF" "Atip\xFF" "Aa\xFF",
-                 "Button2=/bin/b\xFF" "1\xFF" "Btip\xFF" "Bb\xFF",
-                 "Button3=/bin/c\xFF" "1\xFF" "Ctip\xFF" "Cc\xFF" "/icons/c.png"});
+  writeSettings({"[Buttons]",
+                 "Button1=/bin/a\xFF"
+                 "1\xFF"
+                 "Atip\xFF"
+                 "Aa\xFF",
+                 "Button2=/bin/b\xFF"
+                 "1\xFF"
+                 "Btip\xFF"
+                 "Bb\xFF",
+                 "Button3=/bin/c\xFF"
+                 "1\xFF"
+                 "Ctip\xFF"
+                 "Cc\xFF"
+                 "/icons/c.png"});
   run("start\ncall RemoveButton 2\ncall SaveButtons\ncall LoadButtons\n");
   const std::string bytes = readFile("Quillbay.ini");
-  EXPECT_NE(bytes.find("Button1=/bin/a\xFF" "1\xFF" "Atip\xFF" "Aa\xFF\r\n"
-                       "Button2=/bin/c\xFF" "1\xFF" "Ctip\xFF" "Cc\xFF" "/icons/c.png\r\n"
+  EXPECT_NE(bytes.find("Button1=/bin/a\xFF"
+                       "1\xFF"
+                       "Atip\xFF"
+                       "Aa\xFF\r\n"
+                       "Button2=/bin/c\xFF"
+                       "1\xFF"
+                       "Ctip\xFF"
+                       "Cc\xFF"
+                       "/icons/c.png\r\n"
                        "Button3=\r\n"),
             std::string::npos)
       << bytes;
@@ -70,8 +88,8 @@ TEST_F(SettingsFile, SaveButtonsCompactsDeletedSlots) {
 }
 
 TEST_F(SettingsFile, HandEditedValuesOutOfRangeAreClamped) {
-  writeSettings({"[Options]", "WindowShadeMode=99999", "HomeSection=-70000", "sFontSize=12abc", "EjectAll=junk",
-                 "[Sections]", "Color3=99999999999", "Color4=-99999999999", "Color5=2.5"});
+  writeSettings({"[Options]", "WindowShadeMode=99999", "HomeSection=-70000", "sFontSize=12abc",
+                 "EjectAll=junk", "[Sections]", "Color3=99999999999", "Color4=-99999999999", "Color5=2.5"});
   run("start\n");
   EXPECT_EQ(module().WindowShadeMode, 32767);
   EXPECT_EQ(module().HomeSection, -32768);

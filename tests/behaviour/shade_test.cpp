@@ -63,8 +63,8 @@ TEST_F(Shade, EachStepYieldsFiveTimesAndSleepsOneMillisecond) {
   const auto lines = run("Form_Click\n");
   const auto first = std::find(lines.begin(), lines.end(), "move Form1.Top = 10");
   ASSERT_NE(first, lines.end()) << transcript();
-  const std::vector<std::string> expected{"move Form1.Top = 10", "yield", "yield", "yield", "yield", "yield",
-                                          "sleep 1", "move Form1.Top = -640"};
+  const std::vector<std::string> expected{
+      "move Form1.Top = 10", "yield", "yield", "yield", "yield", "yield", "sleep 1", "move Form1.Top = -640"};
   EXPECT_EQ(std::vector<std::string>(first, first + 8), expected);
 }
 
@@ -124,7 +124,8 @@ TEST_F(Shade, AnOddShadeModeUsesTheRightEdgeAndTheStripNeverRestores) {
 
 TEST_F(Shade, ClicksDuringAnAnimationAreIgnored) {
   run("start\n");
-  run("atyield 3 Form_Click\natyield 8 buttonBG_Click\natyield 12 sectionButton_MouseDown 0 1 0 0 0\nForm_Click\n");
+  run("atyield 3 Form_Click\natyield 8 buttonBG_Click\natyield 12 sectionButton_MouseDown 0 1 0 0 "
+      "0\nForm_Click\n");
   EXPECT_EQ(module().WindowShade, 1);
   EXPECT_EQ(bar().Top(), -4700);
 }
@@ -148,7 +149,9 @@ TEST_F(Shade, ABarSavedShadedStartsShadedWithoutACue) {
 }
 
 TEST_F(Shade, ShadeAfterUseButNotOnControlClick) {
-  writeSettings({"[Options]", "EnableShade=1", "[Buttons]", "Button1=/bin/true\xFF" "1\xFF\xFF\xFF"});
+  writeSettings({"[Options]", "EnableShade=1", "[Buttons]",
+                 "Button1=/bin/true\xFF"
+                 "1\xFF\xFF\xFF"});
   run("start\nbuttonObj_MouseDown 0 1 2 0 0\nbuttonObj_MouseUp 0 1 2 0 0\n");
   EXPECT_EQ(module().WindowShade, 0);
   run("buttonObj_MouseDown 0 1 0 0 0\nbuttonObj_MouseUp 0 1 0 0 0\n");

@@ -12,12 +12,14 @@ std::string record(const std::string& path, int section, const std::string& text
   return path + "\xFF" + std::to_string(section) + "\xFF" + text + "\xFF" + text + "\xFF";
 }
 
-std::vector<std::string> settingsWithButtons(const std::vector<std::string>& options, int buttons, int section = 1) {
+std::vector<std::string> settingsWithButtons(const std::vector<std::string>& options, int buttons,
+                                             int section = 1) {
   std::vector<std::string> lines{"[Options]"};
   for (const auto& line : options) lines.push_back(line);
   lines.push_back("[Buttons]");
   for (int k = 1; k <= buttons; ++k)
-    lines.push_back("Button" + std::to_string(k) + "=" + record("/bin/p" + std::to_string(k), section, "Program " + std::to_string(k)));
+    lines.push_back("Button" + std::to_string(k) + "=" +
+                    record("/bin/p" + std::to_string(k), section, "Program " + std::to_string(k)));
   return lines;
 }
 
@@ -128,7 +130,8 @@ TEST_F(StartUp, HandEditedSectionCountsAndLastSection) {
 }
 
 TEST_F(StartUp, ClosingRewritesButtonsOnlyAfterMoves) {
-  const std::string handEdited = "Button1 =  /bin/ls\xFF" "1\xFF\xFF\xFF  ";
+  const std::string handEdited = "Button1 =  /bin/ls\xFF"
+                                 "1\xFF\xFF\xFF  ";
   writeSettings({"[Buttons]", handEdited});
   run("start\nclose\n");
   EXPECT_NE(readFile("Quillbay.ini").find(handEdited + "\r\n"), std::string::npos);
@@ -138,7 +141,10 @@ TEST_F(StartUp, ClosingRewritesButtonsOnlyAfterMoves) {
   writeSettings({"[Buttons]", handEdited});
   run("start\nset ButtonsMoved -1\nclose\n");
   const std::string bytes = readFile("Quillbay.ini");
-  EXPECT_NE(bytes.find("Button1=/bin/ls\xFF" "1\xFF\xFF\xFF\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("Button1=/bin/ls\xFF"
+                       "1\xFF\xFF\xFF\r\n"),
+            std::string::npos)
+      << bytes;
   EXPECT_NE(bytes.find("EnableSound=1"), std::string::npos);
 }
 
@@ -151,7 +157,10 @@ TEST_F(StartUp, RecordsEndAtTheFirstInvalidOne) {
       {{record("/a", 1), record("/b", 1), record("/c", 1), "", record("/e", 1)}, 3},
       {{record("/a", 1), record("/b", 13)}, 1},
       {{record("/a", 1), record("/b", 0)}, 1},
-      {{"\xFF" "1\xFF\xFF\xFF", record("/b", 1)}, 0},
+      {{"\xFF"
+        "1\xFF\xFF\xFF",
+        record("/b", 1)},
+       0},
       {{record("/a", 1), "no separator"}, 1},
   };
   for (const Case& c : cases) {
@@ -183,18 +192,12 @@ TEST_F(Layout, ALargeSectionWithThreeButtons) {
     bool visible;
   };
   const Expect table[] = {
-      {&f.sectionButton(0), 225, 52.5, 1925, 350, true},
-      {&f.oButton(), 25, 52.5, 200, 350, true},
-      {&f.aButton(), 2150, 52.5, 200, 350, true},
-      {&f.buttonBG(), 10, 502.5, 2345, 3897.5, false},
-      {&f.buttonObj(0), 125, 602.5, 870, 870, true},
-      {&f.buttonObj(1), 125, 1572.5, 870, 870, true},
-      {&f.buttonObj(2), 125, 2542.5, 870, 870, true},
-      {&f.MinBut(), 15, 4440, 600, 200, true},
-      {&f.reOrgBut(), 615, 4440, 200, 200, true},
-      {&f.buttonRestart(), 2150, 4440, 200, 200, true},
-      {&f.buttonShutdown(), 1950, 4440, 200, 200, true},
-      {&f.buttonLogoff(), 1750, 4440, 200, 200, true},
+      {&f.sectionButton(0), 225, 52.5, 1925, 350, true}, {&f.oButton(), 25, 52.5, 200, 350, true},
+      {&f.aButton(), 2150, 52.5, 200, 350, true},        {&f.buttonBG(), 10, 502.5, 2345, 3897.5, false},
+      {&f.buttonObj(0), 125, 602.5, 870, 870, true},     {&f.buttonObj(1), 125, 1572.5, 870, 870, true},
+      {&f.buttonObj(2), 125, 2542.5, 870, 870, true},    {&f.MinBut(), 15, 4440, 600, 200, true},
+      {&f.reOrgBut(), 615, 4440, 200, 200, true},        {&f.buttonRestart(), 2150, 4440, 200, 200, true},
+      {&f.buttonShutdown(), 1950, 4440, 200, 200, true}, {&f.buttonLogoff(), 1750, 4440, 200, 200, true},
   };
   for (const Expect& e : table) {
     SCOPED_TRACE(e.control->path());
@@ -228,7 +231,10 @@ TEST_F(Layout, EveryDisplaySize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     writeSettings({"[Options]", "SectionNum=2", "LastSection=2", "Section2Size=" + std::to_string(c.size),
-                   "[Buttons]", "Button1=/bin/a\xFF" "2\xFF\xFF" "Twelve chars long\xFF",
+                   "[Buttons]",
+                   "Button1=/bin/a\xFF"
+                   "2\xFF\xFF"
+                   "Twelve chars long\xFF",
                    "Button2=" + record("/bin/b", 2, "bb")});
     run("start\n");
     const Control& first = bar().buttonObj(0);

@@ -18,7 +18,9 @@ struct RecordCase {
   std::string icon;
 };
 
-void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RecordCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ButtonRecordRead : public testing::TestWithParam<RecordCase> {};
 
@@ -35,40 +37,118 @@ TEST_P(ButtonRecordRead, ReadsAsTheFileIntends) {
 }
 
 const RecordCase kRecordCases[] = {
-    {"Full", "/usr/bin/gimp\xFF" "2\xFF" "Paint\xFF" "Gimp\xFF" "/icons/g.png", true, "/usr/bin/gimp", 2, "Paint",
-     "Gimp", "/icons/g.png"},
-    {"NoIconEndsInSeparator", "/bin/ls\xFF" "1\xFF" "tip\xFF" "text\xFF", true, "/bin/ls", 1, "tip", "text", ""},
-    {"SectionOnly", "/bin/ls\xFF" "2\xFF\xFF\xFF", true, "/bin/ls", 2, "", "", ""},
-    {"FourFieldsReadAsFive", "/bin/ls\xFF" "2\xFF" "tip\xFF" "text", true, "/bin/ls", 2, "tip", "text", ""},
-    {"OneCharacterFieldsAreEmpty", "/bin/ls\xFF" "1\xFF" "a\xFF" "b\xFF", true, "/bin/ls", 1, "", "", ""},
-    {"TwoCharacterFieldsAreTaken", "/bin/ls\xFF" "1\xFF" "ab\xFF" "cd\xFF", true, "/bin/ls", 1, "ab", "cd", ""},
-    {"OneMultiByteCharacterIsOneCharacter", "/bin/ls\xFF" "1\xFF\xC3\xA9\xFF\xC3\xA9x\xFF", true, "/bin/ls", 1, "",
-     "\xC3\xA9x", ""},
-    {"SurroundingSpacesTrimmed", "  /bin/ls\xFF" "3\xFF\xFF\xFF  ", true, "/bin/ls", 3, "", "", ""},
-    {"TrailingControlCharactersDropped", "/bin/ls\xFF" "1\xFF" "tip\xFF" "text\xFF" "icon\r\n\x01", true, "/bin/ls", 1,
-     "tip", "text", "icon"},
-    {"SectionByLeadingNumber", "/bin/ls\xFF" " 4x\xFF\xFF\xFF", true, "/bin/ls", 4, "", "", ""},
-    {"NonNumericSectionReadsZero", "/bin/ls\xFF" "abc\xFF\xFF\xFF", true, "/bin/ls", 0, "", "", ""},
-    {"SectionRoundsHalfToEven", "/bin/ls\xFF" "2.5\xFF\xFF\xFF", true, "/bin/ls", 2, "", "", ""},
-    {"HugeSectionClamped", "/bin/ls\xFF" "99999999\xFF\xFF\xFF", true, "/bin/ls", 32767, "", "", ""},
-    {"EmptyPathIsInvalid", "\xFF" "1\xFF\xFF\xFF", false, "", 0, "", "", ""},
+    {"Full",
+     "/usr/bin/gimp\xFF"
+     "2\xFF"
+     "Paint\xFF"
+     "Gimp\xFF"
+     "/icons/g.png",
+     true, "/usr/bin/gimp", 2, "Paint", "Gimp", "/icons/g.png"},
+    {"NoIconEndsInSeparator",
+     "/bin/ls\xFF"
+     "1\xFF"
+     "tip\xFF"
+     "text\xFF",
+     true, "/bin/ls", 1, "tip", "text", ""},
+    {"SectionOnly",
+     "/bin/ls\xFF"
+     "2\xFF\xFF\xFF",
+     true, "/bin/ls", 2, "", "", ""},
+    {"FourFieldsReadAsFive",
+     "/bin/ls\xFF"
+     "2\xFF"
+     "tip\xFF"
+     "text",
+     true, "/bin/ls", 2, "tip", "text", ""},
+    {"OneCharacterFieldsAreEmpty",
+     "/bin/ls\xFF"
+     "1\xFF"
+     "a\xFF"
+     "b\xFF",
+     true, "/bin/ls", 1, "", "", ""},
+    {"TwoCharacterFieldsAreTaken",
+     "/bin/ls\xFF"
+     "1\xFF"
+     "ab\xFF"
+     "cd\xFF",
+     true, "/bin/ls", 1, "ab", "cd", ""},
+    {"OneMultiByteCharacterIsOneCharacter",
+     "/bin/ls\xFF"
+     "1\xFF\xC3\xA9\xFF\xC3\xA9x\xFF",
+     true, "/bin/ls", 1, "", "\xC3\xA9x", ""},
+    {"SurroundingSpacesTrimmed",
+     "  /bin/ls\xFF"
+     "3\xFF\xFF\xFF  ",
+     true, "/bin/ls", 3, "", "", ""},
+    {"TrailingControlCharactersDropped",
+     "/bin/ls\xFF"
+     "1\xFF"
+     "tip\xFF"
+     "text\xFF"
+     "icon\r\n\x01",
+     true, "/bin/ls", 1, "tip", "text", "icon"},
+    {"SectionByLeadingNumber",
+     "/bin/ls\xFF"
+     " 4x\xFF\xFF\xFF",
+     true, "/bin/ls", 4, "", "", ""},
+    {"NonNumericSectionReadsZero",
+     "/bin/ls\xFF"
+     "abc\xFF\xFF\xFF",
+     true, "/bin/ls", 0, "", "", ""},
+    {"SectionRoundsHalfToEven",
+     "/bin/ls\xFF"
+     "2.5\xFF\xFF\xFF",
+     true, "/bin/ls", 2, "", "", ""},
+    {"HugeSectionClamped",
+     "/bin/ls\xFF"
+     "99999999\xFF\xFF\xFF",
+     true, "/bin/ls", 32767, "", "", ""},
+    {"EmptyPathIsInvalid",
+     "\xFF"
+     "1\xFF\xFF\xFF",
+     false, "", 0, "", "", ""},
     {"NoSeparatorIsInvalid", "/bin/ls", false, "", 0, "", "", ""},
     {"EmptyIsInvalid", "", false, "", 0, "", "", ""},
-    {"OneSeparator", "/bin/ls\xFF" "5", true, "/bin/ls", 5, "", "", ""},
-    {"TwoSeparators", "/bin/ls\xFF" "5\xFF" "tip", true, "/bin/ls", 5, "tip", "", ""},
-    {"SixFieldsKeepTheRestAsIcon", "/bin/ls\xFF" "1\xFF" "tip\xFF" "text\xFF" "icon\xFF" "more", true, "/bin/ls", 1,
-     "tip", "text", "icon\xFF" "more"},
-    {"SixFieldsEndingInSeparatorHaveNoIcon", "/bin/ls\xFF" "1\xFF" "tip\xFF" "text\xFF" "icon\xFF", true, "/bin/ls",
-     1, "tip", "text", ""},
+    {"OneSeparator",
+     "/bin/ls\xFF"
+     "5",
+     true, "/bin/ls", 5, "", "", ""},
+    {"TwoSeparators",
+     "/bin/ls\xFF"
+     "5\xFF"
+     "tip",
+     true, "/bin/ls", 5, "tip", "", ""},
+    {"SixFieldsKeepTheRestAsIcon",
+     "/bin/ls\xFF"
+     "1\xFF"
+     "tip\xFF"
+     "text\xFF"
+     "icon\xFF"
+     "more",
+     true, "/bin/ls", 1, "tip", "text",
+     "icon\xFF"
+     "more"},
+    {"SixFieldsEndingInSeparatorHaveNoIcon",
+     "/bin/ls\xFF"
+     "1\xFF"
+     "tip\xFF"
+     "text\xFF"
+     "icon\xFF",
+     true, "/bin/ls", 1, "tip", "text", ""},
     {"OnlySeparators", "\xFF\xFF\xFF\xFF", false, "", 0, "", "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, ButtonRecordRead, testing::ValuesIn(kRecordCases),
-                         [](const testing::TestParamInfo<RecordCase>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<RecordCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST(ButtonRecordWrite, TrimsEveryFieldButThePath) {
   const ButtonRecord record{" /opt/my tool ", 3, "  tip ", " text  ", " "};
-  EXPECT_EQ(formatButtonRecord(record), " /opt/my tool \xFF" "3\xFF" "tip\xFF" "text\xFF");
+  EXPECT_EQ(formatButtonRecord(record), " /opt/my tool \xFF"
+                                        "3\xFF"
+                                        "tip\xFF"
+                                        "text\xFF");
 }
 
 TEST(ButtonRecordWrite, ReadsBackWhatItWrites) {

@@ -190,7 +190,8 @@ const std::vector<std::string> kAwkwardNames = {
 TEST_F(PosixShellStartTest, EachQuotedArgumentArrivesAsOneUnchangedWord) {
   PosixShell shell;
   for (const std::string& name : kAwkwardNames) {
-    shell.shellExecute(Shell::Owner::Form1, "open", program.string(), quoteArgument(name), folder.string(), 1);
+    shell.shellExecute(Shell::Owner::Form1, "open", program.string(), quoteArgument(name), folder.string(),
+                       1);
     const std::vector<std::string> words = seen();
     ASSERT_EQ(words.size(), 2u) << name;
     EXPECT_EQ(words[0], fs::canonical(folder).string());
