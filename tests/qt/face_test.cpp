@@ -62,8 +62,10 @@ TEST_F(Face, MouseArgumentsAreThePlatformsButtonsShiftsAndTwips) {
     probe.events.clear();
     press(widget("pad"), c.button, c.modifiers, c.at);
     release(widget("pad"), c.button, c.modifiers, c.at);
-    // A picture box clicks with any button, as a form does.
-    EXPECT_EQ(probe.names(), (Names{"pad_MouseDown", "pad_MouseUp", "pad_Click"})) << c.vbButton;
+    // A picture box clicks with the left or the right button, as a form does.
+    const Names expected = c.vbButton == 4 ? Names{"pad_MouseDown", "pad_MouseUp"}
+                                           : Names{"pad_MouseDown", "pad_MouseUp", "pad_Click"};
+    EXPECT_EQ(probe.names(), expected) << c.vbButton;
     const ProbeForm::Event* down = probe.last("pad_MouseDown");
     ASSERT_NE(down, nullptr);
     EXPECT_EQ(down->args.button, c.vbButton);
@@ -84,6 +86,18 @@ TEST_F(Face, ButtonArraysPassTheirIndexAndClickOnlyWithTheLeftButton) {
   QTest::mouseClick(&widget("button", 0), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
   EXPECT_EQ(probe.names(), (Names{"button_MouseDown", "button_MouseUp"}));
   EXPECT_EQ(probe.last("button_MouseDown")->args.button, 2);
+}
+
+TEST_F(Face, ControlsInAutomaticDragModeReportNoMouseEvents) {
+  probe.control("button", 0).setDragMode(1);
+  probe.control("pad").setDragMode(1);
+  // Only a left press starts the drag; the others are swallowed too.
+  QTest::mouseClick(&widget("button", 0), Qt::RightButton);
+  QTest::mouseClick(&widget("pad"), Qt::MiddleButton);
+  EXPECT_TRUE(probe.events.empty());
+  probe.control("button", 0).setDragMode(0);
+  QTest::mouseClick(&widget("button", 0), Qt::RightButton);
+  EXPECT_EQ(probe.names(), (Names{"button_MouseDown", "button_MouseUp"}));
 }
 
 TEST_F(Face, ReleaseOutsideTheControlIsNoClick) {

@@ -36,6 +36,8 @@ using SteadyClock = std::chrono::steady_clock;
 // Window-system echoes of our own moves and resizes arrive within this time.
 constexpr auto kEchoLifetime = std::chrono::milliseconds(1500);
 
+constexpr int kMiddleButton = 4;
+
 int mouseButton(Qt::MouseButton button) {
   switch (button) {
   case Qt::LeftButton:
@@ -43,7 +45,7 @@ int mouseButton(Qt::MouseButton button) {
   case Qt::RightButton:
     return 2;
   case Qt::MiddleButton:
-    return 4;
+    return kMiddleButton;
   default:
     return 0;
   }
@@ -770,16 +772,19 @@ bool QtFace::mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* e
   args.shift = shiftState(mouse->modifiers());
   toControlUnits(form, mouse->position(), args.x, args.y);
 
+  // Automatic drag mode: a left press drags the control, and the control
+  // reports no mouse events at all.
+  if (control && control->DragMode() == 1) {
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+      startControlDrag(*control, widget, mouse->position().toPoint());
+    return true;
+  }
+
   switch (event->type()) {
   case QEvent::MouseButtonPress:
   case QEvent::MouseButtonDblClick: {
     args.button = mouseButton(mouse->button());
     if (args.button == 0) return false;
-    if (control && control->DragMode() == 1 && mouse->button() == Qt::LeftButton) {
-      // Automatic drag mode: the press starts a drag and is no click.
-      startControlDrag(*control, widget, mouse->position().toPoint());
-      return true;
-    }
     pressedWidget_ = widget;
     pressedButton_ = args.button;
     form.raise(prefix + "_MouseDown", args);
@@ -792,8 +797,9 @@ bool QtFace::mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* e
     pressedWidget_ = nullptr;
     QPointer<QWidget> alive(widget);
     form.raise(prefix + "_MouseUp", args);
-    // Buttons click through their own signal; the others here.
-    if (reportOnly && samePress && alive && !ended() &&
+    // Buttons click through their own signal, the others here with the left
+    // or right button.
+    if (reportOnly && samePress && args.button != kMiddleButton && alive && !ended() &&
         widget->rect().contains(mouse->position().toPoint()) && form.Loaded() &&
         (!control || control->Enabled())) {
       EventArgs click;
