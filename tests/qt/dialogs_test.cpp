@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "platform/qt/copy_questions.h"
 #include "platform/qt/dialogs.h"
 
 namespace qb {
@@ -163,6 +165,39 @@ TEST(QtDialogs, CancelledFontDialogGivesNothing) {
   QtDialogs dialogs;
   Answers answers({[](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); }});
   EXPECT_EQ(dialogs.fontDialog(FontRequest{}), std::nullopt);
+}
+
+TEST(QtCopyQuestions, ReplacingAFileIsTheUsersChoice) {
+  QtCopyQuestions questions;
+  QString asked;
+  Answers answers({[&](QWidget* dialog) {
+                     asked = qobject_cast<QMessageBox*>(dialog)->text();
+                     press(dialog, QMessageBox::Yes);
+                   },
+                   [](QWidget* dialog) { press(dialog, QMessageBox::No); }});
+  EXPECT_TRUE(questions.overwrite("/tmp/target/report.txt"));
+  EXPECT_TRUE(asked.contains(QStringLiteral("\"report.txt\""))) << asked.toStdString();
+  EXPECT_FALSE(questions.overwrite("/tmp/target/report.txt"));
+}
+
+QProgressDialog* progressDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QProgressDialog*>(widget)) return dialog;
+  }
+  return nullptr;
+}
+
+TEST(QtCopyQuestions, CancellingStopsThisCopyOnly) {
+  QtCopyQuestions questions;
+  EXPECT_TRUE(questions.progress(0.1, "/tmp/a"));
+  QProgressDialog* dialog = progressDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->labelText(), QStringLiteral("a"));
+  dialog->cancel();
+  EXPECT_FALSE(questions.progress(0.5, "/tmp/b"));
+  // The next copy asks afresh.
+  EXPECT_TRUE(questions.progress(0.0, "/tmp/c"));
+  EXPECT_TRUE(questions.progress(1.0, {}));
 }
 
 } // namespace

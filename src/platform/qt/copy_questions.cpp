@@ -47,7 +47,7 @@ bool QtCopyQuestions::progress(double fraction, const std::string& current) {
     dialog_->setAutoReset(true);
   }
   if (dialog_->wasCanceled()) {
-    dialog_->deleteLater();
+    finish();
     return false;
   }
   dialog_->setLabelText(QFileInfo(fromPath(current)).fileName());
@@ -55,10 +55,20 @@ bool QtCopyQuestions::progress(double fraction, const std::string& current) {
   // A modal progress dialog runs pending events as it advances.
   dialog_->setValue(step);
   if (step >= kSteps) {
-    dialog_->deleteLater();
+    finish();
     return true;
   }
-  return !dialog_->wasCanceled();
+  if (dialog_->wasCanceled()) {
+    finish();
+    return false;
+  }
+  return true;
+}
+
+void QtCopyQuestions::finish() {
+  // The next copy starts with a dialog of its own, not this cancelled one.
+  dialog_->deleteLater();
+  dialog_.clear();
 }
 
 } // namespace qb

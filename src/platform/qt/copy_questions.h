@@ -22,6 +22,8 @@ public:
   bool progress(double fraction, const std::string& current) override;
 
 private:
+  void finish();
+
   QPointer<QProgressDialog> dialog_;
 };
 
