@@ -215,5 +215,27 @@ TEST_F(Launch, DataWithoutAFileListDoesNothing) {
   }
 }
 
+TEST_F(Launch, TheButtonMenuHoldsItsItemsInOrder) {
+  startWithButton("/bin/true");
+  const char* expected[][2] = {{"addbuttontext", "Add/Edit &Button Text"},
+                               {"tooltip", "Add/Edit &Tooltip"},
+                               {"l1", "-"},
+                               {"reseticon", "&Reset to Default Icon"},
+                               {"icon", "Choose Different &Icon"},
+                               {"bFont", "&Font for all buttons"},
+                               {"l2", "-"},
+                               {"deleteall", "Delete &All in section"},
+                               {"delete", "&Delete Button"},
+                               {"deltip", "D&elete Tooltip"},
+                               {"delbuttext", "Delete B&utton text"}};
+  EXPECT_EQ(bar().buttonMenu().Caption(), "&Button Menu");
+  const auto& items = bar().buttonMenu().items();
+  ASSERT_EQ(items.size(), std::size(expected));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]->name(), expected[i][0]);
+    EXPECT_EQ(items[i]->Caption(), expected[i][1]);
+  }
+}
+
 } // namespace
 } // namespace qb::testing_support
