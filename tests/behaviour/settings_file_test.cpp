@@ -100,5 +100,31 @@ TEST_F(SettingsFile, HandEditedValuesOutOfRangeAreClamped) {
   EXPECT_EQ(module().SectionColor[5], 2);
 }
 
+TEST_F(SettingsFile, RemovingAButtonDeletesOnlyAShortcutCopyOfTheProgramFolder) {
+  const std::string outside = pathOf("elsewhere/Keep.lnk");
+  writeSettings({"[Buttons]",
+                 "Button1=1-1-2000 1-00-00-1.lnk\xFF"
+                 "1\xFF\xFF\xFF",
+                 "Button2=" + outside +
+                     "\xFF"
+                     "1\xFF\xFF\xFF",
+                 "Button3=../Up.lnk\xFF"
+                 "1\xFF\xFF\xFF",
+                 "Button4=2-2-2000 1-00-00-1.pif\xFF"
+                 "1\xFF\xFF\xFF"});
+  run("file \"1-1-2000 1-00-00-1.lnk\" x\nfile elsewhere/Keep.lnk x\nfile Up.lnk x\n"
+      "file \"2-2-2000 1-00-00-1.pif\" x\nstart\n");
+  run("call RemoveButton 1\ncall RemoveButton 2\ncall RemoveButton 3\ncall RemoveButton 4\n");
+  EXPECT_FALSE(std::filesystem::exists(pathOf("1-1-2000 1-00-00-1.lnk")));
+  EXPECT_TRUE(std::filesystem::exists(outside));
+  EXPECT_TRUE(std::filesystem::exists(pathOf("Up.lnk")));
+  EXPECT_TRUE(std::filesystem::exists(pathOf("2-2-2000 1-00-00-1.pif")));
+  for (std::size_t slot = 0; slot < 4; ++slot) {
+    EXPECT_EQ(module().ButtonSection[slot], 0);
+    EXPECT_EQ(module().ButtonPath[slot], "");
+    EXPECT_FALSE(bar().buttonObj(static_cast<int>(slot)).Visible());
+  }
+}
+
 } // namespace
 } // namespace qb::testing_support
