@@ -1,4 +1,5 @@
 #include "platform/posix/files.h"
+#include "platform/posix/descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,27 +33,6 @@ std::vector<std::string_view> characters(std::string_view text) {
   }
   return result;
 }
-
-// Closes a descriptor on every way out.
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now, so that a late write error (NFS, full disk) is seen.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
-private:
-  int fd_;
-};
 
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {

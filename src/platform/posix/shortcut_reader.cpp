@@ -1,4 +1,5 @@
 #include "platform/posix/shortcut_reader.h"
+#include "platform/posix/descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,20 +14,6 @@
 namespace qb {
 
 namespace {
-
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
 
 // The folder part of a path, for resolving a link's relative target.
 std::string folderOf(const std::string& path) {
