@@ -1,5 +1,4 @@
 #include "platform/posix/files.h"
-#include "platform/posix/descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "platform/posix/descriptor.h"
 
 namespace qb {
 

@@ -1,5 +1,4 @@
 #include "platform/posix/shortcut_reader.h"
-#include "platform/posix/descriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/desktop_entry.h"
 #include "platform/shortcut.h"
 #include "platform/values.h"
