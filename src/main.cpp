@@ -1,17 +1,31 @@
 // quillbay: the bar on the Linux desktop, with Qt windows and the host's
 // services.
 //
-//   quillbay                    runs the bar
-//   quillbay --screenshot FILE  runs it, saves a PNG of the main window
-//                               about 1.5 s after it is shown, and closes it
+//   quillbay                        runs the bar
+//   quillbay --screenshot FILE      runs it, saves a PNG of the main window
+//                                   about 1.5 s after it is shown, and closes it
+//   quillbay --startup-report       prints the time from the process's start
+//                                   until the main window is shown and painted,
+//                                   and the resident memory then; closes it
+//   quillbay --measure-shade [DIR]  shades and restores the bar to the top and
+//                                   to the side, prints how long each took
+//                                   against its steps' own sleeps, and closes
+//                                   it; with DIR, saves the screen while shaded
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 #include "bar/form1.h"
 #include "platform/posix/clock.h"
@@ -36,10 +50,20 @@
 namespace {
 
 constexpr int kScreenshotDelayMilliseconds = 1500;
+// Lets the window manager frame and place the bar before a measurement, and
+// the bar rest between two of them.
+constexpr int kSettleMilliseconds = 500;
 
-std::optional<QString> screenshotFile(const QStringList& arguments) {
-  const qsizetype at = arguments.indexOf(QStringLiteral("--screenshot"));
-  if (at < 0 || at + 1 >= arguments.size()) return std::nullopt;
+using SteadyClock = std::chrono::steady_clock;
+
+double millisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+std::optional<QString> optionValue(const QStringList& arguments, const QString& option) {
+  const qsizetype at = arguments.indexOf(option);
+  if (at < 0) return std::nullopt;
+  if (at + 1 >= arguments.size() || arguments.at(at + 1).startsWith(QLatin1String("--"))) return QString();
   return arguments.at(at + 1);
 }
 
@@ -55,6 +79,116 @@ QPixmap grabWindow(QWidget& window) {
   return window.grab();
 }
 
+// Milliseconds since this process started: the kernel's start time of the
+// process (clock ticks since boot) against the boot-time clock now.
+std::optional<double> millisecondsSinceProcessStart() {
+  QFile stat(QStringLiteral("/proc/self/stat"));
+  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray line = stat.readAll();
+  // The command name may hold blanks; the fields after it are numbers.
+  const qsizetype close = line.lastIndexOf(')');
+  if (close < 0) return std::nullopt;
+  const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+  // Field 22 of the line is the 20th after the name.
+  constexpr qsizetype kStartTimeField = 19;
+  if (fields.size() <= kStartTimeField) return std::nullopt;
+  bool ok = false;
+  const double ticks = fields.at(kStartTimeField).toDouble(&ok);
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (!ok || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return std::nullopt;
+  const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+  return nowMs - ticks * 1000.0 / static_cast<double>(ticksPerSecond);
+}
+
+// Milliseconds since the wall-clock time (nanoseconds since the epoch) a
+// starting script put into QUILLBAY_LAUNCH_NS just before it ran the bar.
+std::optional<double> millisecondsSinceLaunch() {
+  bool ok = false;
+  const qint64 launched = qEnvironmentVariable("QUILLBAY_LAUNCH_NS").toLongLong(&ok);
+  timespec now{};
+  if (!ok || clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
+  const double nowNs = static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+  return (nowNs - static_cast<double>(launched)) / 1e6;
+}
+
+// VmRSS of /proc/self/status in megabytes (2^20 bytes).
+std::optional<double> residentMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("VmRSS:")) continue;
+    bool ok = false;
+    const double kilobytes = line.mid(6).trimmed().split(' ').value(0).toDouble(&ok);
+    if (ok) return kilobytes / 1024.0;
+  }
+  return std::nullopt;
+}
+
+// The program's event loop, counting the sleeps of the animation steps and
+// noting when the last one ended.
+class CountingLoop final : public qb::EventLoop {
+public:
+  explicit CountingLoop(qb::QtEventLoop& loop) : loop_(loop) {}
+  void yield() override { loop_.yield(); }
+  void sleep(int milliseconds) override {
+    const auto start = SteadyClock::now();
+    loop_.sleep(milliseconds);
+    lastSleepEnd_ = SteadyClock::now();
+    slept_ += lastSleepEnd_ - start;
+    ++sleeps_;
+    asked_ += milliseconds;
+  }
+  void quit() override { loop_.quit(); }
+
+  void reset() {
+    sleeps_ = 0;
+    asked_ = 0;
+    slept_ = {};
+    lastSleepEnd_ = SteadyClock::now();
+  }
+  int sleeps() const { return sleeps_; }
+  int askedMilliseconds() const { return asked_; }
+  double sleptMilliseconds() const { return std::chrono::duration<double, std::milli>(slept_).count(); }
+  SteadyClock::time_point lastSleepEnd() const { return lastSleepEnd_; }
+
+private:
+  qb::QtEventLoop& loop_;
+  int sleeps_ = 0;
+  int asked_ = 0;
+  SteadyClock::duration slept_{};
+  SteadyClock::time_point lastSleepEnd_{};
+};
+
+// Runs the Qt events for a while, outside any handler of the program.
+void settle(int milliseconds) {
+  QEventLoop pause;
+  QTimer::singleShot(milliseconds, &pause, &QEventLoop::quit);
+  pause.exec();
+}
+
+// Calls `then` once after the first paint of `window`.
+class FirstPaint final : public QObject {
+public:
+  explicit FirstPaint(std::function<QWidget*()> window, std::function<void()> then)
+      : window_(std::move(window)), then_(std::move(then)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!done_ && event->type() == QEvent::Paint && watched == window_()) {
+      done_ = true;
+      // After this paint has reached the screen.
+      QTimer::singleShot(0, this, [this] { then_(); });
+    }
+    return false;
+  }
+
+private:
+  std::function<QWidget*()> window_;
+  std::function<void()> then_;
+  bool done_ = false;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -63,11 +197,15 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(qb::applicationIcon());
   // A hidden bar (hide after use) still runs; only Form_Unload ends it.
   QApplication::setQuitOnLastWindowClosed(false);
-  const std::optional<QString> screenshot = screenshotFile(QApplication::arguments());
+  const QStringList arguments = QApplication::arguments();
+  const std::optional<QString> screenshot = optionValue(arguments, QStringLiteral("--screenshot"));
+  const bool startupReport = arguments.contains(QStringLiteral("--startup-report"));
+  const std::optional<QString> measureShade = optionValue(arguments, QStringLiteral("--measure-shade"));
 
   const std::string programFolder = qb::toPath(QCoreApplication::applicationDirPath());
 
-  qb::QtEventLoop loop;
+  qb::QtEventLoop qtLoop;
+  CountingLoop loop(qtLoop);
   qb::PosixClock clock;
   qb::LogindSession session;
   qb::PosixDrives drives;
@@ -91,21 +229,77 @@ int main(int argc, char* argv[]) {
   qb::Module1 module(platform);
 
   qb::QtFace face(module.forms);
-  const auto ended = [&] { return loop.ended() || module.ended; };
+  const auto ended = [&] { return qtLoop.ended() || module.ended; };
   face.setEndedQuery(ended);
   face.setMainForm(&module.form1());
   tray.setEndedQuery(ended);
   activateWindow = [&face](const std::string& title) { face.activateByTitle(title); };
 
+  const auto close = [&] {
+    if (!ended()) module.form1().Unload();
+    if (!qtLoop.ended()) QCoreApplication::exit(0);
+  };
+  const auto report = [&] {
+    if (const auto started = millisecondsSinceProcessStart())
+      std::printf("start-up: %.1f ms from the process's start to Form1 shown and painted\n", *started);
+    if (const auto launched = millisecondsSinceLaunch())
+      std::printf("start-up: %.1f ms from the launch time given to Form1 shown and painted\n", *launched);
+    if (const auto resident = residentMegabytes()) std::printf("memory: %.1f MB resident\n", *resident);
+    std::fflush(stdout);
+  };
+  const auto measure = [&] {
+    const QString folder = measureShade.value_or(QString());
+    const auto grabScreen = [&](const char* name) {
+      if (folder.isEmpty()) return;
+      if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(name), "PNG");
+    };
+    settle(kSettleMilliseconds);
+    struct Mode {
+      std::int16_t value;
+      const char* name;
+    };
+    for (const Mode mode : {Mode{0, "top"}, Mode{1, "side"}}) {
+      module.WindowShadeMode = mode.value;
+      for (const char* direction : {"shade", "restore"}) {
+        if (ended()) return;
+        loop.reset();
+        const auto start = SteadyClock::now();
+        module.ShadeToggle();
+        const auto end = SteadyClock::now();
+        // The animation ends with its last step's sleep; the rest of the
+        // toggle sets the final place and saves the settings.
+        const double animation = millisecondsBetween(start, loop.lastSleepEnd());
+        std::printf("%-4s %-7s %3d steps: their 1 ms sleeps would give %3d ms; the animation took %6.1f ms"
+                    " (slept %5.1f ms, %.2f ms a step besides); the whole toggle %6.1f ms;"
+                    " Form1 at %.0f, %.0f twips\n",
+                    mode.name, direction, loop.sleeps(), loop.askedMilliseconds(), animation,
+                    loop.sleptMilliseconds(),
+                    loop.sleeps() > 0 ? (animation - loop.sleptMilliseconds()) / loop.sleeps() : 0.0,
+                    millisecondsBetween(start, end), module.form1().Left(), module.form1().Top());
+        std::fflush(stdout);
+        settle(kSettleMilliseconds);
+        if (module.WindowShade != 0) grabScreen(mode.value == 0 ? "shaded-top.png" : "shaded-side.png");
+      }
+    }
+  };
+
+  FirstPaint firstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); },
+                        [&] {
+                          if (startupReport) report();
+                          if (measureShade) measure();
+                          if (startupReport || measureShade) close();
+                        });
+  if (startupReport || measureShade) app.installEventFilter(&firstPaint);
+
   // Form_Load starts the bar, or hands over to a copy that already runs.
   module.form1().Load();
   if (ended()) return 0;
 
-  if (screenshot) {
+  if (screenshot && !screenshot->isEmpty()) {
     QTimer::singleShot(kScreenshotDelayMilliseconds, &app, [&] {
       if (QWidget* window = face.windowOf(module.form1())) grabWindow(*window).save(*screenshot, "PNG");
-      module.form1().Unload();
-      if (!loop.ended()) QCoreApplication::exit(0);
+      close();
     });
   }
   return QApplication::exec();

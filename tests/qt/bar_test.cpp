@@ -23,6 +23,10 @@ namespace {
 using testing::pumpEvents;
 using testing::TempFolder;
 
+// How long after the program places a window the face takes reported
+// positions as the window system's answers.
+constexpr int kWindowSystemAnswerMilliseconds = 1600;
+
 std::string record(const std::string& path, int section, const std::string& tip, const std::string& text) {
   const char sep = '\xFF';
   return path + sep + std::to_string(section) + sep + tip + sep + text + sep;
@@ -211,6 +215,8 @@ TEST_F(Bar, ProgramResizeIsNoUserResize) {
 }
 
 TEST_F(Bar, UserMoveUpdatesLeftAndTop) {
+  // Once the window system has answered the bar's own placement.
+  QTest::qWait(kWindowSystemAnswerMilliseconds);
   window().move(40, 60);
   pumpEvents();
   EXPECT_EQ(form().Left(), 600);

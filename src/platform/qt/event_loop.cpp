@@ -2,13 +2,20 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QThread>
 
 namespace qb {
 
 void QtEventLoop::yield() {
   if (ended_) return;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // A round trip to the window system first, so that its answers to what
+  // the program just did (a window moved, parts of it uncovered and to be
+  // painted) are among the events run here, not a step later.
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    QGuiApplication::sync();
+  else
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void QtEventLoop::sleep(int milliseconds) {

@@ -13,13 +13,17 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/qt/units.h"
@@ -37,6 +41,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto kEchoLifetime = std::chrono::milliseconds(1500);
 
 constexpr int kMiddleButton = 4;
+// A window manager hands the focus on within this time after it let a window go.
+constexpr auto kHoldFocus = std::chrono::milliseconds(500);
 
 int mouseButton(Qt::MouseButton button) {
   switch (button) {
@@ -155,10 +161,22 @@ struct QtFace::FormView {
   // Frame around the inside, known once a window manager has framed it.
   QMargins margins;
   std::uint64_t generation = 0;
-  // Inside applyFormGeometry: its own resize and move events are no user's.
+  // Inside placeWindow: its own resize and move events are no user's.
   bool applying = false;
   Echoes<QSize> sizes;
   Echoes<QPoint> positions;
+  // Around the window manager (override-redirect on X11) while the form's
+  // rectangle is not wholly on the screens: window managers pull such
+  // windows back, and the shade puts the bar there on purpose.
+  bool bypassing = false;
+  // The flags last asked for.
+  std::optional<Qt::WindowFlags> flags;
+  // When the program last moved or mapped the window: until the window
+  // system's answers have come, a position it reports is its own, not a
+  // move by the user.
+  SteadyClock::time_point placedAt{};
+  // Until then the window takes back the focus it loses.
+  SteadyClock::time_point holdFocusUntil{};
 };
 
 QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*this)) {
@@ -256,18 +274,8 @@ void QtFace::topMostRequested(Form& form, bool onTop) {
   FormView* view = viewOf(form);
   if (!view || !view->window) return;
   // The model's flag follows after this call; the window follows the request.
-  QWidget* window = view->window;
-  const bool wasVisible = window->isVisible();
-  const Qt::WindowFlags flags = window->windowFlags();
-  if (flags.testFlag(Qt::WindowStaysOnTopHint) != onTop) {
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    // Changing the flags takes the window down; it comes back where it was.
-    if (wasVisible) {
-      applyFormGeometry(*view);
-      window->show();
-    }
-  }
-  if (onTop && window->isVisible()) window->raise();
+  setWindowFlags(*view, windowFlagsFor(*view, onTop));
+  if (onTop && view->window->isVisible()) view->window->raise();
 }
 
 void QtFace::focusRequested(Form& form, Control* control) {
@@ -299,6 +307,7 @@ void QtFace::createWindow(Form& form) {
   bindings_.insert(window, Binding{&form, nullptr});
   views_[&form] = std::move(owned);
 
+  view.bypassing = wantsBypass(view);
   applyWindowFlags(view);
   applyFormColor(view);
   std::vector<QWidget*> pictures;
@@ -558,8 +567,7 @@ void QtFace::applyPicture(Control& control, QWidget* widget) {
   }
 }
 
-void QtFace::applyWindowFlags(FormView& view) {
-  QWidget* window = view.window;
+Qt::WindowFlags QtFace::windowFlagsFor(const FormView& view, bool onTop) const {
   const Form& form = *view.form;
   Qt::WindowFlags flags;
   const Qt::WindowFlags fixedFrame =
@@ -579,26 +587,92 @@ void QtFace::applyWindowFlags(FormView& view) {
     break;
   }
   if (!form.showInTaskbar()) flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
-  if (form.TopMost()) flags |= Qt::WindowStaysOnTopHint;
-  if (window->windowFlags() == flags) return;
+  if (onTop) flags |= Qt::WindowStaysOnTopHint;
+  if (view.bypassing) flags |= Qt::X11BypassWindowManagerHint;
+  return flags;
+}
+
+void QtFace::applyWindowFlags(FormView& view) {
+  setWindowFlags(view, windowFlagsFor(view, view.form->TopMost()));
+}
+
+void QtFace::setWindowFlags(FormView& view, Qt::WindowFlags flags) {
+  QWidget* window = view.window;
+  // Compared with what was asked before: Qt adds hints of its own.
+  if (view.flags && *view.flags == flags) return;
+  const Qt::WindowFlags changed = view.flags ? *view.flags ^ flags : ~Qt::WindowFlags();
+  view.flags = flags;
   const bool wasVisible = window->isVisible();
-  window->setWindowFlags(flags);
-  if (wasVisible) {
-    applyFormGeometry(view);
-    window->show();
+  QWindow* handle = window->windowHandle();
+  constexpr Qt::WindowFlags kInPlace = Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
+  if (!handle || (changed & ~kInPlace)) {
+    // Another kind of window: Qt takes it down to make it anew.
+    window->setWindowFlags(flags);
+    if (wasVisible) {
+      placeWindow(view);
+      window->show();
+      view.placedAt = SteadyClock::now();
+    }
+    return;
   }
+  // The same widget: the stacking hint changes in place, and the window
+  // manager takes or leaves a window only as it is mapped.
+  const Qt::WindowFlags kept = (window->windowFlags() & ~kInPlace) | (flags & kInPlace);
+  window->overrideWindowFlags(kept);
+  handle->setFlags(kept);
+  if (!changed.testFlag(Qt::X11BypassWindowManagerHint) || !wasVisible) return;
+  const bool wasActive = window->isActiveWindow();
+  window->hide();
+  placeWindow(view);
+  // Shown again without a trip through the event loop, so that it is
+  // gone for as short a time as the window system allows.
+  window->show();
+  view.placedAt = SteadyClock::now();
+  if (flags.testFlag(Qt::WindowStaysOnTopHint)) window->raise();
+  if (!wasActive) return;
+  window->activateWindow();
+  // A window manager hands the focus to another window as it lets this one
+  // go, a moment later; the window takes it back.
+  if (view.bypassing) view.holdFocusUntil = SteadyClock::now() + kHoldFocus;
+}
+
+QRect QtFace::outerRect(const FormView& view) const {
+  const Form& form = *view.form;
+  return QRect(twipsToPixels(form.Left(), twipsPerPixel_), twipsToPixels(form.Top(), twipsPerPixel_),
+               std::max(1, twipsToPixels(form.Width(), twipsPerPixel_)),
+               std::max(1, twipsToPixels(form.Height(), twipsPerPixel_)));
+}
+
+bool QtFace::wantsBypass(const FormView& view) const {
+  // Wayland places windows itself; no client can put one off the screen.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
+  QRegion screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens += screen->geometry();
+  if (screens.isEmpty()) return false;
+  return !QRegion(outerRect(view)).subtracted(screens).isEmpty();
 }
 
 void QtFace::applyFormGeometry(FormView& view) {
+  const bool bypass = wantsBypass(view);
+  if (bypass != view.bypassing) {
+    view.bypassing = bypass;
+    applyWindowFlags(view);
+  }
+  placeWindow(view);
+}
+
+void QtFace::placeWindow(FormView& view) {
   QWidget* window = view.window;
   const Form& form = *view.form;
   const QMargins frame = view.margins;
-  const QPoint position(twipsToPixels(form.Left(), twipsPerPixel_),
-                        twipsToPixels(form.Top(), twipsPerPixel_));
-  const int outerWidth = std::max(1, twipsToPixels(form.Width(), twipsPerPixel_));
-  const int outerHeight = std::max(1, twipsToPixels(form.Height(), twipsPerPixel_));
-  const QSize inside(std::max(1, outerWidth - frame.left() - frame.right()),
-                     std::max(1, outerHeight - frame.top() - frame.bottom()));
+  const QRect outer = outerRect(view);
+  // A window is moved by its frame's corner. Around the window manager no
+  // frame is drawn, and the inside stays where the frame would hold it.
+  QPoint position = outer.topLeft();
+  if (view.bypassing)
+    position += QPoint(frame.left(), frame.top()) - (window->geometry().topLeft() - window->pos());
+  const QSize inside(std::max(1, outer.width() - frame.left() - frame.right()),
+                     std::max(1, outer.height() - frame.top() - frame.bottom()));
   const bool fixed =
       form.border() == Form::Border::FixedToolWindow || form.border() == Form::Border::FixedDialog;
 
@@ -612,6 +686,7 @@ void QtFace::applyFormGeometry(FormView& view) {
   }
   if (window->pos() != position) {
     view.positions.expect(position);
+    view.placedAt = SteadyClock::now();
     window->move(position);
   }
   view.applying = false;
@@ -626,6 +701,7 @@ void QtFace::applyVisibility(FormView& view) {
     return;
   }
   applyFormGeometry(view);
+  view.placedAt = SteadyClock::now();
   if (form.WindowState() == 1)
     window->showMinimized();
   else if (form.WindowState() == 2)
@@ -709,6 +785,14 @@ bool QtFace::windowEvent(FormView& view, QEvent* event) {
   case QEvent::Show:
     updateMargins(view);
     return false;
+  case QEvent::WindowDeactivate:
+    if (view.bypassing && SteadyClock::now() < view.holdFocusUntil) {
+      QPointer<QWidget> alive(window);
+      QTimer::singleShot(0, router_.get(), [alive] {
+        if (alive && alive->isVisible()) alive->activateWindow();
+      });
+    }
+    return false;
   case QEvent::WindowStateChange: {
     if (ended()) return false;
     const Qt::WindowStates states = window->windowState();
@@ -727,11 +811,21 @@ bool QtFace::windowEvent(FormView& view, QEvent* event) {
 bool QtFace::updateMargins(FormView& view) {
   QWidget* window = view.window;
   if (!window->isVisible()) return false;
+  if (view.bypassing) {
+    // No frame is drawn around it, and it keeps the one it had, to have it
+    // again; its inside goes where that frame would hold it.
+    placeWindow(view);
+    return true;
+  }
   const QRect inside = window->geometry();
   const QRect outer = window->frameGeometry();
   const QMargins frame(inside.left() - outer.left(), inside.top() - outer.top(),
                        outer.right() - inside.right(), outer.bottom() - inside.bottom());
   if (frame == view.margins) return false;
+  // Mapped again but not framed yet: the frame it had comes back.
+  if (frame.isNull() && view.form->border() != Form::Border::None &&
+      SteadyClock::now() - view.placedAt < kEchoLifetime)
+    return false;
   view.margins = frame;
   applyFormGeometry(view);
   return true;
@@ -757,6 +851,11 @@ void QtFace::userMoved(FormView& view) {
   if (!window->isVisible()) return;
   const QPoint position = window->pos();
   if (view.positions.matches(position)) return;
+  // No one but the program moves a window around the window manager, and
+  // a window manager answering the program's placement (pulling the window
+  // back on screen, keeping its title bar visible) moves nothing the
+  // program holds: Left and Top stay as the program set them.
+  if (view.bypassing || SteadyClock::now() - view.placedAt < kEchoLifetime) return;
   Form& form = *view.form;
   // A move raises no event: only Left and Top follow the window.
   if (position.x() != twipsToPixels(form.Left(), twipsPerPixel_)) form.setLeft(position.x() * twipsPerPixel_);

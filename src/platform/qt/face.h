@@ -80,8 +80,16 @@ private:
   void applyFont(Control& control, QWidget* widget);
   void applyColors(Control& control, QWidget* widget);
   void applyPicture(Control& control, QWidget* widget);
+  Qt::WindowFlags windowFlagsFor(const FormView& view, bool onTop) const;
   void applyWindowFlags(FormView& view);
+  // Changes the flags, keeping the window's visibility, place, stacking and
+  // activation.
+  void setWindowFlags(FormView& view, Qt::WindowFlags flags);
+  // The form's outer rectangle in pixels, frame included.
+  QRect outerRect(const FormView& view) const;
+  bool wantsBypass(const FormView& view) const;
   void applyFormGeometry(FormView& view);
+  void placeWindow(FormView& view);
   void applyVisibility(FormView& view);
   void applyWindowState(FormView& view);
   void applyFormColor(FormView& view);
