@@ -623,6 +623,9 @@ void QtFace::setWindowFlags(FormView& view, Qt::WindowFlags flags) {
   if (!changed.testFlag(Qt::X11BypassWindowManagerHint) || !wasVisible) return;
   const bool wasActive = window->isActiveWindow();
   window->hide();
+  // A new native window: one the window manager still holds may be taken
+  // down by it as it lets it go, after it was shown again.
+  handle->destroy();
   placeWindow(view);
   // Shown again without a trip through the event loop, so that it is
   // gone for as short a time as the window system allows.
