@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -195,6 +196,16 @@ TEST_F(Bar, UserResizeArrangesTheBarAgain) {
   EXPECT_EQ(window().frameGeometry().size(), QSize(300, 400));
 }
 
+TEST_F(Bar, UserResizeBeyondTheScreenKeepsTheWindowManager) {
+  const QRect screen = window().screen()->geometry();
+  const QSize frame = window().frameGeometry().size() - window().size();
+  window().resize(QSize(screen.width(), 400) - frame);
+  pumpEvents();
+  EXPECT_EQ(form().Width(), screen.width() * 15);
+  EXPECT_FALSE(screen.contains(window().frameGeometry()));
+  EXPECT_FALSE(window().windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+}
+
 TEST_F(Bar, ResizeBelowTheMinimumWidthIsPutBack) {
   window().resize(50, 333);
   pumpEvents();
@@ -217,11 +228,26 @@ TEST_F(Bar, ProgramResizeIsNoUserResize) {
 TEST_F(Bar, UserMoveUpdatesLeftAndTop) {
   // Once the window system has answered the bar's own placement.
   QTest::qWait(kWindowSystemAnswerMilliseconds);
-  window().move(40, 60);
-  pumpEvents();
-  EXPECT_EQ(form().Left(), 600);
-  EXPECT_EQ(form().Top(), 900);
-  EXPECT_EQ(form().Width(), 2500);
+  struct Case {
+    QPoint moved;
+    bool partlyOffScreen;
+  };
+  const QRect screen = window().screen()->geometry();
+  // Partly beyond the screen's edge too: the window stays with the window
+  // manager, which lets the user take it back.
+  for (const Case& c :
+       {Case{QPoint(40, 60), false}, Case{QPoint(-50, 100), true}, Case{QPoint(700, -30), true}}) {
+    window().move(c.moved);
+    pumpEvents();
+    // Where the window system let the window go.
+    const QRect frame = window().frameGeometry();
+    EXPECT_LE((frame.topLeft() - c.moved).manhattanLength(), 4) << c.moved.x();
+    EXPECT_EQ(!screen.contains(frame), c.partlyOffScreen) << c.moved.x();
+    EXPECT_EQ(form().Left(), frame.left() * 15) << c.moved.x();
+    EXPECT_EQ(form().Top(), frame.top() * 15) << c.moved.x();
+    EXPECT_EQ(form().Width(), 2500) << c.moved.x();
+    EXPECT_FALSE(window().windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) << c.moved.x();
+  }
 }
 
 TEST_F(Bar, ScrollingShowsTheSecondPage) {

@@ -145,6 +145,23 @@ private:
 
 } // namespace
 
+// Names the form whose Left, Top, Width and Height follow the user's move
+// or resize, for as long as it lives.
+class QtFace::Following {
+public:
+  Following(FollowedForm& following, const Form& form, bool moved)
+      : following_(following), before_(following) {
+    following_ = FollowedForm{&form, moved};
+  }
+  ~Following() { following_ = before_; }
+  Following(const Following&) = delete;
+  Following& operator=(const Following&) = delete;
+
+private:
+  FollowedForm& following_;
+  FollowedForm before_;
+};
+
 class QtFace::Router : public QObject {
 public:
   explicit Router(QtFace& face) : face_(face) {}
@@ -656,7 +673,13 @@ bool QtFace::wantsBypass(const FormView& view) const {
 }
 
 void QtFace::applyFormGeometry(FormView& view) {
-  const bool bypass = wantsBypass(view);
+  const bool followed = view.form == following_.form;
+  // The window is where the user put it; Left and Top only catch up, one
+  // after the other.
+  if (followed && following_.moved) return;
+  // A window the user sized beyond the screen's edge stays with the window
+  // manager, which lets the user take it back.
+  const bool bypass = followed ? view.bypassing : wantsBypass(view);
   if (bypass != view.bypassing) {
     view.bypassing = bypass;
     applyWindowFlags(view);
@@ -840,6 +863,7 @@ void QtFace::userResized(FormView& view) {
   const QSize inside = window->size();
   if (view.sizes.matches(inside)) return;
   Form& form = *view.form;
+  const Following following(following_, form, false);
   const int outerWidth = inside.width() + view.margins.left() + view.margins.right();
   const int outerHeight = inside.height() + view.margins.top() + view.margins.bottom();
   // Each setter raises Form_Resize, which may change the window again.
@@ -860,6 +884,7 @@ void QtFace::userMoved(FormView& view) {
   // program holds: Left and Top stay as the program set them.
   if (view.bypassing || SteadyClock::now() - view.placedAt < kEchoLifetime) return;
   Form& form = *view.form;
+  const Following following(following_, form, true);
   // A move raises no event: only Left and Top follow the window.
   if (position.x() != twipsToPixels(form.Left(), twipsPerPixel_)) form.setLeft(position.x() * twipsPerPixel_);
   if (position.y() != twipsToPixels(form.Top(), twipsPerPixel_)) form.setTop(position.y() * twipsPerPixel_);

@@ -62,6 +62,7 @@ public:
 
 private:
   class Router;
+  class Following;
   struct FormView;
   struct Binding {
     Form* form = nullptr;
@@ -111,6 +112,12 @@ private:
   double twipsPerPixel_ = 15;
   std::function<bool()> ended_;
   const Form* mainForm_ = nullptr;
+  // The form that follows the user's move or resize, while it does.
+  struct FollowedForm {
+    const Form* form = nullptr;
+    bool moved = false;
+  };
+  FollowedForm following_;
   std::unique_ptr<Router> router_;
   std::map<const Form*, std::unique_ptr<FormView>> views_;
   std::map<const Control*, QPointer<QWidget>> widgets_;
