@@ -814,8 +814,9 @@ bool QtFace::windowEvent(FormView& view, QEvent* event) {
   case QEvent::WindowDeactivate:
     if (view.bypassing && SteadyClock::now() < view.holdFocusUntil) {
       QPointer<QWidget> alive(window);
+      // Unless one of the program's own windows took it.
       QTimer::singleShot(0, router_.get(), [alive] {
-        if (alive && alive->isVisible()) alive->activateWindow();
+        if (alive && alive->isVisible() && !QApplication::activeWindow()) alive->activateWindow();
       });
     }
     return false;
