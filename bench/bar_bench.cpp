@@ -76,6 +76,14 @@ void BM_ArrangeButtons200(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrangeButtons200)->Unit(benchmark::kMicrosecond);
 
+// A whole save of the options, sections and colours, as after every shade.
+void BM_SaveSettings(benchmark::State& state) {
+  BarFolder folder;
+  StartedBar bar(folder.path());
+  for (auto _ : state) bar.module->SaveSettings();
+}
+BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMillisecond);
+
 // The whole start-up: forms loaded, settings read, icons drawn, bar laid out.
 void BM_StartUp200(benchmark::State& state) {
   BarFolder folder;

@@ -129,6 +129,8 @@ void Module1::DeleteSection() {
 }
 
 void Module1::CompactSectionSettings() {
+  // One atomic replacement of the file for the whole save.
+  ProfileBatch batch(profile, settingsPath());
   Form1& form = form1();
   for (int k = 1; k <= SectionCount; ++k) {
     form.sectionButton(k - 1).setVisible(false);

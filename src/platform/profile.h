@@ -34,6 +34,14 @@ public:
   // read-only folder, a full disk).
   bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 
+  // Writes to `path` made between beginBatch and the matching endBatch reach
+  // the file together, in one atomic replacement at endBatch; reads in
+  // between see them. Batches nest; only the outermost one writes. endBatch
+  // returns false, and the file stays as it was, when the file cannot be
+  // written.
+  void beginBatch(const std::string& path);
+  bool endBatch();
+
   // How many times a file has been parsed; for tests and benchmarks.
   std::uint64_t parseCount() const { return parses_; }
 
@@ -44,8 +52,29 @@ public:
 
 private:
   struct CachedFile;
+  // Writes `edited` over the file at `path` and caches it.
+  bool store(const std::string& path, std::string edited);
+
   std::map<std::string, std::unique_ptr<CachedFile>> cache_;
   std::uint64_t parses_ = 0;
+
+  std::string batchPath_;
+  int batchDepth_ = 0;
+  bool batchFailed_ = false;
+  // The batch's file as it will be written; null until the first write.
+  std::unique_ptr<CachedFile> pending_;
+};
+
+// A batch of writes to one file for the life of the object.
+class ProfileBatch {
+public:
+  ProfileBatch(ProfileStore& store, const std::string& path) : store_(store) { store_.beginBatch(path); }
+  ~ProfileBatch() { store_.endBatch(); }
+  ProfileBatch(const ProfileBatch&) = delete;
+  ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+private:
+  ProfileStore& store_;
 };
 
 } // namespace qb

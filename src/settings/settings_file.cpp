@@ -47,6 +47,8 @@ void Module1::WriteKey(const std::string& section, const std::string& key, const
 }
 
 void Module1::SaveSettings() {
+  // One atomic replacement of the file for the whole save.
+  ProfileBatch batch(profile, settingsPath());
   Form1& form = form1();
   auto option = [&](const std::string& key, const std::string& value) { WriteKey("Options", key, value); };
   option("EjectDefault", trimSpaces(firstChars(form.MinBut().Caption(), 1)));
@@ -78,6 +80,8 @@ void Module1::SaveSettings() {
 }
 
 void Module1::SaveOptions() {
+  // One atomic replacement of the file for the whole save.
+  ProfileBatch batch(profile, settingsPath());
   WriteKey("Options", "EnableSound", number(EnableSound));
   WriteKey("Options", "EnableColors", number(EnableColors));
   WriteKey("Options", "EnableOnTop", number(EnableOnTop));
@@ -87,6 +91,8 @@ void Module1::SaveOptions() {
 }
 
 void Module1::SaveButtons() {
+  // One atomic replacement of the file for the whole save.
+  ProfileBatch batch(profile, settingsPath());
   SaveOptions();
   Form1& form = form1();
   for (int k = 1; k <= ButtonCount; ++k) {

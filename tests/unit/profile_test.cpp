@@ -502,5 +502,52 @@ TEST(ProfileCache, ReadsSeeChangesMadeByHand) {
   }
 }
 
+TEST(ProfileBatch, WritesEveryKeyOnceAtTheEndAndReadsSeeThemBefore) {
+  TempFolder folder;
+  const std::string path = folder.file("Quillbay.ini");
+  putFileBytes(path, "; kept\r\n[Options]\r\nA=1\r\n");
+  ProfileStore store;
+  {
+    ProfileBatch batch(store, path);
+    EXPECT_TRUE(store.write(path, "Options", "A", "2"));
+    EXPECT_TRUE(store.write(path, "Options", "B", "3"));
+    {
+      ProfileBatch inner(store, path);
+      EXPECT_TRUE(store.write(path, "Sections", "Color1", "255"));
+    }
+    EXPECT_EQ(fileBytes(path), "; kept\r\n[Options]\r\nA=1\r\n");
+    EXPECT_EQ(store.read(path, "Options", "A", "", 128), "2");
+    EXPECT_EQ(store.read(path, "sections", "color1", "", 128), "255");
+  }
+  EXPECT_EQ(fileBytes(path), "; kept\r\n[Options]\r\nA=2\r\nB=3\r\n[Sections]\r\nColor1=255\r\n");
+  EXPECT_EQ((std::set<std::string>{"Quillbay.ini"}), folder.entries());
+  EXPECT_EQ(ProfileStore().read(path, "Options", "B", "", 128), "3");
+}
+
+TEST(ProfileBatch, ABatchThatCannotBeWrittenLeavesNothing) {
+  TempFolder folder;
+  const std::string missing = folder.file("no such folder/Quillbay.ini");
+  ProfileStore store;
+  store.beginBatch(missing);
+  store.write(missing, "Options", "A", "1");
+  EXPECT_FALSE(store.endBatch());
+  EXPECT_FALSE(fs::exists(folder.file("no such folder")));
+
+  const std::string folderInstead = folder.file("Quillbay.ini");
+  fs::create_directory(folderInstead);
+  store.beginBatch(folderInstead);
+  EXPECT_FALSE(store.write(folderInstead, "Options", "A", "1"));
+  EXPECT_FALSE(store.endBatch());
+  EXPECT_TRUE(fs::is_directory(folderInstead));
+}
+
+TEST(ProfileBatch, WritesToAnotherFileGoStraightThrough) {
+  TempFolder folder;
+  ProfileStore store;
+  ProfileBatch batch(store, folder.file("a.ini"));
+  EXPECT_TRUE(store.write(folder.file("b.ini"), "S", "K", "V"));
+  EXPECT_EQ(fileBytes(folder.file("b.ini")), "[S]\r\nK=V\r\n");
+}
+
 } // namespace
 } // namespace qb
