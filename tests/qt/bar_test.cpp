@@ -273,6 +273,16 @@ TEST_F(Bar, ClickOnASectionButtonShowsItsSection) {
   EXPECT_LT(widget("hider").geometry().right(), 0);
 }
 
+TEST_F(Bar, AClickOnADisabledButtonIsAClickOnTheForm) {
+  // Shaded to the top, the eject and edit-mode buttons are disabled so that a
+  // click on the strip left on the screen restores the bar.
+  form().MinBut().setEnabled(false);
+  pumpEvents();
+  QTest::mouseClick(&widget("MinBut"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  pumpEvents();
+  EXPECT_EQ(module->WindowShade, 1);
+}
+
 TEST_F(Bar, FilesDroppedOnTheBackgroundBecomeButtons) {
   const std::string notes = folder.write("notes.txt", "hello");
   const std::string plan = folder.write("plan.txt", "later");

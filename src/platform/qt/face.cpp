@@ -781,6 +781,15 @@ bool QtFace::filter(QObject* watched, QEvent* event) {
   auto* widget = static_cast<QWidget*>(watched);
   if (!binding.control) return windowEvent(*view, event);
   if (isInputEvent(type) && !binding.control->Enabled()) {
+    // As on the platform the bar was made for, the mouse on a disabled
+    // control is the mouse on its form: a click on the disabled buttons of a
+    // bar shaded to the top restores it.
+    if (isMouseEvent(type)) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      QMouseEvent onForm(type, widget->mapTo(view->window, mouse->position()), mouse->scenePosition(),
+                         mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+      mouseEvent(*binding.form, nullptr, view->window, &onForm);
+    }
     event->ignore();
     return true;
   }
