@@ -148,13 +148,15 @@ TEST_F(Face, TheProgramsResizeRaisesResizeOnlyInTheModel) {
   EXPECT_EQ(probe.Height(), 4500);
 }
 
-TEST_F(Face, DisabledControlsGetNoEvents) {
+TEST_F(Face, TheMouseOnADisabledControlIsTheMouseOnItsForm) {
   probe.control("pad").setEnabled(false);
   probe.control("button", 0).setEnabled(false);
   EXPECT_FALSE(widget("pad").isEnabled());
   QTest::mouseClick(&widget("pad"), Qt::LeftButton);
   QTest::mouseClick(&widget("button", 0), Qt::LeftButton);
-  EXPECT_TRUE(probe.events.empty());
+  EXPECT_EQ(probe.names(), (Names{"Form_MouseDown", "Form_MouseUp", "Form_Click", "Form_MouseDown",
+                                  "Form_MouseUp", "Form_Click"}));
+  probe.events.clear();
   probe.control("button", 0).setEnabled(true);
   QTest::mouseClick(&widget("button", 0), Qt::LeftButton);
   EXPECT_EQ(probe.names(), (Names{"button_MouseDown", "button_MouseUp", "button_Click"}));
