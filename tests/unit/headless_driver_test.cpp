@@ -20,30 +20,14 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/transcript.h"
 #include "platform/shortcut.h"
+#include "support/temp_folder.h"
 
 namespace qb {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quillbay-driver-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
-private:
-  std::string path_;
-};
+using test::TempFolder;
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;

@@ -22,42 +22,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/temp_folder.h"
+
 namespace qb {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quillbay-profile-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot create a temporary folder");
-    }
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-  std::string file(std::string_view name) const { return (path_ / name).string(); }
-
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
-private:
-  fs::path path_;
-};
+using test::TempFolder;
 
 std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -361,7 +333,7 @@ TEST(ProfileWrite, AFailedWriteChangesNothing) {
       bytesAfter.push_back(contentOf(folder.file(name)));
     }
     EXPECT_EQ(bytesAfter, bytesBefore);
-    EXPECT_FALSE(fs::exists(folder.path() / "missing"));
+    EXPECT_FALSE(fs::exists(folder.file("missing")));
     EXPECT_EQ(store.read(path, "A", "k", "none", 128), fs::is_regular_file(path) ? "1" : "none");
   }
 }
