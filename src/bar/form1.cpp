@@ -92,12 +92,12 @@ void Form1::design() {
     const char* caption;
     const char* tip;
   };
-  for (const SystemButton& spec : {SystemButton{"buttonRestart", "R", "Force Restart Computer"},
-                                   SystemButton{"buttonShutdown", "S", "Force Shutdown Windows"},
-                                   SystemButton{"buttonLogoff", "L", "Logoff from Network"}}) {
-    Control& button = add(ControlKind::CommandButton, spec.name);
-    button.setCaption(spec.caption);
-    button.setToolTipText(spec.tip);
+  for (const SystemButton& system : {SystemButton{"buttonRestart", "R", "Force Restart Computer"},
+                                     SystemButton{"buttonShutdown", "S", "Force Shutdown Windows"},
+                                     SystemButton{"buttonLogoff", "L", "Logoff from Network"}}) {
+    Control& button = add(ControlKind::CommandButton, system.name);
+    button.setCaption(system.caption);
+    button.setToolTipText(system.tip);
     button.setWidth(300);
     button.setHeight(200);
     button.setFontName("Arial");
