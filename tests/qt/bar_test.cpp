@@ -13,6 +13,7 @@
 
 #include "bar/form1.h"
 #include "fixtures.h"
+#include "headless_bar.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/face.h"
 #include "platform/qt/units.h"
@@ -59,33 +60,9 @@ std::string settingsFile() {
   return ini;
 }
 
-class Bar : public ::testing::Test {
+class Bar : public testing::HeadlessBar {
 protected:
-  Bar() {
-    folder.write("Quillbay.ini", settingsFile());
-    host.setProgramFolder(folder.path());
-    module = std::make_unique<Module1>(host.platform());
-    host.attach(module->forms);
-    face = std::make_unique<QtFace>(module->forms);
-    module->form1().Load();
-    pumpEvents();
-  }
-  ~Bar() override {
-    face.reset();
-    host.detach();
-    module.reset();
-  }
-
-  Form1& form() { return module->form1(); }
-  QWidget& window() { return *face->windowOf(form()); }
-  QWidget& widget(const char* name, int index = -1) { return *face->widgetOf(form().control(name, index)); }
-
-  TempFolder folder;
-  std::ostringstream log;
-  Transcript transcript{log};
-  HeadlessPlatform host{transcript};
-  std::unique_ptr<Module1> module;
-  std::unique_ptr<QtFace> face;
+  Bar() : HeadlessBar(settingsFile()) {}
 };
 
 TEST_F(Bar, OffscreenScreenIsNinetySixDpi) {

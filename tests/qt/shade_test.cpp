@@ -11,6 +11,7 @@
 
 #include "bar/form1.h"
 #include "fixtures.h"
+#include "headless_bar.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/face.h"
 #include "settings/module1.h"
@@ -36,38 +37,18 @@ constexpr const char* kSettings = "[Options]\nEnableSound=0\nWindowLeft=1500\nWi
                                   "sh\xFF"
                                   "sh\xFF\n";
 
-class Shade : public ::testing::Test {
+class Shade : public testing::HeadlessBar {
 protected:
-  Shade() {
-    folder.write("Quillbay.ini", kSettings);
-    host.setProgramFolder(folder.path());
-    module = std::make_unique<Module1>(host.platform());
-    host.attach(module->forms);
-    face = std::make_unique<QtFace>(module->forms);
-    module->form1().Load();
-    pumpEvents();
+  Shade() : HeadlessBar(kSettings) {
     frame = QPoint(window().geometry().topLeft() - window().frameGeometry().topLeft());
   }
-  ~Shade() override {
-    face.reset();
-    host.detach();
-    module.reset();
-  }
 
-  Form1& form() { return module->form1(); }
-  QWidget& window() { return *face->windowOf(form()); }
   static bool bypassing(const QWidget& window) {
     return window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
   }
   double screenWidth() const { return module->forms.screenWidth(); }
   double screenHeight() const { return module->forms.screenHeight(); }
 
-  TempFolder folder;
-  std::ostringstream log;
-  Transcript transcript{log};
-  HeadlessPlatform host{transcript};
-  std::unique_ptr<Module1> module;
-  std::unique_ptr<QtFace> face;
   // The inside's corner within the frame, as the window was framed.
   QPoint frame;
 };
