@@ -1,0 +1,159 @@
+// Mouse and keyboard input on the Qt face: the event filter that routes each
+// watched event, the mouse events and clicks raised on the forms' handlers.
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <string>
+
+#include "platform/qt/face.h"
+#include "platform/qt/face_events.h"
+#include "platform/qt/face_view.h"
+
+namespace qb {
+
+namespace {
+
+constexpr int kMiddleButton = 4;
+
+int mouseButton(Qt::MouseButton button) {
+  switch (button) {
+  case Qt::LeftButton:
+    return 1;
+  case Qt::RightButton:
+    return 2;
+  case Qt::MiddleButton:
+    return kMiddleButton;
+  default:
+    return 0;
+  }
+}
+
+bool isInputEvent(QEvent::Type type) {
+  return isMouseEvent(type) || isDragEvent(type) || type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+         type == QEvent::Wheel || type == QEvent::Shortcut;
+}
+
+// Controls whose widget handles the mouse itself (pressing, scrolling,
+// choosing); the others only report it.
+bool widgetTakesMouse(ControlKind kind) {
+  return kind == ControlKind::CommandButton || kind == ControlKind::CheckBox ||
+         kind == ControlKind::OptionButton || kind == ControlKind::HScrollBar ||
+         kind == ControlKind::DriveListBox;
+}
+
+} // namespace
+
+void QtFace::toControlUnits(const Form& form, QPointF pixels, double& x, double& y) const {
+  const double unit = form.scalePixels() ? 1.0 : twipsPerPixel_;
+  x = pixels.x() * unit;
+  y = pixels.y() * unit;
+}
+
+// ---------------------------------------------------------------- input to handlers
+
+bool QtFace::filter(QObject* watched, QEvent* event) {
+  const auto it = bindings_.constFind(watched);
+  if (it == bindings_.cend()) return false;
+  const Binding binding = *it;
+  FormView* view = viewOf(*binding.form);
+  if (!view) return false;
+  const QEvent::Type type = event->type();
+  if (isInputEvent(type) && ended()) {
+    event->ignore();
+    return true;
+  }
+  auto* widget = static_cast<QWidget*>(watched);
+  if (!binding.control) return windowEvent(*view, event);
+  if (isInputEvent(type) && !binding.control->Enabled()) {
+    // As on the platform the bar was made for, the mouse on a disabled
+    // control is the mouse on its form: a click on the disabled buttons of a
+    // bar shaded to the top restores it.
+    if (isMouseEvent(type)) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      QMouseEvent onForm(type, widget->mapTo(view->window, mouse->position()), mouse->scenePosition(),
+                         mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+      mouseEvent(*binding.form, nullptr, view->window, &onForm);
+    }
+    event->ignore();
+    return true;
+  }
+  if (isMouseEvent(type)) return mouseEvent(*binding.form, binding.control, widget, event);
+  if (isDragEvent(type)) return dragEvent(*binding.form, binding.control, widget, event);
+  return false;
+}
+
+bool QtFace::mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* event) {
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const std::string prefix = control ? control->name() : std::string("Form");
+  const bool reportOnly = !control || !widgetTakesMouse(control->kind());
+  EventArgs args;
+  args.index = control ? control->index() : -1;
+  args.shift = shiftState(mouse->modifiers());
+  toControlUnits(form, mouse->position(), args.x, args.y);
+
+  // Automatic drag mode: a left press drags the control, and the control
+  // reports no mouse events at all.
+  if (control && control->DragMode() == 1) {
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+      startControlDrag(*control, widget, mouse->position().toPoint());
+    return true;
+  }
+
+  switch (event->type()) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick: {
+    args.button = mouseButton(mouse->button());
+    if (args.button == 0) return false;
+    pressedWidget_ = widget;
+    pressedButton_ = args.button;
+    form.raise(prefix + "_MouseDown", args);
+    return reportOnly;
+  }
+  case QEvent::MouseButtonRelease: {
+    args.button = mouseButton(mouse->button());
+    if (args.button == 0) return false;
+    const bool samePress = pressedWidget_ == widget && pressedButton_ == args.button;
+    pressedWidget_ = nullptr;
+    QPointer<QWidget> alive(widget);
+    form.raise(prefix + "_MouseUp", args);
+    // Buttons click through their own signal, the others here with the left
+    // or right button.
+    if (reportOnly && samePress && args.button != kMiddleButton && alive && !ended() &&
+        widget->rect().contains(mouse->position().toPoint()) && form.Loaded() &&
+        (!control || control->Enabled())) {
+      EventArgs click;
+      click.index = args.index;
+      form.raise(prefix + "_Click", click);
+    }
+    return reportOnly;
+  }
+  case QEvent::MouseMove:
+    args.button = mouseButtons(mouse->buttons());
+    form.raise(prefix + "_MouseMove", args);
+    return reportOnly;
+  default:
+    return false;
+  }
+}
+
+void QtFace::raiseClick(QWidget* widget) {
+  if (ended()) return;
+  const auto it = bindings_.constFind(widget);
+  if (it == bindings_.cend() || !it->control) return;
+  Form& form = *it->form;
+  Control& control = *it->control;
+  if (!control.Enabled()) return;
+  if (control.kind() == ControlKind::CheckBox) {
+    // A click checks an unchecked or greyed box and clears a checked one.
+    control.setValue(control.Value() == 1 ? 0 : 1);
+    applyControl(control, widget, Property::Value);
+  } else if (control.kind() == ControlKind::OptionButton) {
+    control.setOptionValue(true);
+    applyControl(control, widget, Property::Value);
+  }
+  EventArgs args;
+  args.index = control.index();
+  form.raise(control.name() + "_Click", args);
+}
+
+} // namespace qb

@@ -1,0 +1,82 @@
+#pragma once
+// The view the Qt face keeps of a form's window, shared by its files: the
+// window and its frame, the echoes of the program's own moves and resizes,
+// and the router that hands every watched event to the face.
+
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/qt/face.h"
+
+namespace qb {
+
+using SteadyClock = std::chrono::steady_clock;
+// Window-system echoes of our own moves and resizes arrive within this time.
+constexpr auto kEchoLifetime = std::chrono::milliseconds(1500);
+
+template <class T> class Echoes {
+public:
+  void expect(const T& value) {
+    prune();
+    items_.push_back({value, SteadyClock::now()});
+  }
+  bool matches(const T& value) {
+    prune();
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item.first == value; });
+  }
+
+private:
+  void prune() {
+    const auto now = SteadyClock::now();
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [&](const auto& item) { return now - item.second > kEchoLifetime; }),
+                 items_.end());
+  }
+  std::vector<std::pair<T, SteadyClock::time_point>> items_;
+};
+
+class QtFace::Router : public QObject {
+public:
+  explicit Router(QtFace& face) : face_(face) {}
+  bool eventFilter(QObject* watched, QEvent* event) override { return face_.filter(watched, event); }
+
+private:
+  QtFace& face_;
+};
+
+struct QtFace::FormView {
+  Form* form = nullptr;
+  QPointer<QWidget> window;
+  std::vector<Control*> controls;
+  // Frame around the inside, known once a window manager has framed it.
+  QMargins margins;
+  std::uint64_t generation = 0;
+  // Inside placeWindow: its own resize and move events are no user's.
+  bool applying = false;
+  Echoes<QSize> sizes;
+  Echoes<QPoint> positions;
+  // Around the window manager (override-redirect on X11) while the form's
+  // rectangle is not wholly on the screens: window managers pull such
+  // windows back, and the shade puts the bar there on purpose.
+  bool bypassing = false;
+  // The flags last asked for.
+  std::optional<Qt::WindowFlags> flags;
+  // When the program last moved or mapped the window: until the window
+  // system's answers have come, a position it reports is its own, not a
+  // move by the user.
+  SteadyClock::time_point placedAt{};
+  // Until then the window takes back the focus it loses.
+  SteadyClock::time_point holdFocusUntil{};
+};
+
+} // namespace qb

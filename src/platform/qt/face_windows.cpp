@@ -1,0 +1,245 @@
+// The Qt face's windows: making and ending a form's window, its flags
+// (kind, stacking, going around the window manager), visibility, state and
+// colour, and the events the window system sends it.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/qt/face.h"
+#include "platform/qt/face_events.h"
+#include "platform/qt/face_view.h"
+#include "platform/qt/units.h"
+
+namespace qb {
+
+namespace {
+
+// A window manager hands the focus on within this time after it let a window go.
+constexpr auto kHoldFocus = std::chrono::milliseconds(500);
+
+} // namespace
+
+void QtFace::createWindow(Form& form) {
+  destroyWindow(form);
+  auto owned = std::make_unique<FormView>();
+  FormView& view = *owned;
+  view.form = &form;
+  view.generation = ++generations_;
+  auto* window = new QWidget(nullptr);
+  window->setObjectName(fromBytes(form.name()));
+  window->setMouseTracking(true);
+  window->setAcceptDrops(takesDrops(form, "Form"));
+  window->setWindowTitle(fromBytes(form.Caption()));
+  view.window = window;
+  bindings_.insert(window, Binding{&form, nullptr});
+  views_[&form] = std::move(owned);
+
+  view.bypassing = wantsBypass(view);
+  applyWindowFlags(view);
+  applyFormColor(view);
+  std::vector<QWidget*> pictures;
+  std::vector<QWidget*> scrollBars;
+  for (Control* control : form.all()) {
+    QWidget* widget = createWidget(view, *control);
+    if (!widget) continue;
+    if (control->kind() == ControlKind::PictureBox || control->kind() == ControlKind::Image)
+      pictures.push_back(widget);
+    else if (control->kind() == ControlKind::HScrollBar)
+      scrollBars.push_back(widget);
+  }
+  // Picture boxes are backgrounds: every other control stands on them, and
+  // scroll bars above all, in the order the form made them.
+  for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) (*it)->lower();
+  for (QWidget* bar : scrollBars) bar->raise();
+
+  window->installEventFilter(router_.get());
+  applyFormGeometry(view);
+  applyWindowState(view);
+  applyVisibility(view);
+}
+
+void QtFace::destroyWindow(Form& form) {
+  const auto it = views_.find(&form);
+  if (it == views_.end()) return;
+  FormView& view = *it->second;
+  for (Control* control : view.controls) {
+    const auto widget = widgets_.find(control);
+    if (widget == widgets_.end()) continue;
+    bindings_.remove(widget->second.data());
+    widgets_.erase(widget);
+  }
+  if (QWidget* window = view.window) {
+    bindings_.remove(window);
+    window->hide();
+    // Unloading may run inside one of the window's own events.
+    window->deleteLater();
+  }
+  views_.erase(it);
+}
+
+Qt::WindowFlags QtFace::windowFlagsFor(const FormView& view, bool onTop) const {
+  const Form& form = *view.form;
+  Qt::WindowFlags flags;
+  const Qt::WindowFlags fixedFrame =
+      Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  switch (form.border()) {
+  case Form::Border::Sizable:
+    flags = Qt::Window;
+    break;
+  case Form::Border::None:
+    flags = Qt::Window | Qt::FramelessWindowHint;
+    break;
+  case Form::Border::FixedToolWindow:
+    flags = Qt::Tool | fixedFrame;
+    break;
+  case Form::Border::FixedDialog:
+    flags = Qt::Dialog | fixedFrame;
+    break;
+  }
+  if (!form.showInTaskbar()) flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
+  if (onTop) flags |= Qt::WindowStaysOnTopHint;
+  if (view.bypassing) flags |= Qt::X11BypassWindowManagerHint;
+  return flags;
+}
+
+void QtFace::applyWindowFlags(FormView& view) {
+  setWindowFlags(view, windowFlagsFor(view, view.form->TopMost()));
+}
+
+void QtFace::setWindowFlags(FormView& view, Qt::WindowFlags flags) {
+  QWidget* window = view.window;
+  // Compared with what was asked before: Qt adds hints of its own.
+  if (view.flags && *view.flags == flags) return;
+  const Qt::WindowFlags changed = view.flags ? *view.flags ^ flags : ~Qt::WindowFlags();
+  view.flags = flags;
+  const bool wasVisible = window->isVisible();
+  QWindow* handle = window->windowHandle();
+  constexpr Qt::WindowFlags kInPlace = Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
+  if (!handle || (changed & ~kInPlace)) {
+    // Another kind of window: Qt takes it down to make it anew.
+    window->setWindowFlags(flags);
+    if (wasVisible) {
+      placeWindow(view);
+      window->show();
+      view.placedAt = SteadyClock::now();
+    }
+    return;
+  }
+  // The same widget: the stacking hint changes in place, and the window
+  // manager takes or leaves a window only as it is mapped.
+  const Qt::WindowFlags kept = (window->windowFlags() & ~kInPlace) | (flags & kInPlace);
+  window->overrideWindowFlags(kept);
+  handle->setFlags(kept);
+  if (!changed.testFlag(Qt::X11BypassWindowManagerHint) || !wasVisible) return;
+  const bool wasActive = window->isActiveWindow();
+  window->hide();
+  // A new native window: one the window manager still holds may be taken
+  // down by it as it lets it go, after it was shown again.
+  handle->destroy();
+  placeWindow(view);
+  // Shown again without a trip through the event loop, so that it is
+  // gone for as short a time as the window system allows.
+  window->show();
+  view.placedAt = SteadyClock::now();
+  if (flags.testFlag(Qt::WindowStaysOnTopHint)) window->raise();
+  if (!wasActive) return;
+  window->activateWindow();
+  // A window manager hands the focus to another window as it lets this one
+  // go, a moment later; the window takes it back.
+  if (view.bypassing) view.holdFocusUntil = SteadyClock::now() + kHoldFocus;
+}
+
+void QtFace::applyVisibility(FormView& view) {
+  QWidget* window = view.window;
+  const Form& form = *view.form;
+  if (form.Visible() == window->isVisible()) return;
+  if (!form.Visible()) {
+    window->hide();
+    return;
+  }
+  applyFormGeometry(view);
+  view.placedAt = SteadyClock::now();
+  if (form.WindowState() == 1)
+    window->showMinimized();
+  else if (form.WindowState() == 2)
+    window->showMaximized();
+  else
+    window->show();
+  if (form.WindowState() != 1) {
+    window->raise();
+    window->activateWindow();
+  }
+}
+
+void QtFace::applyWindowState(FormView& view) {
+  QWidget* window = view.window;
+  const int state = view.form->WindowState();
+  const Qt::WindowStates wanted = state == 1   ? Qt::WindowMinimized
+                                  : state == 2 ? Qt::WindowMaximized
+                                               : Qt::WindowNoState;
+  const Qt::WindowStates mask = Qt::WindowMinimized | Qt::WindowMaximized;
+  if ((window->windowState() & mask) == wanted) return;
+  window->setWindowState((window->windowState() & ~mask) | wanted);
+}
+
+void QtFace::applyFormColor(FormView& view) {
+  QWidget* window = view.window;
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, colorFromValue(view.form->BackColor(), QApplication::palette(window)));
+  window->setPalette(palette);
+  window->setAutoFillBackground(true);
+}
+
+bool QtFace::windowEvent(FormView& view, QEvent* event) {
+  Form& form = *view.form;
+  QWidget* window = view.window;
+  switch (event->type()) {
+  case QEvent::Close: {
+    // The window goes with the form: unloading runs Form_Unload.
+    event->ignore();
+    if (ended()) return true;
+    const bool mainForm = &form == mainForm_;
+    form.Unload();
+    if (mainForm) QCoreApplication::exit(0);
+    return true;
+  }
+  case QEvent::Resize:
+    if (!view.applying && !ended() && !updateMargins(view)) userResized(view);
+    return false;
+  case QEvent::Move:
+    if (!view.applying && !ended() && !updateMargins(view)) userMoved(view);
+    return false;
+  case QEvent::Show:
+    updateMargins(view);
+    return false;
+  case QEvent::WindowDeactivate:
+    if (view.bypassing && SteadyClock::now() < view.holdFocusUntil) {
+      QPointer<QWidget> alive(window);
+      // Unless one of the program's own windows took it.
+      QTimer::singleShot(0, router_.get(), [alive] {
+        if (alive && alive->isVisible() && !QApplication::activeWindow()) alive->activateWindow();
+      });
+    }
+    return false;
+  case QEvent::WindowStateChange: {
+    if (ended()) return false;
+    const Qt::WindowStates states = window->windowState();
+    const int state = states.testFlag(Qt::WindowMinimized) ? 1 : states.testFlag(Qt::WindowMaximized) ? 2 : 0;
+    if (state != form.WindowState()) form.setWindowState(state);
+    return false;
+  }
+  default:
+    break;
+  }
+  if (isMouseEvent(event->type())) return mouseEvent(form, nullptr, window, event);
+  if (isDragEvent(event->type())) return dragEvent(form, nullptr, window, event);
+  return false;
+}
+
+} // namespace qb
