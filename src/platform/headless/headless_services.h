@@ -1,0 +1,279 @@
+#pragma once
+// The headless host's state and its services, each recording its calls in the
+// transcript; the services live in the headless_*.cpp files by kind.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/headless/transcript.h"
+#include "platform/posix/files.h"
+#include "platform/posix/shortcut_reader.h"
+#include "platform/services.h"
+
+namespace qb {
+
+// A wall-clock time as milliseconds since the epoch.
+std::int64_t toMilliseconds(const DateTime& t);
+// A number as the transcript writes it.
+std::string number(double value);
+
+// The next queued answer, taken off its queue; none when the queue is empty.
+template <class T> std::optional<T> takeFront(std::deque<T>& queue) {
+  if (queue.empty()) return std::nullopt;
+  T front = std::move(queue.front());
+  queue.pop_front();
+  return front;
+}
+
+struct HeadlessState {
+  explicit HeadlessState(Transcript& out) : transcript(out) {}
+
+  void record(const std::string& text) { transcript.line(text); }
+
+  Transcript& transcript;
+  std::string folder;
+  HeadlessPlatform::Trace trace;
+
+  // Clock: both move together; only the wall clock can be set.
+  std::int64_t wallMs = toMilliseconds(DateTime{});
+  std::int64_t monotonicMs = 0;
+  void advance(std::int64_t ms) {
+    wallMs += ms;
+    monotonicMs += ms;
+  }
+
+  bool familyNT = true;
+  std::uint32_t lastError = 0;
+  std::map<Session::PrivilegeStep, std::uint32_t> stepErrors;
+
+  struct Drive {
+    int type = DriveFixed;
+    std::uint64_t bytes = 0;
+  };
+  std::map<char, Drive> drives;
+  std::map<char, int> lateQueries;
+
+  std::map<std::string, std::string> environment;
+  bool tempChosen = false;        // TEMP set or removed by the script
+  std::filesystem::path madeTemp; // the TEMP folder made here, removed at the end
+
+  bool previousInstance = false;
+
+  std::deque<std::optional<std::string>> inputAnswers;
+  std::deque<MessageResult> messageAnswers;
+  std::deque<std::optional<FontChoice>> fontAnswers;
+  std::deque<std::optional<std::int32_t>> colorAnswers;
+  std::deque<std::optional<std::string>> fileAnswers;
+  std::deque<CopyResult> copyAnswers;
+
+  double screenWidth = 19200;
+  double screenHeight = 14400;
+  Forms* forms = nullptr;
+
+  std::uint64_t yields = 0;
+  std::multimap<std::uint64_t, std::function<void()>> yieldActions;
+  bool quit = false;
+  bool endRecorded = false;
+};
+
+class HeadlessLoop : public EventLoop {
+public:
+  explicit HeadlessLoop(HeadlessState& state) : s(state) {}
+  void yield() override;
+  void sleep(int milliseconds) override;
+  void quit() override;
+
+private:
+  HeadlessState& s;
+};
+
+class HeadlessClock : public Clock {
+public:
+  explicit HeadlessClock(HeadlessState& state) : s(state) {}
+  DateTime now() override;
+  double secondsSinceMidnight() override;
+  std::int64_t monotonicMilliseconds() override;
+
+private:
+  HeadlessState& s;
+};
+
+class HeadlessSession : public Session {
+public:
+  explicit HeadlessSession(HeadlessState& state) : s(state) {}
+  std::uint32_t version() override;
+  int exitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  std::uint32_t privilegeStep(PrivilegeStep step) override;
+  void clearLastError() override;
+
+private:
+  HeadlessState& s;
+};
+
+class HeadlessDrives : public Drives {
+public:
+  explicit HeadlessDrives(HeadlessState& state) : s(state) {}
+  std::vector<std::string> list() override;
+  int driveType(const std::string& root) override;
+  std::uint64_t totalBytes(const std::string& root) override;
+
+private:
+  static char letterOf(const std::string& root);
+  HeadlessState& s;
+};
+
+class HeadlessEjector : public Ejector {
+public:
+  explicit HeadlessEjector(HeadlessState& state) : s(state) {}
+  void eject(int driveNumber, int code) override;
+
+private:
+  HeadlessState& s;
+};
+
+class HeadlessShell : public Shell {
+public:
+  explicit HeadlessShell(HeadlessState& state) : s(state) {}
+  void shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                    const std::string& parameters, const std::string& folder, int show) override;
+  bool startProcess(const std::string& commandLine, int windowStyle) override;
+  void openDocument(const std::string& path) override;
+  CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;
+
+private:
+  HeadlessState& s;
+};
+
+// The host's own reader of shell links and desktop entries, recorded.
+class HeadlessShortcuts : public ShortcutReader {
+public:
+  explicit HeadlessShortcuts(HeadlessState& state) : s(state) {}
+  ShortcutInfo read(const std::string& path) override;
+
+private:
+  HeadlessState& s;
+  PosixShortcutReader reader;
+};
+
+class HeadlessIcons : public Icons {
+public:
+  Picture iconFor(const std::string& path) override;
+};
+
+class HeadlessSound : public Sound {
+public:
+  explicit HeadlessSound(HeadlessState& state) : s(state) {}
+  void play(const std::string& file, int flags) override;
+
+private:
+  HeadlessState& s;
+};
+
+class HeadlessTray : public Tray {
+public:
+  explicit HeadlessTray(HeadlessState& state) : s(state) {}
+  void add(Form&, int id, int flags, int callbackMessage, const std::string& tip) override;
+  void remove(Form&, int id, int flags, int callbackMessage, const std::string& tip) override;
+
+private:
+  void record(const char* what, int id, int flags, int message, const std::string& tip);
+  HeadlessState& s;
+};
+
+class HeadlessDialogs : public Dialogs {
+public:
+  explicit HeadlessDialogs(HeadlessState& state) : s(state) {}
+  MessageResult messageBox(const std::string& text, MessageStyle style, const std::string& title) override;
+  std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                      const std::string& defaultText) override;
+  std::optional<FontChoice> fontDialog(const FontRequest& request) override;
+  std::optional<std::int32_t> colorDialog() override;
+  std::optional<std::string> fileDialog() override;
+
+private:
+  static std::string font(const FontChoice& choice);
+  HeadlessState& s;
+};
+
+class HeadlessInstance : public Instance {
+public:
+  explicit HeadlessInstance(HeadlessState& state) : s(state) {}
+  bool previousInstance() override;
+  bool activate(const std::string& title) override;
+
+private:
+  HeadlessState& s;
+};
+
+// Real files, with the two calls the transcript shows.
+class HeadlessFiles : public Files {
+public:
+  explicit HeadlessFiles(HeadlessState& state) : s(state) {}
+  void deleteMatching(const std::string& folder, const std::string& pattern) override;
+  bool deleteFile(const std::string& path) override;
+  bool exists(const std::string& path) override;
+  bool isDirectory(const std::string& path) override;
+  std::string copyFile(const std::string& source, const std::string& destination) override;
+
+private:
+  HeadlessState& s;
+  PosixFiles files;
+};
+
+class HeadlessEnvironment : public Environment {
+public:
+  explicit HeadlessEnvironment(HeadlessState& state) : s(state) {}
+  std::optional<std::string> get(const std::string& name) override;
+
+private:
+  HeadlessState& s;
+};
+
+// Records what happens to the forms, and stands in for the pop-up menus.
+class FormsRecorder : public FormsObserver, public MenuPresenter {
+public:
+  explicit FormsRecorder(HeadlessState& state) : s(state) {}
+  void formLoaded(Form& form) override;
+  void formUnloaded(Form& form) override;
+  void formChanged(Form& form, FormProperty property) override;
+  void formMoved(Form& form, FormProperty property, double value) override;
+  void topMostRequested(Form& form, bool onTop) override;
+  void focusRequested(Form& form, Control* control) override;
+  void popup(Form& form, Control& menu) override;
+
+private:
+  HeadlessState& s;
+};
+
+struct HeadlessServices {
+  explicit HeadlessServices(HeadlessState& s)
+      : loop(s), clock(s), session(s), drives(s), ejector(s), shell(s), shortcuts(s), sound(s), tray(s),
+        dialogs(s), instance(s), files(s), environment(s), recorder(s) {}
+  HeadlessLoop loop;
+  HeadlessClock clock;
+  HeadlessSession session;
+  HeadlessDrives drives;
+  HeadlessEjector ejector;
+  HeadlessShell shell;
+  HeadlessShortcuts shortcuts;
+  HeadlessIcons icons;
+  HeadlessSound sound;
+  HeadlessTray tray;
+  HeadlessDialogs dialogs;
+  HeadlessInstance instance;
+  HeadlessFiles files;
+  HeadlessEnvironment environment;
+  FormsRecorder recorder;
+  std::optional<Platform> platform;
+};
+
+} // namespace qb

@@ -1,0 +1,71 @@
+// The shell, shortcuts, icons and files: real files and shortcuts are read,
+// what would start a program or copy through the shell is only recorded.
+
+#include "platform/headless/headless_services.h"
+
+#include "platform/values.h"
+
+namespace qb {
+
+void HeadlessShell::shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                                 const std::string& parameters, const std::string& folder, int show) {
+  s.record(std::string("shellexecute ") + (owner == Owner::Desktop ? "desktop" : "Form1") + " " +
+           quoteText(operation) + " " + quoteText(file) + " " + quoteText(parameters) + " " +
+           quoteText(folder) + " " + std::to_string(show));
+}
+
+bool HeadlessShell::startProcess(const std::string& commandLine, int windowStyle) {
+  s.record("process " + quoteText(commandLine) + " " + std::to_string(windowStyle));
+  return true;
+}
+
+void HeadlessShell::openDocument(const std::string& path) {
+  s.record("opendocument " + quoteText(path));
+}
+
+CopyResult HeadlessShell::copyFiles(const std::vector<std::string>& sources, const std::string& destination) {
+  const CopyResult result = takeFront(s.copyAnswers).value_or(CopyResult{});
+  std::string text = "shellcopy";
+  for (const auto& source : sources) text += " " + quoteText(source);
+  text += " -> " + quoteText(destination) + " = " + std::to_string(result.code);
+  if (result.aborted) text += " aborted";
+  s.record(text);
+  return result;
+}
+
+ShortcutInfo HeadlessShortcuts::read(const std::string& path) {
+  const ShortcutInfo info = reader.read(path);
+  s.record("shortcut " + quoteText(path) + " -> " + quoteText(info.target) + " " +
+           quoteText(info.workingFolder) + " " + quoteText(info.arguments));
+  return info;
+}
+
+Picture HeadlessIcons::iconFor(const std::string& path) {
+  Picture picture;
+  picture.source = path;
+  return picture;
+}
+
+void HeadlessFiles::deleteMatching(const std::string& folder, const std::string& pattern) {
+  s.record("delete " + quoteText(folder + "/" + pattern));
+  files.deleteMatching(folder, pattern);
+}
+
+bool HeadlessFiles::deleteFile(const std::string& path) {
+  return files.deleteFile(path);
+}
+
+bool HeadlessFiles::exists(const std::string& path) {
+  return files.exists(path);
+}
+
+bool HeadlessFiles::isDirectory(const std::string& path) {
+  return files.isDirectory(path);
+}
+
+std::string HeadlessFiles::copyFile(const std::string& source, const std::string& destination) {
+  s.record("copyfile " + quoteText(source) + " -> " + quoteText(destination));
+  return files.copyFile(source, destination);
+}
+
+} // namespace qb
