@@ -1,7 +1,9 @@
 // quillbay: the bar on the Linux desktop, with Qt windows and the host's
 // services.
 //
-//   quillbay                        runs the bar
+//   quillbay [--folder DIR]         runs the bar, keeping its settings in the
+//                                   program folder (platform/posix/program_folder.h)
+//   quillbay --help | --version     says how to use it, or its version
 //   quillbay --screenshot FILE      runs it, saves a PNG of the main window
 //                                   about 1.5 s after it is shown, and closes it
 //   quillbay --startup-report       prints the time from the process's start
@@ -21,17 +23,21 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "bar/form1.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/command_line.h"
 #include "platform/posix/drives.h"
 #include "platform/posix/ejector.h"
 #include "platform/posix/files.h"
+#include "platform/posix/program_folder.h"
 #include "platform/posix/session.h"
 #include "platform/posix/shell.h"
 #include "platform/posix/shortcut_reader.h"
@@ -45,6 +51,7 @@
 #include "platform/qt/instance.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/units.h"
+#include "platform/qt/window_system.h"
 #include "settings/module1.h"
 
 namespace {
@@ -60,12 +67,28 @@ double millisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-std::optional<QString> optionValue(const QStringList& arguments, const QString& option) {
-  const qsizetype at = arguments.indexOf(option);
-  if (at < 0) return std::nullopt;
-  if (at + 1 >= arguments.size() || arguments.at(at + 1).startsWith(QLatin1String("--"))) return QString();
-  return arguments.at(at + 1);
-}
+// What Qt is started with: no argument of the user's, so that none is read
+// as one of Qt's own options; the window system the bar chose, if any.
+class QtArguments {
+public:
+  QtArguments(const char* program, const std::optional<std::string>& windowSystem) {
+    words_.emplace_back(program);
+    if (windowSystem) {
+      words_.emplace_back("-platform");
+      words_.push_back(*windowSystem);
+    }
+    for (std::string& word : words_) pointers_.push_back(word.data());
+    pointers_.push_back(nullptr);
+    count_ = static_cast<int>(words_.size());
+  }
+  int& count() { return count_; }
+  char** values() { return pointers_.data(); }
+
+private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
+  int count_ = 0;
+};
 
 // The window with its frame as the screen shows it; without a window
 // system to read back from, the window's own drawing.
@@ -192,17 +215,45 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  // Read before any window system is reached, so that --help and --version
+  // work without one.
+  const qb::CommandLine command = qb::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+  case qb::CommandLine::Action::Help:
+    std::fputs(qb::kHelpText, stdout);
+    return 0;
+  case qb::CommandLine::Action::Version:
+    std::printf("%s %s\n", qb::kAppTitle, qb::kVersion);
+    return 0;
+  case qb::CommandLine::Action::Usage:
+    std::fprintf(stderr, "quillbay: %s\n%s\n", command.problem.c_str(), qb::kUsageLine);
+    return 2;
+  case qb::CommandLine::Action::Run:
+    break;
+  }
+  const std::optional<QString> screenshot =
+      command.screenshot ? std::optional(QString::fromStdString(*command.screenshot)) : std::nullopt;
+  const bool startupReport = command.startupReport;
+  const std::optional<QString> measureShade =
+      command.measureShade ? std::optional(QString::fromStdString(*command.measureShade)) : std::nullopt;
+
+  const qb::FolderSources sources = qb::folderSourcesOfThisProcess(command.folder);
+  const qb::FolderChoice chosen = qb::chooseProgramFolder(sources);
+  if (!chosen.problem.empty()) std::fprintf(stderr, "quillbay: %s\n", chosen.problem.c_str());
+  const std::string& programFolder = chosen.folder;
+
+  QtArguments qtArguments(argv[0], qb::windowSystemFor([](const char* name) -> std::optional<std::string> {
+                            if (const char* value = std::getenv(name)) return std::string(value);
+                            return std::nullopt;
+                          }));
+  QApplication app(qtArguments.count(), qtArguments.values());
   QApplication::setApplicationName(QStringLiteral("quillbay"));
+  QApplication::setApplicationVersion(QString::fromLatin1(qb::kVersion));
+  // Names the menu entry, so that the desktop shows the bar with its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quillbay"));
   QApplication::setWindowIcon(qb::applicationIcon());
   // A hidden bar (hide after use) still runs; only Form_Unload ends it.
   QApplication::setQuitOnLastWindowClosed(false);
-  const QStringList arguments = QApplication::arguments();
-  const std::optional<QString> screenshot = optionValue(arguments, QStringLiteral("--screenshot"));
-  const bool startupReport = arguments.contains(QStringLiteral("--startup-report"));
-  const std::optional<QString> measureShade = optionValue(arguments, QStringLiteral("--measure-shade"));
-
-  const std::string programFolder = qb::toPath(QCoreApplication::applicationDirPath());
 
   qb::QtEventLoop qtLoop;
   CountingLoop loop(qtLoop);
@@ -214,7 +265,7 @@ int main(int argc, char* argv[]) {
   qb::PosixShell shell(&copyQuestions);
   qb::PosixShortcutReader shortcuts;
   qb::QtIcons icons([&shortcuts](const std::string& path) { return shortcuts.read(path).icon; });
-  qb::CanberraSound sound;
+  qb::CanberraSound sound(qb::cueFolders(sources.binaryFolder));
   qb::QtTray tray;
   qb::QtDialogs dialogs;
   std::function<void(const std::string&)> activateWindow;

@@ -29,14 +29,29 @@ Proplist makeProplist(const char* key, const std::string& value) {
   return owned;
 }
 
+bool isReadableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
 } // namespace
 
-SoundRequest soundRequest(const std::string& file, int flags) {
+SoundRequest soundRequest(const std::string& file, int flags, const std::vector<std::string>& cueFolders) {
   SoundRequest request;
   request.wait = flags == 0;
-  struct stat info {};
-  if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(file.c_str(), R_OK) == 0)
+  if (isReadableFile(file)) {
     request.file = file;
+    return request;
+  }
+  const std::string name = file.substr(file.find_last_of('/') + 1);
+  if (name.empty()) return request;
+  for (const std::string& folder : cueFolders) {
+    const std::string there = folder + "/" + name;
+    if (isReadableFile(there)) {
+      request.file = there;
+      break;
+    }
+  }
   return request;
 }
 
@@ -77,7 +92,7 @@ void CanberraSound::finished(ca_context*, std::uint32_t id, int, void* self) {
 }
 
 void CanberraSound::play(const std::string& file, int flags) {
-  const SoundRequest request = soundRequest(file, flags);
+  const SoundRequest request = soundRequest(file, flags, cueFolders_);
   if (!open()) return;
   // A new cue cuts the one still playing, as the bar expects.
   if (lastId_ != 0) ca_context_cancel(context_, lastId_);

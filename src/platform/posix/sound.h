@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -18,13 +19,16 @@ struct SoundRequest {
   std::string file;  // the .wav to play; empty when the file is missing
   bool wait = false; // play to the end before returning
 };
-// flags 0 waits, 1 returns at once; a file that cannot be read gives an
-// empty `file`, which plays the desktop's default event sound.
-SoundRequest soundRequest(const std::string& file, int flags);
+// flags 0 waits, 1 returns at once. A file that cannot be read is looked for
+// by its name in each of `cueFolders` in turn; when none has it, `file` is
+// empty, which plays the desktop's default event sound.
+SoundRequest soundRequest(const std::string& file, int flags,
+                          const std::vector<std::string>& cueFolders = {});
 
 class CanberraSound : public Sound {
 public:
-  CanberraSound() = default;
+  // `cueFolders`: where a cue missing from its own folder is looked for.
+  explicit CanberraSound(std::vector<std::string> cueFolders = {}) : cueFolders_(std::move(cueFolders)) {}
   CanberraSound(const CanberraSound&) = delete;
   CanberraSound& operator=(const CanberraSound&) = delete;
   ~CanberraSound() override;
@@ -41,6 +45,7 @@ private:
   std::condition_variable ended_;
   std::uint32_t endedId_ = 0;
 
+  std::vector<std::string> cueFolders_;
   ca_context* context_ = nullptr;
   bool openFailed_ = false;
   std::uint32_t lastId_ = 0;
