@@ -7,10 +7,12 @@ set(CPACK_PACKAGE_NAME quillbay)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Ostra")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "program-starter bar on the desktop")
+# Lines as the package's long description shows them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Ostra Quillbay is one small window that stays on the desktop with up to twelve sections of \
-buttons. Drop files, folders and shortcuts on it to make buttons; click a button to start the program, \
-or open the document or folder, it stands for; drop files on a button to hand them to its program.")
+    "Ostra Quillbay is one small window that stays on the desktop, with up to\n\
+twelve sections of buttons. Drop files, folders and shortcuts on it to make\n\
+buttons; click a button to start the program, or open the document or\n\
+folder, it stands for; drop files on a button to hand them to its program.")
 set(CPACK_PACKAGE_CONTACT "Ostra Quillbay maintainers <maintainers@ostra.invalid>"
     CACHE STRING "The Maintainer of the Debian package")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -7,9 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libglib2.0-dev libcanberra-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-wayland
   adwaita-icon-theme hicolor-icon-theme fonts-liberation
-  xvfb xauth x11-apps imagemagick dbus-daemon
+  xvfb xauth x11-apps imagemagick dbus-daemon weston
+  desktop-file-utils appstream man-db dpkg-dev file
   clang-14 libclang-rt-14-dev
 )
 
