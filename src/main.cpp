@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -242,10 +241,9 @@ int main(int argc, char* argv[]) {
   if (!chosen.problem.empty()) std::fprintf(stderr, "quillbay: %s\n", chosen.problem.c_str());
   const std::string& programFolder = chosen.folder;
 
-  QtArguments qtArguments(argv[0], qb::windowSystemFor([](const char* name) -> std::optional<std::string> {
-                            if (const char* value = std::getenv(name)) return std::string(value);
-                            return std::nullopt;
-                          }));
+  qb::ProcessEnvironment environment;
+  const auto variable = [&environment](const char* name) { return environment.get(name); };
+  QtArguments qtArguments(argv[0], qb::windowSystemFor(variable));
   QApplication app(qtArguments.count(), qtArguments.values());
   QApplication::setApplicationName(QStringLiteral("quillbay"));
   QApplication::setApplicationVersion(QString::fromLatin1(qb::kVersion));
@@ -273,7 +271,6 @@ int main(int argc, char* argv[]) {
     if (activateWindow) activateWindow(title);
   });
   qb::PosixFiles files;
-  qb::ProcessEnvironment environment;
 
   qb::Platform platform{programFolder, loop,  clock, session, drives,   ejector, shell,      shortcuts,
                         icons,         sound, tray,  dialogs, instance, files,   environment};

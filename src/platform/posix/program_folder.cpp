@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/posix/files.h"
 
 namespace qb {
 
@@ -47,7 +48,8 @@ std::error_code createPrivateFolders(const fs::path& folder) {
 
 bool holdsSettingsFile(const std::string& folder) {
   struct stat info {};
-  return ::stat((fs::path(folder) / "Quillbay.ini").c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return !folder.empty() && ::stat((fs::path(folder) / "Quillbay.ini").c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
 }
 
 // Resolves links, so that one folder named two ways is one bar; creates the
@@ -68,11 +70,6 @@ FolderChoice settle(const fs::path& wanted, bool create) {
     choice.problem =
         "cannot write in the folder " + choice.folder + " (" + std::strerror(errno) + ")" + kNothingSaved;
   return choice;
-}
-
-std::optional<std::string> variable(const char* name) {
-  if (const char* value = std::getenv(name)) return std::string(value);
-  return std::nullopt;
 }
 
 std::optional<std::string> homeOfPasswordDatabase() {
@@ -113,13 +110,15 @@ FolderSources folderSourcesOfThisProcess(std::optional<std::string> folderOption
   std::error_code error;
   sources.binaryFolder = fs::read_symlink("/proc/self/exe", error).parent_path().string();
   sources.currentFolder = fs::current_path(error).string();
-  sources.configHome = variable("XDG_CONFIG_HOME");
-  sources.home = variable("HOME");
+  ProcessEnvironment environment;
+  sources.configHome = environment.get("XDG_CONFIG_HOME");
+  sources.home = environment.get("HOME");
   if (!sources.home || sources.home->empty()) sources.home = homeOfPasswordDatabase();
   return sources;
 }
 
 std::vector<std::string> cueFolders(const std::string& binaryFolder) {
+  if (binaryFolder.empty()) return {};
   const fs::path binary(binaryFolder);
   return {(binary / QUILLBAY_SOUNDS_FROM_BINARY).lexically_normal().string(), binaryFolder};
 }
