@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -86,19 +87,42 @@ TEST(ProgramFolderTest, ChoosesTheOptionThenAPortableCopyThenTheUsersConfigurati
   }
 }
 
-// Root writes into any folder, so the test needs an ordinary user.
+// Root writes into any folder, so as root the choice is made by a child
+// process that runs as nobody.
 TEST(ProgramFolderTest, AFolderThatCannotBeWrittenIsKeptAndSaidSo) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
   test::TempFolder base;
   fs::create_directories(base.file("bin"));
   base.write("bin/Quillbay.ini", "[Options]\n");
-  fs::permissions(base.file("bin"), fs::perms::owner_read | fs::perms::owner_exec);
-  const FolderChoice choice =
-      chooseProgramFolder({std::nullopt, base.file("bin"), base.path(), std::nullopt, base.path()});
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(base.path(), readOnly);
+  fs::permissions(base.file("bin"), readOnly);
+  const std::string folder = fs::canonical(base.file("bin")).string();
+  const std::string wanted =
+      "cannot write in the folder " + folder + " (Permission denied); the bar starts, but saves nothing";
+  const auto choose = [&] {
+    return chooseProgramFolder({std::nullopt, base.file("bin"), base.path(), std::nullopt, base.path()});
+  };
+
+  if (::geteuid() != 0) {
+    const FolderChoice choice = choose();
+    EXPECT_EQ(choice.folder, folder);
+    EXPECT_EQ(choice.problem, wanted);
+  } else {
+    constexpr uid_t kNobody = 65534;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+      const FolderChoice choice = choose();
+      ::_exit(choice.folder == folder && choice.problem == wanted ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with " << status;
+  }
+  fs::permissions(base.path(), fs::perms::owner_all);
   fs::permissions(base.file("bin"), fs::perms::owner_all);
-  EXPECT_EQ(choice.folder, fs::canonical(base.file("bin")).string());
-  EXPECT_EQ(choice.problem, "cannot write in the folder " + choice.folder +
-                                " (Permission denied); the bar starts, but saves nothing");
 }
 
 TEST(ProgramFolderTest, ACueMissingFromTheProgramFolderComesFromTheInstalledDataFolder) {
