@@ -21,6 +21,8 @@ Form1::Form1(Module1& module, Forms& forms) : Form(forms, "Form1"), m(module) {
   registerSectionHandlers();
   registerLaunchHandlers();
   registerAddingHandlers();
+  registerEjectHandlers();
+  registerSystemHandlers();
 }
 
 void Form1::design() {

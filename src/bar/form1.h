@@ -76,6 +76,18 @@ public:
   void Form_OLEDragOver();
   void sectionButton_OLEDragOver(int Index);
 
+  // Disk eject.
+  void MinBut_MouseDown(int Button, int Shift, double X, double Y);
+
+  // System buttons and their exit procedures.
+  void buttonLogoff_Click();
+  void buttonRestart_Click();
+  void buttonShutdown_Click();
+  void ExitLogoff();
+  void ExitRestart();
+  void ExitShutdown();
+  void EnableShutdownPrivilege();
+
 protected:
   void design() override;
 
@@ -86,6 +98,10 @@ private:
   void registerSectionHandlers();
   void registerLaunchHandlers();
   void registerAddingHandlers();
+  void registerEjectHandlers();
+  void registerSystemHandlers();
+  // The steps the three system buttons share, ending with their own exit.
+  void SystemButtonClick(void (Form1::*exitProcedure)());
   // Adds every dropped file as a button of `section`.
   void AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage);
 

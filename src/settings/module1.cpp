@@ -6,12 +6,14 @@
 #include "platform/values.h"
 #include "settings/splash.h"
 #include "window/form2.h"
+#include "window/frmtray.h"
 
 namespace qb {
 
 Module1::Module1(Platform& host)
     : platform(host), form1_(std::make_unique<Form1>(*this, forms)),
-      splash_(std::make_unique<frmSplash>(forms)), form2_(std::make_unique<Form2>(*this, forms)) {
+      splash_(std::make_unique<frmSplash>(forms)), form2_(std::make_unique<Form2>(*this, forms)),
+      tray_(std::make_unique<frmTray>(*this, forms)) {
   registerRoutines();
 }
 
@@ -179,6 +181,7 @@ std::string textArg(const std::vector<std::string>& args, std::size_t i) {
 
 std::optional<Variant> Module1::getVariable(const std::string& name, int index) const {
   if (name == "IsNT" && index < 0) return Variant(static_cast<double>(form1_->IsNT));
+  if (name == "frmTray.TrayBusy" && index < 0) return Variant(tray_->TrayBusy());
   auto it = variables().find(name);
   if (it == variables().end()) return std::nullopt;
   return it->second.get(*this, index);
@@ -226,6 +229,14 @@ void Module1::registerRoutines() {
   });
   addRoutine("ShadeToggle", [this](const auto&) { ShadeToggle(); });
   addRoutine("Form1.ArrangeButtons", [this](const auto&) { form1_->ArrangeButtons(); });
+  addRoutine("EjectAllDrives", [this](const auto&) { EjectAllDrives(); });
+  addRoutine("Form1.ExitLogoff", [this](const auto&) { form1_->ExitLogoff(); });
+  addRoutine("Form1.ExitRestart", [this](const auto&) { form1_->ExitRestart(); });
+  addRoutine("Form1.ExitShutdown", [this](const auto&) { form1_->ExitShutdown(); });
+  addRoutine("Form1.EnableShutdownPrivilege", [this](const auto&) { form1_->EnableShutdownPrivilege(); });
+  addRoutine("frmTray.TrayAdd", [this](const auto&) { tray_->TrayAdd(); });
+  addRoutine("frmTray.TrayRemove", [this](const auto&) { tray_->TrayRemove(); });
+  addRoutine("frmTray.BringBack", [this](const auto&) { tray_->BringBack(); });
 }
 
 } // namespace qb

@@ -20,6 +20,7 @@ namespace qb {
 class Form1;
 class frmSplash;
 class Form2;
+class frmTray;
 
 // The program's name, version and file names.
 inline constexpr const char* kAppTitle = "Ostra Quillbay";
@@ -44,6 +45,7 @@ public:
   Form1& form1() { return *form1_; }
   frmSplash& splash() { return *splash_; }
   Form2& form2() { return *form2_; }
+  frmTray& tray() { return *tray_; }
 
   // True once the program has ended (Form_Unload of Form1, or a second copy).
   bool ended = false;
@@ -170,6 +172,9 @@ public:
   // One step of an animation: set the coordinate, yield five times, sleep 1 ms.
   void AnimationStep(Form& form, bool horizontal, double position);
 
+  // ---- Disk eject
+  void EjectAllDrives();
+
   // ---- Shared helpers
   void PlaySoundCue(const std::string& name, bool wait);
   void SetOnTop(Form& form, bool onTop);
@@ -193,6 +198,7 @@ private:
   std::unique_ptr<Form1> form1_;
   std::unique_ptr<frmSplash> splash_;
   std::unique_ptr<Form2> form2_;
+  std::unique_ptr<frmTray> tray_;
   std::map<std::string, Routine, std::less<>> routines_;
 };
 

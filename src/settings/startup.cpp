@@ -6,6 +6,7 @@
 #include "platform/values.h"
 #include "settings/module1.h"
 #include "settings/splash.h"
+#include "window/frmtray.h"
 
 namespace qb {
 
@@ -86,6 +87,7 @@ void Module1::StartUp() {
     AppTitle = kAppTitle;
     form.setCaption(AppTitle);
   });
+  ignoringErrors(*this, [&] { tray().Load(); });
   ignoringErrors(*this, [&] { form.Show(); });
   ignoringErrors(*this, [&] { LinkCopyCounter = 1; });
 }
@@ -188,6 +190,7 @@ void Form1::Form_Unload() {
     m.SaveButtons();
   else
     m.SaveSettings();
+  m.tray().Unload();
   m.DeleteTempFiles();
   m.ended = true;
   m.platform.loop.quit();

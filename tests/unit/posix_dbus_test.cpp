@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -199,29 +200,95 @@ TEST(LogindSession, IsTheNtFamilyAndNeedsNoPrivilege) {
   EXPECT_EQ(session.privilegeStep(Step::AdjustTokenPrivileges), 0u);
 }
 
+// A logind that holds no lock and a session manager with no inhibitor.
+Answer unheld(const Call& call) {
+  if (call.member == "ListInhibitors") return {{}, g_variant_new_parsed("(@a(ssssuu) [],)")};
+  if (call.member == "IsInhibited") return {{}, g_variant_new("(b)", FALSE)};
+  return {};
+}
+
 TEST_F(LogindSessionTest, RebootAndPowerOffGoToLogindWithoutAsking) {
   struct Case {
     std::uint32_t flags;
     const char* method;
+    bool force;
   };
-  const Case cases[] = {{2, "Reboot"},   {6, "Reboot"},   {1, "PowerOff"},
-                        {5, "PowerOff"}, {8, "PowerOff"}, {12, "PowerOff"}};
-  PrivateBus bus;
-  StandIn logind(bus.address(), {kLogind}, empty);
-  StandIn gnome(bus.address(), {kGnome}, empty);
-  LogindSession session({bus.address(), bus.address()});
+  const Case cases[] = {{2, "Reboot", false},  {6, "Reboot", true},    {1, "PowerOff", false},
+                        {5, "PowerOff", true}, {8, "PowerOff", false}, {12, "PowerOff", true}};
   for (const Case& c : cases) {
-    const std::size_t before = logind.calls().size();
+    PrivateBus bus;
+    StandIn logind(bus.address(), {kLogind}, unheld);
+    StandIn gnome(bus.address(), {kGnome}, unheld);
+    LogindSession session({bus.address(), bus.address()});
     EXPECT_EQ(session.exitWindows(c.flags, 0xFFFFFFFFu), 1) << c.flags;
     const std::vector<Call> calls = logind.calls();
-    ASSERT_EQ(calls.size(), before + 1) << c.flags;
+    ASSERT_FALSE(calls.empty()) << c.flags;
     EXPECT_EQ(calls.back().destination, kLogind);
     EXPECT_EQ(calls.back().path, "/org/freedesktop/login1");
     EXPECT_EQ(calls.back().interface, "org.freedesktop.login1.Manager");
     EXPECT_EQ(calls.back().member, c.method) << c.flags;
     EXPECT_EQ(calls.back().arguments, "(false,)") << c.flags;
+    // Only without the force flag are the programs that hold the session asked after.
+    const std::vector<std::string> asked =
+        c.force ? std::vector<std::string>{} : std::vector<std::string>{"ListInhibitors"};
+    const std::vector<std::string> members = logind.members();
+    EXPECT_EQ(std::vector<std::string>(members.begin(), members.end() - 1), asked) << c.flags;
+    const std::vector<Call> inhibitors = gnome.calls();
+    if (c.force) {
+      EXPECT_TRUE(inhibitors.empty()) << c.flags;
+    } else {
+      ASSERT_EQ(inhibitors.size(), 1u) << c.flags;
+      EXPECT_EQ(inhibitors[0].member, "IsInhibited");
+      EXPECT_EQ(inhibitors[0].arguments, "(uint32 1,)");
+    }
   }
-  EXPECT_TRUE(gnome.calls().empty());
+}
+
+TEST_F(LogindSessionTest, AProgramHoldingTheSessionKeepsItOnlyWithoutForce) {
+  struct Case {
+    const char* name;
+    bool managerInhibited;
+    const char* locks; // logind's ListInhibitors answer
+    bool held;
+  };
+  const Case cases[] = {
+      {"session manager", true, "[]", true},
+      {"blocking lock", false, "[('sleep:shutdown', 'editor', 'saving', 'block', 1000, 42)]", true},
+      {"delaying lock", false, "[('shutdown', 'editor', 'saving', 'delay', 1000, 42)]", false},
+      {"lock on sleep only", false, "[('sleep:idle', 'player', 'playing', 'block', 1000, 42)]", false},
+      {"nobody", false, "[]", false},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint32_t flags : {2u, 6u}) {
+      PrivateBus bus;
+      const std::string locks = std::string("(@a(ssssuu) ") + c.locks + ",)";
+      StandIn logind(bus.address(), {kLogind}, [&](const Call& call) {
+        if (call.member == "ListInhibitors") return Answer{{}, g_variant_new_parsed(locks.c_str())};
+        return Answer{};
+      });
+      StandIn gnome(bus.address(), {kGnome}, [&](const Call&) {
+        return Answer{{}, g_variant_new("(b)", c.managerInhibited ? TRUE : FALSE)};
+      });
+      LogindSession session({bus.address(), bus.address()});
+      const bool force = flags & 4;
+      const bool refused = c.held && !force;
+      EXPECT_EQ(session.exitWindows(flags, 0xFFFFFFFFu), refused ? 0 : 1) << c.name << " " << flags;
+      const std::vector<std::string> members = logind.members();
+      EXPECT_EQ(std::count(members.begin(), members.end(), "Reboot"), refused ? 0 : 1)
+          << c.name << " " << flags;
+    }
+  }
+}
+
+TEST_F(LogindSessionTest, WithoutAnAnswerAboutHoldersTheRestartIsAskedFor) {
+  PrivateBus bus;
+  StandIn logind(bus.address(), {kLogind}, [](const Call& call) {
+    if (call.member == "ListInhibitors") return Answer{"org.freedesktop.DBus.Error.UnknownMethod", nullptr};
+    return Answer{};
+  });
+  LogindSession session({bus.address(), bus.address()});
+  EXPECT_EQ(session.exitWindows(2, 0xFFFFFFFFu), 1);
+  EXPECT_EQ(logind.members(), (std::vector<std::string>{"ListInhibitors", "Reboot"}));
 }
 
 TEST_F(LogindSessionTest, LogOffAsksTheDesktopsSessionManager) {
@@ -302,7 +369,8 @@ TEST_F(LogindSessionTest, RefusalsAndMissingBusesGiveZero) {
     EXPECT_EQ(session.exitWindows(2, 0xFFFFFFFFu), 0);
     EXPECT_EQ(session.exitWindows(5, 0xFFFFFFFFu), 0);
     EXPECT_EQ(session.exitWindows(4, 0xFFFFFFFFu), 0);
-    EXPECT_EQ(logind.members(), (std::vector<std::string>{"Reboot", "PowerOff", "TerminateSession"}));
+    EXPECT_EQ(logind.members(),
+              (std::vector<std::string>{"ListInhibitors", "Reboot", "PowerOff", "TerminateSession"}));
   }
   LogindSession nowhere({"unix:path=/nonexistent/system", "unix:path=/nonexistent/session"});
   for (std::uint32_t flags : {0u, 2u, 4u, 5u}) EXPECT_EQ(nowhere.exitWindows(flags, 0xFFFFFFFFu), 0) << flags;

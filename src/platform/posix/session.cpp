@@ -61,6 +61,9 @@ constexpr const char* kGnomeSession = "org.gnome.SessionManager";
 // overrides the programs that hold the session open (the force flag).
 constexpr guint32 kLogoutNoConfirmation = 1;
 constexpr guint32 kLogoutForce = 2;
+// The session manager's inhibitor of logging out, which also holds off a
+// restart or power-off.
+constexpr guint32 kInhibitLogout = 1;
 
 constexpr std::uint32_t kShutdown = 1;
 constexpr std::uint32_t kReboot = 2;
@@ -88,8 +91,42 @@ int LogindSession::exitWindows(std::uint32_t flags, std::uint32_t) {
                        : (flags & (kShutdown | kPowerOff)) ? "PowerOff"
                                                            : nullptr;
   if (!method) return logOff((flags & kForce) != 0) ? 1 : 0;
+  // Without the force flag a program that holds the session keeps it, as a
+  // program may refuse to end on the platform the bar comes from.
+  if (!(flags & kForce) && sessionHeld()) return 0;
   BusConnection system(BusConnection::Kind::System, buses_.system);
   return system.call(kLogind, kLogindPath, kLogindManager, method, g_variant_new("(b)", FALSE), "()") ? 1 : 0;
+}
+
+bool LogindSession::sessionHeld() {
+  {
+    BusConnection session(BusConnection::Kind::Session, buses_.session);
+    if (session && session.hasOwner(kGnomeSession)) {
+      VariantPtr reply = session.call(kGnomeSession, "/org/gnome/SessionManager", kGnomeSession,
+                                      "IsInhibited", g_variant_new("(u)", kInhibitLogout), "(b)");
+      gboolean inhibited = FALSE;
+      if (reply) g_variant_get(reply.get(), "(b)", &inhibited);
+      if (inhibited) return true;
+    }
+  }
+  BusConnection system(BusConnection::Kind::System, buses_.system);
+  VariantPtr reply =
+      system.call(kLogind, kLogindPath, kLogindManager, "ListInhibitors", nullptr, "(a(ssssuu))");
+  if (!reply) return false;
+  GVariantIter* locks = nullptr;
+  g_variant_get(reply.get(), "(a(ssssuu))", &locks);
+  const gchar* what = nullptr;
+  const gchar* mode = nullptr;
+  bool held = false;
+  while (!held &&
+         g_variant_iter_next(locks, "(&s&s&s&suu)", &what, nullptr, nullptr, &mode, nullptr, nullptr)) {
+    // `what` lists the operations the lock holds off, separated by colons.
+    gchar** operations = g_strsplit(what, ":", -1);
+    held = g_str_equal(mode, "block") && g_strv_contains(operations, "shutdown");
+    g_strfreev(operations);
+  }
+  g_variant_iter_free(locks);
+  return held;
 }
 
 bool LogindSession::logOff(bool force) {

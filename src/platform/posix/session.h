@@ -56,7 +56,10 @@ public:
   // The NT family, so the program takes its privilege path.
   std::uint32_t version() override;
   // Flags: 0 log off, 1 or 8 power off, 2 reboot, +4 force. Non-zero when
-  // the request was accepted.
+  // the request was accepted. Without force, a program that holds the
+  // session (an inhibitor of the session manager, a blocking lock of
+  // logind) keeps a restart or power-off from being asked for; with it,
+  // nobody is waited for.
   int exitWindows(std::uint32_t flags, std::uint32_t reserved) override;
   // Linux has no token privilege to enable: polkit decides when logind is
   // asked, so every step succeeds and there is no error value to clear.
@@ -65,6 +68,7 @@ public:
 
 private:
   bool logOff(bool force);
+  bool sessionHeld();
   bool endSessionThroughLogind();
 
   BusAddresses buses_;

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Brings the bar back with real X input on a virtual display:
+#   bring_back.sh QUILLBAY tray         a real click on its icon in a real
+#                                       XEmbed notification area (trayer)
+#   bring_back.sh QUILLBAY second-copy  no notification area; starting the
+#                                       program a second time
+# Each way must show a bar that was hidden after use, and restore one that
+# was shaded. Everything runs in a temporary folder of its own: the bar's
+# settings, its TEMP folder, its runtime folder, and no session bus.
+set -euo pipefail
+
+program=$(realpath "$1")
+way=$2
+skip=77
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit "$skip"; }
+done
+if [ "$way" = tray ] && ! command -v trayer >/dev/null; then
+  echo "skipped: trayer is not installed"
+  exit "$skip"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  # The display goes last, after everything that draws on it.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/bar" "$work/temp" "$work/runtime" "$work/config"
+chmod 700 "$work/runtime"
+# A portable copy: the settings file beside the program.
+cp "$program" "$work/bar/quillbay"
+export TEMP="$work/temp" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+# The server picks a free display and writes its number.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+
+# Polls `$@` for up to 20 seconds.
+until_true() {
+  for _ in $(seq 200); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+until_true grep -q . "$work/display" || { echo "the virtual display did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+until_true xdotool getmouselocation >/dev/null 2>&1 || { echo "the virtual display did not answer"; exit 1; }
+
+if [ "$way" = tray ]; then
+  trayer --edge bottom --align right --widthtype request --height 32 --SetDockType false \
+    --SetPartialStrut false --expand false >/dev/null 2>&1 &
+  pids+=($!)
+  until_true xdotool search --name '^panel$' >/dev/null 2>&1 || { echo "trayer did not start"; exit 1; }
+fi
+
+settings() { # WindowShade
+  {
+    printf '[Options]\r\nEnableSound=0\r\nEnableHide=1\r\nUseHomeSection=0\r\n'
+    printf 'WindowLeft=1500\r\nWindowTop=1500\r\nWindowWidth=2500\r\nWindowHeight=5000\r\n'
+    printf 'WindowShade=%s\r\nWindowShadeMode=0\r\n' "$1"
+    printf '[Buttons]\r\nButton1=/bin/true\xff1\xff\xff\xff\r\n'
+  } >"$work/bar/Quillbay.ini"
+}
+
+bar_window() { xdotool search --onlyvisible --name '^Ostra Quillbay$' 2>/dev/null | head -n 1; }
+bar_shown() { [ -n "$(bar_window)" ]; }
+bar_hidden() { ! bar_shown; }
+restored() { grep -q $'^WindowShade=0\r$' "$work/bar/Quillbay.ini" && grep -q $'^WindowTop=0\r$' "$work/bar/Quillbay.ini"; }
+
+start_bar() {
+  (cd "$work" && exec "$work/bar/quillbay") >"$work/bar.log" 2>&1 &
+  bar_pid=$!
+  pids+=("$bar_pid")
+  until_true bar_shown || { echo "the bar did not come up"; cat "$work/bar.log"; exit 1; }
+  sleep 1
+}
+
+stop_bar() {
+  kill "$bar_pid" 2>/dev/null || true
+  wait "$bar_pid" 2>/dev/null || true
+}
+
+bring_back() { # BUTTON
+  if [ "$way" = tray ]; then
+    local panel x y width height
+    panel=$(xdotool search --name '^panel$' | head -n 1) # with the one icon in it
+    eval "$(xdotool getwindowgeometry --shell "$panel")"
+    x=$((X + WIDTH / 2)) y=$((Y + HEIGHT / 2))
+    xdotool mousemove "$x" "$y" sleep 0.2 click "$1"
+  else
+    (cd "$work" && "$work/bar/quillbay") >"$work/second.log" 2>&1 || {
+      echo "the second copy failed"
+      cat "$work/second.log"
+      exit 1
+    }
+  fi
+}
+
+check() { # what, condition...
+  local what=$1
+  shift
+  if until_true "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
+}
+failed=0
+
+# Hidden after use: a click on the bar's button starts /bin/true and hides it.
+settings 0
+start_bar
+icon_embedded() { xwininfo -tree -id "$(xdotool search --name '^panel$' | head -n 1)" | grep -q '("quillbay" '; }
+[ "$way" = tray ] && check "the icon sits in the notification area" icon_embedded
+window=$(bar_window)
+xdotool mousemove --window "$window" 37 69 sleep 0.2 click 1
+check "a click on the button hides the bar" bar_hidden
+bring_back 1
+check "the hidden bar is shown again" bar_shown
+stop_bar
+
+# Shaded to the top at start: brought back, it rolls down to the top edge.
+for button in 1 3; do
+  [ "$way" = tray ] || [ "$button" = 1 ] || continue
+  settings 1
+  start_bar
+  bring_back "$button"
+  check "the shaded bar is restored (button $button)" restored
+  stop_bar
+done
+
+exit "$failed"
