@@ -15,7 +15,7 @@ TEST(QtTray, ActivationsAreTheMouseMessagesTheProgramReads) {
     int message;
   };
   for (const Case& c : {Case{QSystemTrayIcon::Trigger, 0x202}, Case{QSystemTrayIcon::Context, 0x205},
-                        Case{QSystemTrayIcon::DoubleClick, 0x203}, Case{QSystemTrayIcon::MiddleClick, 0x208},
+                        Case{QSystemTrayIcon::DoubleClick, 0x203}, Case{QSystemTrayIcon::MiddleClick, 0},
                         Case{QSystemTrayIcon::Unknown, 0}}) {
     EXPECT_EQ(trayMouseMessage(c.reason), c.message) << c.reason;
   }

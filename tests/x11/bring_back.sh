@@ -126,6 +126,21 @@ bring_back 1
 check "the hidden bar is shown again" bar_shown
 stop_bar
 
+# A middle click on the icon is no message: the shaded bar stays shaded.
+if [ "$way" = tray ]; then
+  settings 1
+  start_bar
+  bring_back 2
+  sleep 2
+  if grep -q $'^WindowShade=1\r$' "$work/bar/Quillbay.ini"; then
+    echo "ok: a middle click leaves the bar shaded"
+  else
+    echo "FAILED: a middle click leaves the bar shaded"
+    failed=1
+  fi
+  stop_bar
+fi
+
 # Shaded to the top at start: brought back, it rolls down to the top edge.
 for button in 1 3; do
   [ "$way" = tray ] || [ "$button" = 1 ] || continue

@@ -13,7 +13,6 @@ namespace {
 constexpr int kLeftButtonUp = 0x202;
 constexpr int kLeftDoubleClick = 0x203;
 constexpr int kRightButtonUp = 0x205;
-constexpr int kMiddleButtonUp = 0x208;
 
 } // namespace
 
@@ -25,9 +24,7 @@ int trayMouseMessage(QSystemTrayIcon::ActivationReason reason) {
     return kRightButtonUp;
   case QSystemTrayIcon::DoubleClick:
     return kLeftDoubleClick;
-  case QSystemTrayIcon::MiddleClick:
-    return kMiddleButtonUp;
-  default:
+  default: // the middle button, and anything else, is no message of the program's
     return 0;
   }
 }

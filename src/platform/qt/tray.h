@@ -1,7 +1,8 @@
 #pragma once
 // The notification-area icon. Its activations reach the owner form's
 // Form_MouseMove with the mouse message in X, as the program expects:
-// 0x202 left release, 0x205 right release, 0x203 double click.
+// 0x202 left release, 0x205 right release, 0x203 double click; a middle
+// click is none.
 
 #include <QSystemTrayIcon>
 #include <functional>
