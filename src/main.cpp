@@ -52,7 +52,6 @@
 #include "platform/qt/units.h"
 #include "platform/qt/window_system.h"
 #include "settings/module1.h"
-#include "window/frmtray.h"
 
 namespace {
 
@@ -283,14 +282,11 @@ int main(int argc, char* argv[]) {
   face.setMainForm(&module.form1());
   tray.setEndedQuery(ended);
   activateWindow = [&](const std::string& title) {
-    // Another copy was started: the bar comes back as a left click on its
-    // icon brings it, so that a bar hidden where there is no notification
-    // area can still be found; then it is raised and activated. Run from the
-    // event loop, not inside the asking socket's signal: the restore runs
-    // events, among them that socket going away.
+    // From the event loop, not inside the asking socket's signal: bringing
+    // the bar back runs events, among them that socket going away.
     QTimer::singleShot(0, &app, [&, title] {
       if (ended()) return;
-      if (title == module.AppTitle) module.tray().BringBack();
+      module.ActivatedByLaterCopy(title);
       face.activateByTitle(title);
     });
   };

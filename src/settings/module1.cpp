@@ -237,6 +237,7 @@ void Module1::registerRoutines() {
   addRoutine("frmTray.TrayAdd", [this](const auto&) { tray_->TrayAdd(); });
   addRoutine("frmTray.TrayRemove", [this](const auto&) { tray_->TrayRemove(); });
   addRoutine("frmTray.BringBack", [this](const auto&) { tray_->BringBack(); });
+  addRoutine("ActivatedByLaterCopy", [this](const auto& a) { ActivatedByLaterCopy(textArg(a, 0)); });
 }
 
 } // namespace qb

@@ -131,6 +131,10 @@ public:
   void LoadSettings();
   void LoadOptions();
   void DeleteTempFiles();
+  // A later copy asked this one to bring its window `title` to the front:
+  // the bar comes back as a left click on its tray icon brings it, so that a
+  // bar hidden where there is no notification area can still be found.
+  void ActivatedByLaterCopy(const std::string& title);
 
   // ---- Sections and buttons model
   void LoadSections();

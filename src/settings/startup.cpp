@@ -92,6 +92,10 @@ void Module1::StartUp() {
   ignoringErrors(*this, [&] { LinkCopyCounter = 1; });
 }
 
+void Module1::ActivatedByLaterCopy(const std::string& title) {
+  if (title == AppTitle) tray().BringBack();
+}
+
 void Module1::DeleteTempFiles() {
   // Without a TEMP folder nothing is deleted: falling back to another folder
   // would delete files in a place the user never named.

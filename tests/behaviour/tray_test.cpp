@@ -161,11 +161,20 @@ TEST_F(Tray, ASecondMessageDuringTheRestoreIsIgnored) {
 TEST_F(Tray, AnotherCopyStartingBringsBackAHiddenShadedBarAsALeftClickDoes) {
   run("start\nset WindowShadeMode 1\nset Form1.Left 15000\nForm_Click\nset Form1.Visible False\n");
   ASSERT_EQ(module().WindowShade, 1);
-  const auto lines = run("call frmTray.BringBack\n");
+  // A request for another window's title leaves the bar alone.
+  EXPECT_TRUE(run("call ActivatedByLaterCopy \"Other\"\n").empty());
+  const auto lines = run("call ActivatedByLaterCopy \"Ostra Quillbay\"\n");
   EXPECT_EQ(lines.front(), "sound \"" + pathOf("bleep.wav") + "\" 1");
   EXPECT_TRUE(bar().Visible());
   EXPECT_EQ(module().WindowShade, 0);
   EXPECT_EQ(bar().Left(), 19200 - 2500);
+}
+
+TEST_F(Tray, ALaterCopyDuringStartUpChangesNothing) {
+  // Before the icon is loaded the bar is about to be shown anyway.
+  const auto starting = run("atyield 1 call ActivatedByLaterCopy \"Ostra Quillbay\"\nstart\n");
+  EXPECT_FALSE(contains(starting, "sound \"" + pathOf("bleep.wav") + "\" 1"));
+  EXPECT_TRUE(bar().Visible());
 }
 
 } // namespace

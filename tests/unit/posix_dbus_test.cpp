@@ -293,25 +293,40 @@ TEST_F(LogindSessionTest, WithoutAnAnswerAboutHoldersTheRestartIsAskedFor) {
 
 TEST_F(LogindSessionTest, LogOffAsksTheDesktopsSessionManager) {
   struct Case {
-    std::uint32_t flags;
-    const char* arguments;
+    const char* name;
+    const char* path;
+    const char* interface;
+    const char* method;
+    const char* arguments;       // without the force flag
+    const char* forcedArguments; // with it
   };
-  // 1: no confirmation; 2: also over programs that would hold the session.
-  const Case cases[] = {{0, "(uint32 1,)"}, {4, "(uint32 2,)"}};
-  PrivateBus bus;
-  StandIn logind(bus.address(), {kLogind}, empty);
-  StandIn gnome(bus.address(), {kGnome}, empty);
-  LogindSession session({bus.address(), bus.address()});
+  const Case cases[] = {
+      // 1: no confirmation; 2: also over programs that would hold the session.
+      {kGnome, "/org/gnome/SessionManager", kGnome, "Logout", "(uint32 1,)", "(uint32 2,)"},
+      {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logout", "", ""},
+      // No dialog, the session saved as the user set it up.
+      {"org.xfce.SessionManager", "/org/xfce/SessionManager", "org.xfce.Session.Manager", "Logout",
+       "(false, true)", "(false, true)"},
+  };
   for (const Case& c : cases) {
-    EXPECT_EQ(session.exitWindows(c.flags, 0xFFFFFFFFu), 1);
-    const std::vector<Call> calls = gnome.calls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().path, "/org/gnome/SessionManager");
-    EXPECT_EQ(calls.back().interface, "org.gnome.SessionManager");
-    EXPECT_EQ(calls.back().member, "Logout");
-    EXPECT_EQ(calls.back().arguments, c.arguments);
+    PrivateBus bus;
+    StandIn logind(bus.address(), {kLogind}, empty);
+    StandIn manager(bus.address(), {c.name}, empty);
+    LogindSession session({bus.address(), bus.address()});
+    EXPECT_EQ(session.exitWindows(0, 0xFFFFFFFFu), 1) << c.name;
+    EXPECT_EQ(session.exitWindows(4, 0xFFFFFFFFu), 1) << c.name;
+    const std::vector<Call> calls = manager.calls();
+    ASSERT_EQ(calls.size(), 2u) << c.name;
+    for (const Call& call : calls) {
+      EXPECT_EQ(call.destination, c.name);
+      EXPECT_EQ(call.path, c.path);
+      EXPECT_EQ(call.interface, c.interface);
+      EXPECT_EQ(call.member, c.method);
+    }
+    EXPECT_EQ(calls[0].arguments, c.arguments);
+    EXPECT_EQ(calls[1].arguments, c.forcedArguments);
+    EXPECT_TRUE(logind.calls().empty()) << c.name;
   }
-  EXPECT_TRUE(logind.calls().empty());
 }
 
 TEST_F(LogindSessionTest, ARefusedLogOffIsNotForcedThroughLogind) {

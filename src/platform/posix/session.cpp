@@ -129,13 +129,39 @@ bool LogindSession::sessionHeld() {
   return held;
 }
 
+namespace {
+
+// A desktop's session manager, as it is asked to log the user off.
+struct SessionManager {
+  const char* name;
+  const char* path;
+  const char* interface;
+  const char* method;
+  GVariant* (*arguments)(bool force);
+};
+
+// GNOME's (which MATE and Budgie also speak) first; Plasma's and Xfce's
+// have no way to override the programs that hold the session.
+constexpr SessionManager kSessionManagers[] = {
+    {kGnomeSession, "/org/gnome/SessionManager", kGnomeSession, "Logout",
+     [](bool force) { return g_variant_new("(u)", force ? kLogoutForce : kLogoutNoConfirmation); }},
+    {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logout",
+     [](bool) -> GVariant* { return nullptr; }},
+    // No dialog; the session is saved as the user has set it up.
+    {"org.xfce.SessionManager", "/org/xfce/SessionManager", "org.xfce.Session.Manager", "Logout",
+     [](bool) { return g_variant_new("(bb)", FALSE, TRUE); }},
+};
+
+} // namespace
+
 bool LogindSession::logOff(bool force) {
   {
     BusConnection session(BusConnection::Kind::Session, buses_.session);
-    if (session && session.hasOwner(kGnomeSession)) {
-      const guint32 mode = force ? kLogoutForce : kLogoutNoConfirmation;
-      return session.call(kGnomeSession, "/org/gnome/SessionManager", kGnomeSession, "Logout",
-                          g_variant_new("(u)", mode), "()") != nullptr;
+    for (const SessionManager& manager : kSessionManagers) {
+      if (!session || !session.hasOwner(manager.name)) continue;
+      // A manager that refuses is not gone round through logind.
+      return session.call(manager.name, manager.path, manager.interface, manager.method,
+                          manager.arguments(force), "()") != nullptr;
     }
   }
   return endSessionThroughLogind();

@@ -1,7 +1,7 @@
 #pragma once
 // Log-off, restart and shut-down requests over D-Bus: the desktop's session
-// manager logs the user off (systemd-logind ends the session when there is
-// none), systemd-logind reboots and powers off.
+// manager (GNOME's, Plasma's or Xfce's) logs the user off, systemd-logind
+// ends the session when there is none; systemd-logind reboots and powers off.
 
 #include <memory>
 #include <string>
