@@ -23,6 +23,7 @@ Form1::Form1(Module1& module, Forms& forms) : Form(forms, "Form1"), m(module) {
   registerAddingHandlers();
   registerEjectHandlers();
   registerSystemHandlers();
+  registerEditModeHandlers();
 }
 
 void Form1::design() {

@@ -88,6 +88,15 @@ public:
   void ExitShutdown();
   void EnableShutdownPrivilege();
 
+  // Edit mode.
+  void reOrgBut_Click();
+  void buttonObj_DragDrop(int Index, Control* Source, double X, double Y);
+  void sectionButton_DragDrop(int Index, Control* Source, double X, double Y);
+  void buttonObj_DragOver(int Index, Control* Source, double X, double Y, int State);
+  void sectionButton_DragOver(int Index, Control* Source, double X, double Y, int State);
+  void buttonBG_DragOver(Control* Source, double X, double Y, int State);
+  void Form_DragOver(Control* Source, double X, double Y, int State);
+
 protected:
   void design() override;
 
@@ -100,6 +109,7 @@ private:
   void registerAddingHandlers();
   void registerEjectHandlers();
   void registerSystemHandlers();
+  void registerEditModeHandlers();
   // The steps the three system buttons share, ending with their own exit.
   void SystemButtonClick(void (Form1::*exitProcedure)());
   // Adds every dropped file as a button of `section`.

@@ -223,6 +223,8 @@ void Module1::registerRoutines() {
   addRoutine("DrawButtonIcon",
              [this, int16Arg](const auto& a) { DrawButtonIcon(textArg(a, 0), int16Arg(a, 1)); });
   addRoutine("RemoveButton", [this, int16Arg](const auto& a) { RemoveButton(int16Arg(a, 0)); });
+  addRoutine("MoveButton", [this, int16Arg](const auto& a) { MoveButton(int16Arg(a, 0), int16Arg(a, 1)); });
+  addRoutine("MoveSection", [this, int16Arg](const auto& a) { MoveSection(int16Arg(a, 0), int16Arg(a, 1)); });
   addRoutine("ApplyFonts", [this](const auto&) { ApplyFonts(); });
   addRoutine("PlaySoundCue", [this](const auto& a) {
     PlaySoundCue(textArg(a, 0), numberArg(a, 1) != 0 || textArg(a, 1) == "True");

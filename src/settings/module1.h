@@ -168,6 +168,14 @@ public:
   // set when the copy could not be made.
   std::string CopyIntoProgramFolder(const std::string& source, const std::string& ext, std::string& failure);
 
+  // ---- Edit mode
+  void MoveButton(std::int16_t From, std::int16_t To);
+  std::int16_t PrevInSection(std::int16_t From, std::int16_t Limit) const;
+  std::int16_t NextInSection(std::int16_t From, std::int16_t Limit) const;
+  // Moves the section at 0-based place `from` to place `to`, the sections
+  // between shifting by one place, with their buttons.
+  void MoveSection(std::int16_t from, std::int16_t to);
+
   // ---- Fonts
   void ApplyFonts();
 
