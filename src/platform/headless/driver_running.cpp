@@ -3,7 +3,10 @@
 
 #include "platform/headless/driver_impl.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "bar/form1.h"
@@ -14,6 +17,18 @@ namespace {
 
 // What an OLE drop proposes: copy.
 constexpr int kDropEffectCopy = 1;
+
+// A control in automatic drag mode starts a drag when it is pressed: none of
+// its mouse events, clicks included, reach the program.
+bool takenByDragMode(const Form& form, const std::string& handlerName, int index) {
+  static constexpr std::array<std::string_view, 5> kMouseEvents = {"MouseDown", "MouseUp", "MouseMove",
+                                                                   "Click", "DblClick"};
+  const auto underscore = handlerName.rfind('_');
+  const std::string_view event = std::string_view(handlerName).substr(underscore + 1);
+  if (std::find(kMouseEvents.begin(), kMouseEvents.end(), event) == kMouseEvents.end()) return false;
+  const Control* control = form.find(handlerName.substr(0, underscore), index);
+  return control && control->DragMode() == 1;
+}
 
 std::string shapeUsage(const Handler& handler) {
   std::string usage = handler.indexed ? "Index" : "";
@@ -214,6 +229,7 @@ void ScriptDriver::Impl::handlerCommand(const std::vector<ScriptWord>& words) {
   }
   }
   if (next != words.size()) throw ScriptError(text + " takes " + shapeUsage(*handler));
+  if (takenByDragMode(*form, name, args.index)) return;
   form->raise(name, args);
 }
 
