@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -257,32 +259,109 @@ TEST_F(Face, ControlsWithoutDropHandlersLeaveDropsToTheForm) {
   EXPECT_EQ(probe.names(), (Names{"Form_OLEDragOver", "Form_OLEDragOver", "Form_OLEDragDrop"}));
 }
 
-TEST_F(Face, AControlDraggedOntoAnotherArrivesAsItsSource) {
-  Control& source = probe.control("button", 0);
-  std::unique_ptr<QMimeData> data(QtFace::controlDragData(source));
-  ASSERT_TRUE(dragOnto(widget("button", 1), *data, true));
-  EXPECT_EQ(probe.names(), (Names{"button_DragOver", "button_DragOver", "button_DragDrop"}));
-  const ProbeForm::Event* drop = probe.last("button_DragDrop");
-  EXPECT_EQ(drop->args.index, 1);
-  EXPECT_EQ(drop->args.source, &source);
-  EXPECT_EQ(probe.events[0].args.state, 0);
-  EXPECT_EQ(probe.events[0].args.source, &source);
+// A left press, moves and a release as the window system delivers them: the
+// press goes to the widget under it, and while the button is held every
+// move and the release go to that widget, wherever the pointer is.
+class ControlDrags : public Face {
+protected:
+  ControlDrags() { probe.control("button", 0).setDragMode(1); }
 
-  // The picture box takes dropped files, not dragged controls.
-  probe.events.clear();
-  std::unique_ptr<QMimeData> again(QtFace::controlDragData(source));
-  EXPECT_FALSE(dragOnto(widget("pad"), *again, true));
-  EXPECT_TRUE(probe.events.empty());
+  QWindow* handle() { return window().windowHandle(); }
+  QPoint centreOf(const char* name, int index = -1) {
+    QWidget& target = widget(name, index);
+    return target.mapTo(&window(), target.rect().center());
+  }
+  void pressAt(QPoint at) { QTest::mousePress(handle(), Qt::LeftButton, Qt::NoModifier, at); }
+  void moveTo(QPoint at) { QTest::mouseMove(handle(), at); }
+  void releaseAt(QPoint at) { QTest::mouseRelease(handle(), Qt::LeftButton, Qt::NoModifier, at); }
+  QWidget* image() { return window().findChild<QWidget*>(QStringLiteral("controlDragImage")); }
+
+  // The events with their index, and the state of a DragOver: "button_DragOver 1 2".
+  Names dragEvents() const {
+    Names seen;
+    for (const auto& event : probe.events) {
+      seen.push_back(event.name + " " + std::to_string(event.args.index) +
+                     (event.name.ends_with("_DragOver") ? " " + std::to_string(event.args.state) : ""));
+    }
+    return seen;
+  }
+};
+
+TEST_F(ControlDrags, ThePressedControlIsDraggedOntoTheControlUnderTheRelease) {
+  const QPoint start = centreOf("button", 0);
+  pressAt(start);
+  moveTo(start + QPoint(3, 0));
+  // A few pixels do not show the drag yet.
+  EXPECT_EQ(image(), nullptr);
+  const QPoint over = centreOf("button", 1);
+  moveTo(over);
+  ASSERT_NE(image(), nullptr);
+  EXPECT_TRUE(image()->isVisible());
+  // The image keeps the pressed point under the pointer.
+  EXPECT_EQ(image()->geometry(),
+            QRect(over - (start - widget("button", 0).pos()), widget("button", 0).size()));
+  EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+  releaseAt(over);
+
+  EXPECT_EQ(dragEvents(), (Names{"button_DragOver 0 0", "button_DragOver 0 2", "button_DragOver 0 1",
+                                 "button_DragOver 1 0", "button_DragOver 1 2", "button_DragDrop 1"}));
+  const ProbeForm::Event* drop = probe.last("button_DragDrop");
+  EXPECT_EQ(drop->args.source, &probe.control("button", 0));
+  // Twips inside the target.
+  const QPoint inside = widget("button", 1).mapFrom(&window(), over);
+  EXPECT_EQ(drop->args.x, inside.x() * 15);
+  EXPECT_EQ(drop->args.y, inside.y() * 15);
+  EXPECT_EQ(image(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Face, AnotherProcesssControlIsOtherData) {
-  QMimeData foreign;
-  foreign.setData("application/x-quillbay-control", "1\nProbe\nbutton\n0");
-  ASSERT_TRUE(dragOnto(widget("pad"), foreign, true));
-  const ProbeForm::Event* drop = probe.last("pad_OLEDragDrop");
-  ASSERT_NE(drop, nullptr);
-  EXPECT_FALSE(drop->data.hasFiles);
-  EXPECT_EQ(drop->args.source, nullptr);
+TEST_F(ControlDrags, APressAndReleaseInPlaceDropsOnTheControlItself) {
+  const QPoint start = centreOf("button", 0);
+  pressAt(start);
+  releaseAt(start);
+  EXPECT_EQ(dragEvents(), (Names{"button_DragOver 0 0", "button_DragOver 0 2", "button_DragDrop 0"}));
+  EXPECT_EQ(probe.last("button_DragDrop")->args.source, &probe.control("button", 0));
+}
+
+TEST_F(ControlDrags, EscapeOrAReleaseWhereNothingTakesTheDragDropsNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+  };
+  const QPoint outside(window().width() + 40, 20);
+  const std::vector<Case> cases = {
+      {"Escape",
+       [this] {
+         QTest::keyClick(&window(), Qt::Key_Escape);
+         releaseAt(centreOf("button", 1));
+       }},
+      {"outside the window", [this, outside] { releaseAt(outside); }},
+      // The picture box takes dropped files, not dragged controls.
+      {"a control without drag handlers", [this] { releaseAt(centreOf("pad")); }},
+      {"another button pressed", [this] {
+         QTest::mousePress(handle(), Qt::RightButton, Qt::NoModifier, centreOf("button", 1));
+         QTest::mouseRelease(handle(), Qt::RightButton, Qt::NoModifier, centreOf("button", 1));
+         releaseAt(centreOf("button", 1));
+       }}};
+  for (const Case& c : cases) {
+    probe.events.clear();
+    pressAt(centreOf("button", 0));
+    moveTo(centreOf("button", 1));
+    c.end();
+    const Names seen = dragEvents();
+    EXPECT_EQ(probe.last("button_DragDrop"), nullptr) << c.what;
+    // The control that was entered is left again.
+    ASSERT_FALSE(seen.empty()) << c.what;
+    EXPECT_EQ(seen.back(), "button_DragOver 1 1") << c.what;
+    EXPECT_EQ(probe.last("button_MouseDown"), nullptr) << c.what;
+    EXPECT_EQ(image(), nullptr) << c.what;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.what;
+  }
+  // After all of them the button drags again.
+  probe.events.clear();
+  pressAt(centreOf("button", 0));
+  releaseAt(centreOf("button", 1));
+  EXPECT_NE(probe.last("button_DragDrop"), nullptr);
 }
 
 TEST_F(Face, PopupMenuShowsItsItemsAndClicksTheChosenOneAfterClosing) {

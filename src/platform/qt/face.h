@@ -18,6 +18,7 @@
 
 class QObject;
 class QEvent;
+class QMouseEvent;
 
 namespace qb {
 
@@ -40,9 +41,6 @@ public:
   // null when there is none.
   QWidget* windowOf(const Form& form) const;
   QWidget* widgetOf(const Control& control) const;
-  // What a control dragged in automatic drag mode carries: its form, name
-  // and index, for this process only.
-  static QMimeData* controlDragData(const Control& control);
   // Shows, raises and activates the loaded form whose caption is `title`;
   // false when there is none.
   bool activateByTitle(const std::string& title);
@@ -63,7 +61,9 @@ public:
 private:
   class Router;
   class Following;
+  class DragWatch;
   struct FormView;
+  struct ControlDrag;
   struct Binding {
     Form* form = nullptr;
     Control* control = nullptr; // null for the form's window itself
@@ -101,8 +101,18 @@ private:
   bool windowEvent(FormView& view, QEvent* event);
   bool mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* event);
   bool dragEvent(Form& form, Control* control, QWidget* widget, QEvent* event);
-  void startControlDrag(Control& control, QWidget* widget, QPoint hotSpot);
-  Control* dragSource(const QMimeData* mime) const;
+
+  // Control drags (automatic drag mode), from the press on the control to
+  // the release, inside the control's window.
+  void startControlDrag(Form& form, Control& control, QWidget* widget, const QMouseEvent& press);
+  bool controlDragInput(QObject* watched, QEvent* event);
+  void moveControlDrag(QPointF global);
+  void dropControlDrag(QPointF global);
+  void cancelControlDrag();
+  void endControlDrag();
+  void showControlDragImage(ControlDrag& drag);
+  QWidget* controlDragTargetAt(const ControlDrag& drag, QPointF global) const;
+  void raiseControlDragEvent(QWidget* target, Control& source, QPointF global, const char* event, int state);
   void raiseClick(QWidget* widget);
   void userResized(FormView& view);
   void userMoved(FormView& view);
@@ -126,11 +136,11 @@ private:
   // are not buttons.
   QPointer<QWidget> pressedWidget_;
   int pressedButton_ = 0;
-  // The target of the drag in progress and a copy of what it carries, for
+  // The target of the drop in progress and a copy of what it carries, for
   // the leave event, which carries nothing.
   QPointer<QWidget> dragTarget_;
-  bool dragInternal_ = false;
   QMimeData dragMime_;
+  std::unique_ptr<ControlDrag> controlDrag_;
   // Numbers each window, so that a menu knows its form was reloaded.
   std::uint64_t generations_ = 0;
 };

@@ -1,12 +1,16 @@
 // Drags and drops on the Qt face: data and files dropped from other
 // programs (OLE drops), and controls dragged in automatic drag mode.
 
-#include <QCoreApplication>
-#include <QDrag>
+#include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QUrl>
+#include <memory>
 #include <string>
 
 #include "platform/qt/face.h"
@@ -18,8 +22,12 @@ namespace qb {
 
 namespace {
 
-// A control dragged in automatic drag mode carries where it comes from.
-constexpr const char* kControlMimeType = "application/x-quillbay-control";
+// What a control drag's DragOver says: the pointer entered, left, or moved over.
+constexpr int kDragEnter = 0;
+constexpr int kDragLeave = 1;
+constexpr int kDragOver = 2;
+// The dragged control's image shows the bar through it.
+constexpr double kDragImageOpacity = 0.6;
 
 int dropEffect(Qt::DropAction action) {
   switch (action) {
@@ -47,39 +55,10 @@ DropData dropDataFrom(const QMimeData* mime) {
 
 } // namespace
 
-Control* QtFace::dragSource(const QMimeData* mime) const {
-  if (!mime || !mime->hasFormat(kControlMimeType)) return nullptr;
-  const QList<QByteArray> fields = mime->data(kControlMimeType).split('\n');
-  if (fields.size() != 4) return nullptr;
-  // Only controls of this program's own forms; another copy's drag is data.
-  if (fields[0].toLongLong() != QCoreApplication::applicationPid()) return nullptr;
-  Form* form = forms_.find(fields[1].toStdString());
-  if (!form || !form->Loaded() || !viewOf(*form)) return nullptr;
-  bool ok = false;
-  const int index = fields[3].toInt(&ok);
-  return ok ? form->find(fields[2].toStdString(), index) : nullptr;
-}
-
-QMimeData* QtFace::controlDragData(const Control& control) {
-  QByteArray payload = QByteArray::number(QCoreApplication::applicationPid());
-  payload += '\n' + QByteArray::fromStdString(control.form().name()) + '\n' +
-             QByteArray::fromStdString(control.name()) + '\n' + QByteArray::number(control.index());
-  auto* mime = new QMimeData;
-  mime->setData(kControlMimeType, payload);
-  return mime;
-}
-
-void QtFace::startControlDrag(Control& control, QWidget* widget, QPoint hotSpot) {
-  QPointer<QDrag> drag = new QDrag(router_.get());
-  drag->setMimeData(controlDragData(control));
-  drag->setPixmap(widget->grab());
-  drag->setHotSpot(hotSpot);
-  drag->exec(Qt::MoveAction, Qt::MoveAction);
-  if (drag) drag->deleteLater();
-}
-
 bool QtFace::dragEvent(Form& form, Control* control, QWidget* widget, QEvent* event) {
   const std::string prefix = control ? control->name() : std::string("Form");
+  const std::string over = prefix + "_OLEDragOver";
+  const std::string dropped = prefix + "_OLEDragDrop";
   EventArgs args;
   args.index = control ? control->index() : -1;
 
@@ -87,46 +66,25 @@ bool QtFace::dragEvent(Form& form, Control* control, QWidget* widget, QEvent* ev
     if (dragTarget_ != widget) return true;
     dragTarget_ = nullptr;
     args.state = 1;
-    Control* source = dragInternal_ ? dragSource(&dragMime_) : nullptr;
-    if (dragInternal_) {
-      if (!source) return true;
-      args.source = source;
-      form.raise(prefix + "_DragOver", args);
-    } else {
-      DropData data = dropDataFrom(&dragMime_);
-      args.data = &data;
-      form.raise(prefix + "_OLEDragOver", args);
-    }
+    DropData data = dropDataFrom(&dragMime_);
+    args.data = &data;
+    form.raise(over, args);
     return true;
   }
 
   auto* drop = static_cast<QDropEvent*>(event);
   const QMimeData* mime = drop->mimeData();
-  Control* source = dragSource(mime);
-  const bool internal = source != nullptr;
-  const std::string over = prefix + (internal ? "_DragOver" : "_OLEDragOver");
-  const std::string dropped = prefix + (internal ? "_DragDrop" : "_OLEDragDrop");
   if (!form.handler(over) && !form.handler(dropped)) {
     drop->ignore();
     return true;
   }
-  if (internal) {
-    drop->setDropAction(Qt::MoveAction);
-    drop->accept();
-  } else {
-    drop->acceptProposedAction();
-  }
+  drop->acceptProposedAction();
   toControlUnits(form, drop->position(), args.x, args.y);
   args.button = mouseButtons(drop->buttons());
   args.shift = shiftState(drop->modifiers());
   args.effect = dropEffect(drop->proposedAction());
-  DropData data;
-  if (internal) {
-    args.source = source;
-  } else {
-    data = dropDataFrom(mime);
-    args.data = &data;
-  }
+  DropData data = dropDataFrom(mime);
+  args.data = &data;
 
   if (event->type() == QEvent::Drop) {
     dragTarget_ = nullptr;
@@ -137,7 +95,6 @@ bool QtFace::dragEvent(Form& form, Control* control, QWidget* widget, QEvent* ev
   if (event->type() == QEvent::DragEnter) {
     // What is dragged, for the leave that carries no data.
     dragTarget_ = widget;
-    dragInternal_ = internal;
     dragMime_.clear();
     if (mime) {
       for (const QString& format : mime->formats()) dragMime_.setData(format, mime->data(format));
@@ -145,6 +102,184 @@ bool QtFace::dragEvent(Form& form, Control* control, QWidget* widget, QEvent* ev
   }
   form.raise(over, args);
   return true;
+}
+
+// ---------------------------------------------------------------- control drags
+
+QtFace::ControlDrag::~ControlDrag() {
+  if (cursorSet) QGuiApplication::restoreOverrideCursor();
+  delete image.data();
+  if (watch) {
+    QCoreApplication::instance()->removeEventFilter(watch);
+    // It may be the filter that is running now.
+    watch->deleteLater();
+  }
+}
+
+void QtFace::startControlDrag(Form& form, Control& control, QWidget* widget, const QMouseEvent& press) {
+  FormView* view = viewOf(form);
+  if (!view || !view->window) return;
+  endControlDrag();
+  auto drag = std::make_unique<ControlDrag>();
+  drag->form = &form;
+  drag->source = &control;
+  drag->window = view->window;
+  drag->sourceWidget = widget;
+  drag->pressedAt = press.globalPosition();
+  drag->hotSpot = press.position().toPoint();
+  drag->pointer = drag->pressedAt;
+  drag->watch = new DragWatch(*this, router_.get());
+  QCoreApplication::instance()->installEventFilter(drag->watch);
+  controlDrag_ = std::move(drag);
+  // The control under the press is the first one the drag is over.
+  moveControlDrag(press.globalPosition());
+}
+
+bool QtFace::controlDragInput(QObject* watched, QEvent* event) {
+  // Each event once, as its widget gets it, not again as its window does.
+  if (!controlDrag_ || !watched->isWidgetType()) return false;
+  switch (event->type()) {
+  case QEvent::MouseMove: {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Without the left button the release went elsewhere: nothing is dropped.
+    if (!mouse->buttons().testFlag(Qt::LeftButton))
+      cancelControlDrag();
+    else
+      moveControlDrag(mouse->globalPosition());
+    return true;
+  }
+  case QEvent::MouseButtonRelease: {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) dropControlDrag(mouse->globalPosition());
+    return true;
+  }
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick:
+    // Another button pressed while dragging ends the drag with nothing dropped.
+    cancelControlDrag();
+    return true;
+  case QEvent::KeyPress:
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    cancelControlDrag();
+    return true;
+  default:
+    return false;
+  }
+}
+
+void QtFace::moveControlDrag(QPointF global) {
+  ControlDrag* drag = controlDrag_.get();
+  if (!drag) return;
+  if (!drag->window || !drag->sourceWidget || ended()) {
+    endControlDrag();
+    return;
+  }
+  drag->pointer = global;
+  if (!drag->image && (global - drag->pressedAt).manhattanLength() >= QApplication::startDragDistance())
+    showControlDragImage(*drag);
+  if (drag->image) drag->image->move(drag->window->mapFromGlobal(global).toPoint() - drag->hotSpot);
+
+  QWidget* over = controlDragTargetAt(*drag, global);
+  if (drag->cursorSet) QGuiApplication::changeOverrideCursor(over ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+  Control& source = *drag->source;
+  if (over == drag->target) {
+    if (over) raiseControlDragEvent(over, source, global, "_DragOver", kDragOver);
+    return;
+  }
+  QPointer<QWidget> left = drag->target;
+  drag->target = over;
+  if (left) raiseControlDragEvent(left, source, global, "_DragOver", kDragLeave);
+  // The leave may have ended the drag.
+  if (over && controlDrag_.get() == drag)
+    raiseControlDragEvent(over, source, global, "_DragOver", kDragEnter);
+}
+
+void QtFace::dropControlDrag(QPointF global) {
+  moveControlDrag(global);
+  ControlDrag* drag = controlDrag_.get();
+  if (!drag) return;
+  const QPointer<QWidget> target = drag->target;
+  Control& source = *drag->source;
+  // The image goes before the drop arranges the bar anew.
+  endControlDrag();
+  if (target && !ended()) raiseControlDragEvent(target, source, global, "_DragDrop", 0);
+}
+
+void QtFace::cancelControlDrag() {
+  ControlDrag* drag = controlDrag_.get();
+  if (!drag) return;
+  const QPointer<QWidget> target = drag->target;
+  Control& source = *drag->source;
+  const QPointF pointer = drag->pointer;
+  endControlDrag();
+  if (target && !ended()) raiseControlDragEvent(target, source, pointer, "_DragOver", kDragLeave);
+}
+
+void QtFace::endControlDrag() {
+  controlDrag_.reset();
+}
+
+void QtFace::showControlDragImage(ControlDrag& drag) {
+  QWidget* control = drag.sourceWidget;
+  const QPixmap face = control->grab();
+  QPixmap shown(face.size());
+  shown.setDevicePixelRatio(face.devicePixelRatio());
+  shown.fill(Qt::transparent);
+  {
+    QPainter painter(&shown);
+    painter.setOpacity(kDragImageOpacity);
+    painter.drawPixmap(QPoint(0, 0), face);
+    painter.setOpacity(1);
+    painter.setPen(QPen(control->palette().color(QPalette::Highlight), 1, Qt::DashLine));
+    painter.drawRect(QRect(QPoint(0, 0), control->size()).adjusted(0, 0, -1, -1));
+  }
+  auto* image = new QLabel(drag.window);
+  image->setObjectName(QStringLiteral("controlDragImage"));
+  image->setAttribute(Qt::WA_TransparentForMouseEvents);
+  image->setPixmap(shown);
+  image->resize(control->size());
+  image->show();
+  image->raise();
+  drag.image = image;
+  QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
+  drag.cursorSet = true;
+}
+
+QWidget* QtFace::controlDragTargetAt(const ControlDrag& drag, QPointF global) const {
+  QWidget* window = drag.window;
+  // Only the drag's own window takes it, and only where no other window of
+  // the program lies over it.
+  if (QApplication::topLevelAt(global.toPoint()) != window) return nullptr;
+  const QPoint local = window->mapFromGlobal(global).toPoint();
+  if (!window->rect().contains(local)) return nullptr;
+  QWidget* hit = window->childAt(local);
+  while (hit && !bindings_.contains(hit)) hit = hit->parentWidget();
+  if (!hit) hit = window;
+  Binding binding = bindings_.value(hit);
+  // As with the mouse, a disabled control is its form.
+  if (binding.control && !binding.control->Enabled()) {
+    hit = window;
+    binding = bindings_.value(hit);
+  }
+  if (!binding.form) return nullptr;
+  const std::string prefix = binding.control ? binding.control->name() : std::string("Form");
+  if (!binding.form->handler(prefix + "_DragOver") && !binding.form->handler(prefix + "_DragDrop"))
+    return nullptr;
+  return hit;
+}
+
+void QtFace::raiseControlDragEvent(QWidget* target, Control& source, QPointF global, const char* event,
+                                   int state) {
+  const auto it = bindings_.constFind(target);
+  if (it == bindings_.cend()) return;
+  const Binding binding = *it;
+  EventArgs args;
+  args.index = binding.control ? binding.control->index() : -1;
+  args.source = &source;
+  args.state = state;
+  toControlUnits(*binding.form, target->mapFromGlobal(global), args.x, args.y);
+  const std::string prefix = binding.control ? binding.control->name() : std::string("Form");
+  binding.form->raise(prefix + event, args);
 }
 
 } // namespace qb

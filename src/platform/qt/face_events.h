@@ -31,9 +31,10 @@ inline bool isDragEvent(QEvent::Type type) {
          type == QEvent::Drop;
 }
 
-// A target takes drops when its form has a handler for them.
+// A target takes drops of data from other programs when its form has a
+// handler for them; control drags stay inside the face.
 inline bool takesDrops(const Form& form, const std::string& prefix) {
-  for (const char* event : {"_OLEDragDrop", "_OLEDragOver", "_DragDrop", "_DragOver"}) {
+  for (const char* event : {"_OLEDragDrop", "_OLEDragOver"}) {
     if (form.handler(prefix + event)) return true;
   }
   return false;

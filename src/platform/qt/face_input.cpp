@@ -95,7 +95,7 @@ bool QtFace::mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* e
   // reports no mouse events at all.
   if (control && control->DragMode() == 1) {
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-      startControlDrag(*control, widget, mouse->position().toPoint());
+      startControlDrag(form, *control, widget, *mouse);
     return true;
   }
 

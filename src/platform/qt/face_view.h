@@ -54,6 +54,43 @@ private:
   QtFace& face_;
 };
 
+// Hands the application's input to the face while a control is dragged.
+class QtFace::DragWatch : public QObject {
+public:
+  DragWatch(QtFace& face, QObject* parent) : QObject(parent), face_(face) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return face_.controlDragInput(watched, event);
+  }
+
+private:
+  QtFace& face_;
+};
+
+// A control dragged in automatic drag mode, as the platform's control drags
+// go: inside the control's own window, from the press on it to the release.
+struct QtFace::ControlDrag {
+  ControlDrag() = default;
+  ControlDrag(const ControlDrag&) = delete;
+  ControlDrag& operator=(const ControlDrag&) = delete;
+  // Takes the image and the cursor away and stops watching the input.
+  ~ControlDrag();
+
+  Form* form = nullptr;
+  Control* source = nullptr;
+  QPointer<QWidget> window;
+  QPointer<QWidget> sourceWidget;
+  // Where the press was, on the screen and inside the control.
+  QPointF pressedAt;
+  QPoint hotSpot;
+  QPointF pointer;
+  // The widget under the pointer whose handlers take control drags.
+  QPointer<QWidget> target;
+  // The control's image, shown once the pointer has moved a few pixels.
+  QPointer<QWidget> image;
+  bool cursorSet = false;
+  QPointer<DragWatch> watch;
+};
+
 struct QtFace::FormView {
   Form* form = nullptr;
   QPointer<QWidget> window;

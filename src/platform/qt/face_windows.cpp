@@ -67,6 +67,7 @@ void QtFace::createWindow(Form& form) {
 void QtFace::destroyWindow(Form& form) {
   const auto it = views_.find(&form);
   if (it == views_.end()) return;
+  if (controlDrag_ && controlDrag_->form == &form) endControlDrag();
   FormView& view = *it->second;
   for (Control* control : view.controls) {
     const auto widget = widgets_.find(control);
