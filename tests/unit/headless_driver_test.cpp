@@ -390,6 +390,7 @@ TEST(ScriptLooking, RejectsWhatTheProgramDoesNotHave) {
       {"drop hider /tmp/x", "hider has no hider_OLEDragOver or hider_OLEDragDrop"},
       {"drop nothing(3) /tmp/x", "Form1 has no control nothing(3)"},
       {"drag Form buttonObj(1)", "a drag source is a control, not Form"},
+      {"drag buttonObj(1) buttonObj(0)", "buttonObj(1) is not in automatic drag mode (DragMode 1)"},
       {"start", "the program has already started"},
       {"folder /tmp", "folder must come before start"},
       {"drive a 2", "drive must come before start"},
@@ -400,6 +401,13 @@ TEST(ScriptLooking, RejectsWhatTheProgramDoesNotHave) {
     EXPECT_EQ(run.status, 2) << c.line;
     EXPECT_EQ(run.errors, "line 2: " + c.reason + "\n") << c.line;
   }
+}
+
+TEST(ScriptRunning, OnlyAControlThatAUserCanDragIsDragged) {
+  const ScriptRun run = runScript("start\nreOrgBut_Click\ndrag sectionButton(1) sectionButton(0)\n"
+                                  "set sectionButton(0).Enabled 0\ndrag sectionButton(0) sectionButton(1)\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "line 5: sectionButton(0) is disabled\n");
 }
 
 TEST(ScriptRunning, ASecondCopyEndsAtOnceAndLookingStillWorks) {

@@ -152,6 +152,11 @@ void ScriptDriver::Impl::dragCommand(const std::vector<ScriptWord>& words) {
   requireRunning();
   const EventTarget source = eventTarget(words[1].text);
   if (!source.control) throw ScriptError("a drag source is a control, not " + words[1].text);
+  // As on the platform, only a press on an enabled control in automatic drag
+  // mode starts a drag.
+  if (source.control->DragMode() != 1)
+    throw ScriptError(words[1].text + " is not in automatic drag mode (DragMode 1)");
+  if (!source.control->Enabled()) throw ScriptError(words[1].text + " is disabled");
   const EventTarget target = eventTarget(words[2].text);
   EventArgs args;
   args.index = target.index;
