@@ -321,6 +321,12 @@ TEST_F(ControlDrags, APressAndReleaseInPlaceDropsOnTheControlItself) {
   releaseAt(start);
   EXPECT_EQ(dragEvents(), (Names{"button_DragOver 0 0", "button_DragOver 0 2", "button_DragDrop 0"}));
   EXPECT_EQ(probe.last("button_DragDrop")->args.source, &probe.control("button", 0));
+
+  // Each press of a double click is a drag of its own.
+  probe.events.clear();
+  QTest::mouseDClick(handle(), Qt::LeftButton, Qt::NoModifier, start);
+  const Names seen = dragEvents();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "button_DragDrop 0"), 2) << ::testing::PrintToString(seen);
 }
 
 TEST_F(ControlDrags, EscapeOrAReleaseWhereNothingTakesTheDragDropsNothing) {

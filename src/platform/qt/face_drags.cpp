@@ -153,8 +153,10 @@ bool QtFace::controlDragInput(QObject* watched, QEvent* event) {
     if (mouse->button() == Qt::LeftButton) dropControlDrag(mouse->globalPosition());
     return true;
   }
-  case QEvent::MouseButtonPress:
   case QEvent::MouseButtonDblClick:
+    // The second press of a double click, which started this drag.
+    return true;
+  case QEvent::MouseButtonPress:
     // Another button pressed while dragging ends the drag with nothing dropped.
     cancelControlDrag();
     return true;

@@ -91,11 +91,12 @@ bool QtFace::mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* e
   args.shift = shiftState(mouse->modifiers());
   toControlUnits(form, mouse->position(), args.x, args.y);
 
-  // Automatic drag mode: a left press drags the control, and the control
-  // reports no mouse events at all.
+  // Automatic drag mode: a left press drags the control (the second press of
+  // a double click too), and the control reports no mouse events at all.
   if (control && control->DragMode() == 1) {
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
-      startControlDrag(form, *control, widget, *mouse);
+    const bool pressed =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (pressed && mouse->button() == Qt::LeftButton) startControlDrag(form, *control, widget, *mouse);
     return true;
   }
 
