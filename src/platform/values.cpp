@@ -258,7 +258,7 @@ std::string formatNumber(double value) {
 }
 
 std::string formatWhole(double value) {
-  return formatNumber(roundHalfEven(value));
+  return formatNumber(std::round(value));
 }
 
 } // namespace qb

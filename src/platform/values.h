@@ -41,7 +41,8 @@ bool endsWithIgnoreCase(std::string_view text, std::string_view suffix);
 // leading zeros; other values in the shortest decimal form that reads back
 // as the same double ("52.5", "-1", "8421504").
 std::string formatNumber(double value);
-// Whole twips as the "#0" format writes them (rounded half to even).
+// Whole twips as the "#0" format writes them: a half goes away from zero
+// (2512.5 -> 2513), unlike the ties to even of the 16-bit fields.
 std::string formatWhole(double value);
 
 } // namespace qb

@@ -63,11 +63,11 @@ void Module1::SaveSettings() {
   option("LastSection", number(CurrentSection));
   option("WindowShade", number(WindowShade));
   option("WindowShadeMode", number(WindowShadeMode));
-  option("sFontName", sFontName);
+  option("sFontName", trimSpaces(sFontName));
   option("sFontSize", number(sFontSize));
   option("sFontBold", number(sFontBold));
   option("sFontItalic", number(sFontItalic));
-  option("bFontName", bFontName);
+  option("bFontName", trimSpaces(bFontName));
   option("bFontSize", number(bFontSize));
   option("bFontBold", number(bFontBold));
   option("bFontItalic", number(bFontItalic));

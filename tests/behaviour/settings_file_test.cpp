@@ -33,14 +33,16 @@ TEST_F(SettingsFile, ClosingAFreshBarWritesEveryKeyInOrder) {
   EXPECT_EQ(readFile("Quillbay.ini"), crlf(expected));
 }
 
-TEST_F(SettingsFile, SaveSettingsWritesEverySectionAndAllTwelveColours) {
+TEST_F(SettingsFile, SaveSettingsWritesEverySectionAllTwelveColoursAndTrimmedValues) {
   writeSettings(
       {"[Options]", "SectionNum=3", "Section2Name=Work", "Section3Size=0", "[Sections]", "Color2=255"});
-  run("start\ncall SaveSettings\n");
+  run("start\nset sFontName \"  Serif \"\nset bFontName \" Sans  \"\nset Form1.Top 2512.5\n"
+      "call SaveSettings\n");
   const std::string bytes = readFile("Quillbay.ini");
-  for (const char* line : {"Section1Name=Section 1", "Section1Size=-1", "Section2Name=Work",
-                           "Section2Size=-1", "Section3Name=Section 3", "Section3Size=0", "Color1=8421504",
-                           "Color2=255", "Color3=8421504", "Color12=8421504"})
+  for (const char* line :
+       {"Section1Name=Section 1", "Section1Size=-1", "Section2Name=Work", "Section2Size=-1",
+        "Section3Name=Section 3", "Section3Size=0", "Color1=8421504", "Color2=255", "Color3=8421504",
+        "Color12=8421504", "sFontName=Serif", "bFontName=Sans", "WindowTop=2513"})
     EXPECT_NE(bytes.find(std::string("\n") + line + "\r\n"), std::string::npos) << line;
   EXPECT_EQ(bytes.find("Section4Name"), std::string::npos);
 }
