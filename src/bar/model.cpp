@@ -31,8 +31,9 @@ void Module1::LoadSections() {
     form.sectionButton(n - 1).setFontBold(false);
     const std::string fallback = "Section " + std::to_string(n);
     std::string name = trimSpaces(ReadOption("Section" + std::to_string(n) + "Name", fallback));
-    if (name.empty()) name = fallback;
     while (!name.empty() && static_cast<unsigned char>(name.back()) < 14) name.pop_back();
+    // A name of control characters alone is as empty as no name.
+    if (name.empty()) name = fallback;
     SectionName[index] = name;
     SectionSize[index] =
         roundToInt16(leadingNumber(ReadOption("Section" + std::to_string(n) + "Size", "-1")));

@@ -330,7 +330,7 @@ TEST_F(Layout, SystemButtonsFirstPlacementUsesTheDesignWidth) {
 }
 
 TEST_F(Layout, SectionButtonsStackDownTheWindow) {
-  writeSettings({"[Options]", "SectionNum=4", "Section3Name=  Tools  "});
+  writeSettings({"[Options]", "SectionNum=4", "Section3Name=  Tools  ", "Section4Name=\x01\x02"});
   run("start\n");
   const double tops[] = {52.5, 455, 857.5, 1260};
   for (int i = 0; i < 4; ++i) {
@@ -340,6 +340,7 @@ TEST_F(Layout, SectionButtonsStackDownTheWindow) {
     EXPECT_TRUE(bar().sectionButton(i).Visible());
   }
   EXPECT_EQ(bar().sectionButton(2).Caption(), "Tools");
+  EXPECT_EQ(bar().sectionButton(3).Caption(), "Section 4"); // control characters alone
   EXPECT_FALSE(bar().sectionButton(4).Visible());
   EXPECT_EQ(bar().buttonBG().Top(), 1260 + 350 + 100);
 }
