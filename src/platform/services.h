@@ -91,8 +91,8 @@ public:
 
 // What a shell copy reports.
 struct CopyResult {
-  int code = 0;         // non-zero: the copy could not be done
-  bool aborted = false; // the user cancelled part of it
+  int code = 0;         // non-zero: cancelled, or it could not be done
+  bool aborted = false; // some file was left out (cancelled, failed, or kept)
 };
 
 class Shell {

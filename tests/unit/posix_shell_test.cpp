@@ -418,8 +418,9 @@ TEST_F(PosixShellCopyTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     answers.replace = c.replace;
     PosixShell shell(c.haveQuestions ? &answers : nullptr);
     const CopyResult result = shell.copyFiles({from("a.txt"), from("album")}, into.string());
+    // A kept file is an aborted operation of a copy that otherwise worked.
     EXPECT_EQ(result.code, 0);
-    EXPECT_FALSE(result.aborted);
+    EXPECT_EQ(result.aborted, !c.replace);
     EXPECT_EQ(readAll(into / "a.txt"), c.expected);
     EXPECT_EQ(readAll(into / "album" / "one.txt"), c.replace ? "1" : "old one");
     EXPECT_EQ(readAll(into / "album" / "inner" / "two.txt"), "2"); // new files arrive all the same
@@ -438,7 +439,7 @@ TEST_F(PosixShellCopyTest, CancellingStopsAndLeavesNoPartialFile) {
   answers.cancelAtReport = 2; // after the first megabyte of "big"
   PosixShell shell(&answers);
   const CopyResult result = shell.copyFiles({from("a.txt"), from("big"), from("album")}, into.string());
-  EXPECT_EQ(result.code, 0);
+  EXPECT_NE(result.code, 0);
   EXPECT_TRUE(result.aborted);
   EXPECT_EQ(treeOf(into), std::vector<std::string>{"a.txt = alpha"});
 }
@@ -465,7 +466,7 @@ TEST_F(PosixShellCopyTest, FailuresGiveANonZeroCode) {
     PosixShell shell(&answers);
     const CopyResult result = shell.copyFiles(c.sources, c.destination);
     EXPECT_NE(result.code, 0) << c.sources[0] << " -> " << c.destination;
-    EXPECT_FALSE(result.aborted);
+    EXPECT_TRUE(result.aborted);
   }
   EXPECT_FALSE(fs::exists(source / "album" / "from"));
   EXPECT_EQ(readAll(source / "album" / "one.txt"), "1");

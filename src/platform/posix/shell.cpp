@@ -128,6 +128,7 @@ struct CopyJob {
   double done = 0;
   bool cancelled = false;
   bool failed = false;
+  bool kept = false; // an existing file was not replaced
 
   bool report(const std::string& current) {
     if (!questions || cancelled) return !cancelled;
@@ -268,6 +269,7 @@ void copyItem(const std::string& source, const std::string& target, bool follow,
   }
   if (exists && !job.mayOverwrite(target)) {
     job.done += S_ISREG(info.st_mode) ? static_cast<double>(info.st_size) : 0;
+    job.kept = true;
     return; // kept, as the user chose
   }
   bool copied = false;
@@ -338,6 +340,7 @@ CopyResult PosixShell::copyFiles(const std::vector<std::string>& sources, const 
   CopyResult result;
   if (!isDirectory(destination)) {
     result.code = 1;
+    result.aborted = true;
     return result;
   }
   // Each source keeps its last name in the destination; one without a name
@@ -357,8 +360,10 @@ CopyResult PosixShell::copyFiles(const std::vector<std::string>& sources, const 
     if (job.cancelled) break;
   }
   if (!job.cancelled && questions_) questions_->progress(1.0, {});
-  result.code = job.failed ? 1 : 0;
-  result.aborted = job.cancelled;
+  // As the shell's copy reports: a cancelled or failed copy returns non-zero,
+  // and every file left out, a kept one too, is an aborted operation.
+  result.code = job.failed || job.cancelled ? 1 : 0;
+  result.aborted = job.failed || job.cancelled || job.kept;
   return result;
 }
 

@@ -47,6 +47,8 @@ public:
   // Files and folders (recursively) into the folder `destination`. A copy
   // never replaces a file unless the user agrees; a file is written beside
   // its final name first, so a cancelled or failed copy leaves no part.
+  // Cancelled or failed: a non-zero code, aborted; a file kept at the user's
+  // word while the rest was copied: code 0, aborted.
   CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;
 
 private:
