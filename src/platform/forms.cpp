@@ -185,6 +185,7 @@ void Control::setValue(double v) {
     setOptionValue(v != 0);
     return;
   }
+  if (kind_ == ControlKind::HScrollBar) v = withinRange(v);
   if (number(Property::Value) == v) return;
   values_[slot(Property::Value)] = v;
   changed(Property::Value);
@@ -197,6 +198,22 @@ void Control::setValue(double v) {
 
 void Control::setOptionValue(bool v) {
   setFlag(Property::Value, v);
+}
+
+void Control::setMin(double v) {
+  setNumber(Property::Min, v);
+  if (kind_ == ControlKind::HScrollBar) setValue(Value());
+}
+
+void Control::setMax(double v) {
+  setNumber(Property::Max, v);
+  if (kind_ == ControlKind::HScrollBar) setValue(Value());
+}
+
+double Control::withinRange(double value) const {
+  const double low = std::min(Min(), Max());
+  const double high = std::max(Min(), Max());
+  return std::clamp(value, low, high);
 }
 
 void Control::setPicture(qb::Picture picture) {
@@ -250,6 +267,10 @@ bool Control::set(Property property, const Variant& value) {
     return false;
   if (property == Property::Value) {
     setValue(number);
+  } else if (property == Property::Min) {
+    setMin(number);
+  } else if (property == Property::Max) {
+    setMax(number);
   } else if (isFlagProperty(property, kind_)) {
     setFlag(property, number != 0);
   } else {

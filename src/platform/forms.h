@@ -190,10 +190,12 @@ public:
   void setValue(double v);
   bool OptionValue() const { return flag(Property::Value); }
   void setOptionValue(bool v);
+  // A scroll bar's Value stays between Min and Max: a new Min or Max that
+  // leaves it outside moves it to the nearer end, raising Change.
   double Min() const { return number(Property::Min); }
-  void setMin(double v) { setNumber(Property::Min, v); }
+  void setMin(double v);
   double Max() const { return number(Property::Max); }
-  void setMax(double v) { setNumber(Property::Max, v); }
+  void setMax(double v);
 
   int DragMode() const { return static_cast<int>(number(Property::DragMode)); }
   void setDragMode(int v) { setNumber(Property::DragMode, v); }
@@ -236,6 +238,8 @@ public:
 
 private:
   void changed(Property property);
+  // The scroll bar's Value brought into Min..Max (either may be the larger).
+  double withinRange(double value) const;
 
   Form& form_;
   ControlKind kind_;

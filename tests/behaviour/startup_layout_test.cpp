@@ -277,7 +277,7 @@ TEST_F(Layout, PagingThroughColumns) {
 }
 
 TEST_F(Layout, ScrollingShowsTheNextPage) {
-  writeSettings(settingsWithButtons({}, 8));
+  writeSettings(settingsWithButtons({}, 13));
   const auto lines = run("start\nset HScroll1.Value 1\n");
   EXPECT_TRUE(contains(lines, "sound \"" + pathOf("scroll.wav") + "\" 1")) << transcript();
   const Form1& f = bar();
@@ -286,6 +286,13 @@ TEST_F(Layout, ScrollingShowsTheNextPage) {
   EXPECT_TRUE(f.buttonObj(6).Visible());
   EXPECT_EQ(f.buttonObj(6).Left(), 125);
   EXPECT_EQ(f.buttonObj(7).Top(), 1572.5);
+  // Small buttons need two pages, not three: the third page's Value comes
+  // back to the last page, which shows the last button.
+  run("set HScroll1.Value 2\nset MenuIndex 0\nSmallIcons_Click\n");
+  EXPECT_EQ(f.HScroll1().Max(), 1);
+  EXPECT_EQ(f.HScroll1().Value(), 1);
+  EXPECT_TRUE(f.buttonObj(12).Visible());
+  EXPECT_EQ(f.buttonObj(12).Left(), 125);
   run("set Form1.Width 2600\n");
   EXPECT_EQ(f.HScroll1().Value(), 0);
   EXPECT_TRUE(f.buttonObj(0).Visible());

@@ -63,7 +63,7 @@ TEST_F(FormsTest, SizeSettersRaiseResizeOnlyWhenTheValueChanges) {
   EXPECT_EQ(form.log.size(), 2u);
 }
 
-TEST_F(FormsTest, ScrollValueRaisesChangeAfterTheValueIsSet) {
+TEST_F(FormsTest, ScrollValueRaisesChangeAfterTheValueIsSetAndStaysWithinMinAndMax) {
   form.Load();
   form.log.clear();
   Control& scroll = form.control("Scroll");
@@ -71,7 +71,12 @@ TEST_F(FormsTest, ScrollValueRaisesChangeAfterTheValueIsSet) {
   scroll.setValue(3);
   scroll.setValue(3);
   scroll.setValue(0);
-  EXPECT_EQ(form.log, (std::vector<std::string>{"Scroll_Change 3", "Scroll_Change 0"}));
+  scroll.setValue(4);
+  scroll.setMax(2); // below the Value: the Value follows
+  scroll.setMax(3);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"Scroll_Change 3", "Scroll_Change 0", "Scroll_Change 4",
+                                                "Scroll_Change 2"}));
+  EXPECT_EQ(scroll.Value(), 2);
 }
 
 TEST_F(FormsTest, ShowLoadsFirstAndUnloadRunsItsHandler) {
