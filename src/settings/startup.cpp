@@ -80,8 +80,12 @@ void Module1::StartUp() {
     platform.loop.yield();
     platform.loop.sleep(5);
   });
+  // A close that came during a yield has ended the program: nothing more is
+  // loaded or shown.
+  if (ended) return;
   ignoringErrors(*this, [&] { LoadSettings(); });
   ignoringErrors(*this, [&] { splash().Unload(); });
+  if (ended) return;
   ignoringErrors(*this, [&] { SettingsLoaded = 1; });
   ignoringErrors(*this, [&] {
     AppTitle = kAppTitle;
@@ -128,6 +132,7 @@ void Module1::LoadSettings() {
     platform.loop.sleep(5);
     platform.loop.yield();
     platform.loop.yield();
+    if (ended) return;
     PlaySoundCue("welcome", false);
   }
 
@@ -189,11 +194,15 @@ void Module1::LoadSettings() {
 }
 
 void Form1::Form_Unload() {
-  m.SaveSettings();
-  if (m.ButtonsMoved)
-    m.SaveButtons();
-  else
+  // Closed during start-up, before the settings were loaded: the model does
+  // not hold the file yet, and saving it would overwrite what the user kept.
+  if (m.SettingsLoaded != 0) {
     m.SaveSettings();
+    if (m.ButtonsMoved)
+      m.SaveButtons();
+    else
+      m.SaveSettings();
+  }
   m.tray().Unload();
   m.DeleteTempFiles();
   m.ended = true;

@@ -53,6 +53,9 @@ void Form1::buttonBG_Click() {
 }
 
 void Module1::AnimationStep(Form& form, bool horizontal, double position) {
+  // A close during a step's yield ended the program: a window moved now
+  // would be loaded again.
+  if (ended) return;
   if (horizontal)
     form.setLeft(position);
   else
@@ -76,6 +79,7 @@ void Module1::ShadeToggle() {
       const std::int32_t end = whole(-height + 300);
       for (std::int32_t i = whole(bar.Top()); i >= end; i -= 650) AnimationStep(bar, false, i);
       AnimationStep(bar, false, -height + 300);
+      if (ended) return;
       bar.setTop(-height + 300);
       WindowShade = 1;
       SetOnTop(bar, true);
@@ -85,6 +89,7 @@ void Module1::ShadeToggle() {
       PlaySoundCue("shade", false);
       for (std::int32_t i = whole(bar.Top()); i <= -50; i += 450) AnimationStep(bar, false, i);
       for (std::int32_t i = -50; i <= 0; i += 10) AnimationStep(bar, false, i);
+      if (ended) return;
       bar.setTop(0);
       WindowShade = 0;
       SetOnTop(bar, EnableOnTop != 0);
@@ -103,6 +108,7 @@ void Module1::ShadeToggle() {
     Form2& strip = form2();
     if (WindowShade == 0) {
       slide(whole(bar.Left()), toLeft ? whole(-width + 50) : whole(screenWidth - 50), direction * 350);
+      if (ended) return;
       strip.setTop(bar.Top());
       strip.setWidth(100);
       strip.setHeight(bar.Height());
@@ -112,6 +118,7 @@ void Module1::ShadeToggle() {
       SetOnTop(strip, true);
       slide(toLeft ? whole(-width + 90) : whole(screenWidth - 75),
             toLeft ? whole(-width + 15) : whole(screenWidth - 15), direction * 5);
+      if (ended) return;
       WindowShade = 1;
       bar.setLeft(toLeft ? -width : screenWidth);
     } else {
@@ -123,6 +130,7 @@ void Module1::ShadeToggle() {
             -direction * 650);
       slide(toLeft ? -50 : whole(screenWidth - width + 50), toLeft ? 1 : whole(screenWidth - width),
             -direction * 10);
+      if (ended) return;
       bar.setLeft(toLeft ? 1 : screenWidth - width);
       WindowShade = 0;
       SetOnTop(bar, EnableOnTop != 0);

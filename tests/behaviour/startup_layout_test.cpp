@@ -1,6 +1,7 @@
 // Start-up, shut-down and the layout of the bar.
 
 #include "bar_fixture.h"
+#include "settings/splash.h"
 
 namespace qb::testing_support {
 namespace {
@@ -58,6 +59,30 @@ TEST_F(StartUp, ASecondCopyActivatesTheFirstAndLeavesNoTrace) {
   EXPECT_FALSE(contains(lines, "load frmSplash"));
   EXPECT_FALSE(std::filesystem::exists(pathOf("Quillbay.ini")));
   EXPECT_TRUE(module().ended);
+}
+
+TEST_F(StartUp, ACloseDuringAYieldEndsStartUpAndKeepsTheFile) {
+  // Yield 1 is before the settings load, 2 to 5 show the welcome window, and
+  // from 6 on the bar saved shaded shades again.
+  const std::vector<std::string> settings{"[Options]", "WindowShade=1", "WindowTop=700", "SectionNum=2",
+                                          "Section2Name=Work"};
+  for (const int yield : {1, 3, 8}) {
+    SCOPED_TRACE(yield);
+    writeSettings(settings);
+    const std::string before = readFile("Quillbay.ini");
+    const auto lines = run("atyield " + std::to_string(yield) + " close\nstart\n");
+    const auto end = std::find(lines.begin(), lines.end(), "end");
+    ASSERT_NE(end, lines.end()) << transcript();
+    EXPECT_FALSE(contains(lines, "show Form1"));
+    EXPECT_TRUE(std::none_of(end, lines.end(), [](const std::string& line) {
+      return line.rfind("load ", 0) == 0 || line.rfind("show ", 0) == 0 || line.rfind("sound ", 0) == 0;
+    })) << transcript();
+    EXPECT_FALSE(bar().Loaded());
+    EXPECT_FALSE(module().splash().Loaded());
+    EXPECT_EQ(readFile("Quillbay.ini"), before);
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(StartUp, EjectableDrivesAndTheSavedEjectDrive) {
