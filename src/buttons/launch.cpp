@@ -201,6 +201,13 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
     CopyDroppedFiles(LinkTarget);
     return;
   }
+  // A desktop entry takes the files where its Exec line asks for them, as
+  // the desktop hands them over; its program with the files appended could
+  // be a wrapper ("env", "sh -c") that would run a dropped file itself.
+  if (isDesktopEntryName(stored)) {
+    if (!shell.startEntry(resolved, args)) fallback();
+    return;
+  }
   LinkTarget.clear();
   ResolveShortcut(stored);
   if (!LinkTarget.empty()) {

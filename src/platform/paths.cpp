@@ -28,7 +28,11 @@ bool isBareFileName(std::string_view path) {
 }
 
 bool isShortcutName(std::string_view path) {
-  return endsWithIgnoreCase(path, ".lnk") || endsWithIgnoreCase(path, ".desktop");
+  return endsWithIgnoreCase(path, ".lnk") || isDesktopEntryName(path);
+}
+
+bool isDesktopEntryName(std::string_view path) {
+  return endsWithIgnoreCase(path, ".desktop");
 }
 
 bool isProgramInfoName(std::string_view path) {

@@ -20,6 +20,7 @@ bool isBareFileName(std::string_view path);
 
 // Shortcuts are shell links (".lnk") and desktop entries (".desktop").
 bool isShortcutName(std::string_view path);
+bool isDesktopEntryName(std::string_view path);
 // Program-information files (".pif") are copied like shortcuts.
 bool isProgramInfoName(std::string_view path);
 // The extension a copy of a dropped shortcut or program-information file

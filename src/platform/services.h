@@ -108,6 +108,10 @@ public:
   virtual bool startProcess(const std::string& commandLine, int windowStyle) = 0;
   // The document opener: opens a path with the program associated with it.
   virtual void openDocument(const std::string& path) = 0;
+  // Starts the desktop entry `entry` as the desktop would with the files of
+  // `arguments` (one shell word each): its Exec line with its field codes
+  // filled from them. False when it cannot be started.
+  virtual bool startEntry(const std::string& entry, const std::string& arguments) = 0;
   // SHFileOperation copy of files into a folder, with progress and questions.
   virtual CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) = 0;
 };

@@ -158,6 +158,10 @@ TEST_F(Launch, DropPaths) {
        "shellcopy \"<f>/a b.txt\" \"<f>/c.txt\" -> \"<f>/target folder\" = 0"},
       {"shortcut to a program starts its target", "lnk prog.lnk <f>/tools/edit <f> --flag\n", "prog.lnk",
        "process \"<f>/tools/edit '<f>/a b.txt' <f>/c.txt\" 1"},
+      {"desktop entry takes the files into its Exec line",
+       "file prog.desktop \"[Desktop Entry]\\nType=Application\\nName=Prog\\nExec=env A=1 <f>/tools/edit "
+       "%F\\n\"\n",
+       "prog.desktop", "startentry \"<f>/prog.desktop\" \"'<f>/a b.txt' <f>/c.txt\""},
       {"document opens with the files as parameters", "", "<f>/notes.txt",
        "shellexecute Form1 \"open\" \"notes.txt\" \"'<f>/a b.txt' <f>/c.txt\" \"<f>/\" 1"},
       {"missing target falls back to the stored path", "", "<f>/missing.doc",

@@ -567,6 +567,7 @@ TEST_F(HeadlessHost, ServicesRecordTheirCalls) {
        R"(shellexecute Form1 "" "d:\\" "" "" 5)"},
       {[&] { p.shell.startProcess("/bin/x 1", 1); }, R"(process "/bin/x 1" 1)"},
       {[&] { p.shell.openDocument("/home/a.txt"); }, R"(opendocument "/home/a.txt")"},
+      {[&] { p.shell.startEntry("/a/b.desktop", "'/c d'"); }, R"(startentry "/a/b.desktop" "'/c d'")"},
       {[&] { p.tray.add(tray, 1, 7, 512, "Ostra Quillbay"); }, R"(tray add 1 7 512 "Ostra Quillbay")"},
       {[&] { p.tray.remove(tray, 1, 0, 0, ""); }, R"(tray delete 1 0 0 "")"},
       {[&] { p.session.exitWindows(5, 0xFFFFFFFF); }, "exitwindows 5 4294967295"},

@@ -265,6 +265,40 @@ TEST_F(PosixShellStartTest, AProgramOnThePathIsFoundByName) {
   EXPECT_EQ(words[1], "one two");
 }
 
+TEST_F(PosixShellStartTest, ADesktopEntryTakesTheFilesWhereItsExecLineAsks) {
+  // A dropped file that would run if "env" were given it as its program.
+  const fs::path script = root / "drop it.sh";
+  writeFile(script, "#!/bin/sh\ntouch " + quoteArgument((root / "pwned").string()) + "\n",
+            fs::perms::owner_all);
+  const fs::path notes = root / "notes.txt";
+  writeFile(notes, "notes");
+  struct Case {
+    std::string codes;
+    std::string arguments;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {"--first %F",
+       quoteArgument(script.string()) + " " + quoteArgument(notes.string()),
+       {"--first", script.string(), notes.string()}},
+      {"%f --last", quoteArgument(notes.string()), {notes.string(), "--last"}},
+      {"%f", quoteArgument(script.string()), {script.string()}},
+  };
+  PosixShell shell;
+  const fs::path entry = root / "tool.desktop";
+  for (const Case& c : cases) {
+    writeFile(entry, "[Desktop Entry]\nType=Application\nName=Tool\nPath=" + folder.string() +
+                         "\nExec=env QB=1 \"" + program.string() + "\" " + c.codes + "\n");
+    EXPECT_TRUE(shell.startEntry(entry.string(), c.arguments)) << c.codes;
+    std::vector<std::string> expected{fs::canonical(folder).string()};
+    expected.insert(expected.end(), c.seen.begin(), c.seen.end());
+    EXPECT_EQ(seen(), expected) << c.codes;
+  }
+  EXPECT_FALSE(shell.startEntry((root / "missing.desktop").string(), quoteArgument(notes.string())));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(fs::exists(root / "pwned"));
+}
+
 // ---- opening documents ------------------------------------------------------
 
 // The desktop's default handler is looked up in a desktop of our own: a

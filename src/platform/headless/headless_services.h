@@ -147,6 +147,7 @@ public:
                     const std::string& parameters, const std::string& folder, int show) override;
   bool startProcess(const std::string& commandLine, int windowStyle) override;
   void openDocument(const std::string& path) override;
+  bool startEntry(const std::string& entry, const std::string& arguments) override;
   CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;
 
 private:

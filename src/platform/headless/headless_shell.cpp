@@ -23,6 +23,11 @@ void HeadlessShell::openDocument(const std::string& path) {
   s.record("opendocument " + quoteText(path));
 }
 
+bool HeadlessShell::startEntry(const std::string& entry, const std::string& arguments) {
+  s.record("startentry " + quoteText(entry) + " " + quoteText(arguments));
+  return true;
+}
+
 CopyResult HeadlessShell::copyFiles(const std::vector<std::string>& sources, const std::string& destination) {
   const CopyResult result = takeFront(s.copyAnswers).value_or(CopyResult{});
   std::string text = "shellcopy";

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,9 @@ struct GFreeDeleter {
 };
 struct StrvDeleter {
   void operator()(char** strings) const { g_strfreev(strings); }
+};
+struct ObjectDeleter {
+  void operator()(void* object) const { g_object_unref(object); }
 };
 using Strv = std::unique_ptr<char*, StrvDeleter>;
 
@@ -334,6 +338,28 @@ bool PosixShell::startProcess(const std::string& commandLine, int) {
 
 void PosixShell::openDocument(const std::string& path) {
   if (!path.empty()) openWithDefaultHandler(path);
+}
+
+bool PosixShell::startEntry(const std::string& entry, const std::string& arguments) {
+  const std::optional<std::vector<std::string>> words = splitWords(arguments);
+  if (!words) return false;
+  std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info(g_desktop_app_info_new_from_filename(entry.c_str()));
+  if (!info) return false;
+  std::vector<std::string> uris;
+  for (const std::string& word : *words) {
+    std::string uri = take(g_filename_to_uri(absolute(word).c_str(), nullptr, nullptr));
+    if (uri.empty()) return false;
+    uris.push_back(std::move(uri));
+  }
+  GList* list = nullptr;
+  for (auto it = uris.rbegin(); it != uris.rend(); ++it) list = g_list_prepend(list, it->data());
+  GError* error = nullptr;
+  const bool started = g_desktop_app_info_launch_uris_as_manager(
+      info.get(), list, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL),
+      &newSession, nullptr, nullptr, nullptr, &error);
+  g_list_free(list);
+  if (error) g_error_free(error);
+  return started;
 }
 
 CopyResult PosixShell::copyFiles(const std::vector<std::string>& sources, const std::string& destination) {

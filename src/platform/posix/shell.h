@@ -44,6 +44,9 @@ public:
                     const std::string& parameters, const std::string& folder, int show) override;
   bool startProcess(const std::string& commandLine, int windowStyle) override;
   void openDocument(const std::string& path) override;
+  // GLib's desktop-entry launching: the entry's own working folder, one
+  // process per file where its Exec line takes one file.
+  bool startEntry(const std::string& entry, const std::string& arguments) override;
   // Files and folders (recursively) into the folder `destination`. A copy
   // never replaces a file unless the user agrees; a file is written beside
   // its final name first, so a cancelled or failed copy leaves no part.
