@@ -478,6 +478,41 @@ TEST(ScriptRunning, DropsCarryFilesMadeAbsolute) {
   EXPECT_EQ(run.lines.back(), "ButtonPath(1) = \"/bin/sh\"");
 }
 
+TEST(ScriptRunning, EventsComeAsAUsersWouldOnThePlatform) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string last;   // the script's last line prints this
+    std::string absent; // and no line starts with this
+  };
+  const std::string clickdown = R"(sound "<folder>/clickdown.wav" 0)";
+  const Case cases[] = {
+      {"an enabled button takes the press", "buttonObj_MouseDown 0 1 0 0 0\nget ButtonDown\n",
+       "ButtonDown = True", ""},
+      {"a disabled one does not",
+       "set buttonObj(0).Enabled False\nbuttonObj_MouseDown 0 1 0 0 0\nget ButtonDown\n",
+       "ButtonDown = False", clickdown},
+      {"a click on a disabled control clicks its form",
+       "set sectionButton(0).Enabled False\nsectionButton_Click 0\nget WindowShade\n", "WindowShade = 1", ""},
+      {"a disabled scroll bar does not change",
+       "set HScroll1.Enabled False\nHScroll1_Change\nget WindowShade\n", "WindowShade = 0",
+       R"(sound "<folder>/scroll.wav" 1)"},
+      {"a disabled menu item is not chosen",
+       "set addsection.Enabled False\naddsection_Click\nget SectionCount\n", "SectionCount = 1", "input "},
+      {"nothing is dropped on a disabled control",
+       "set buttonObj(0).Enabled False\ndrop buttonObj(0) x\nget ButtonCount\n", "ButtonCount = 0",
+       "focus buttonObj(0)"},
+  };
+  for (const Case& c : cases) {
+    const ScriptRun run = runScript("start\n" + c.script);
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.errors;
+    EXPECT_EQ(run.lines.back(), c.last) << c.name;
+    if (!c.absent.empty()) {
+      for (const std::string& line : run.lines) EXPECT_NE(line.rfind(c.absent, 0), 0u) << c.name;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- the platform's own lines
 
 class HeadlessHost : public ::testing::Test {

@@ -18,18 +18,6 @@ namespace {
 // What an OLE drop proposes: copy.
 constexpr int kDropEffectCopy = 1;
 
-// A control in automatic drag mode starts a drag when it is pressed: none of
-// its mouse events, clicks included, reach the program.
-bool takenByDragMode(const Form& form, const std::string& handlerName, int index) {
-  static constexpr std::array<std::string_view, 5> kMouseEvents = {"MouseDown", "MouseUp", "MouseMove",
-                                                                   "Click", "DblClick"};
-  const auto underscore = handlerName.rfind('_');
-  const std::string_view event = std::string_view(handlerName).substr(underscore + 1);
-  if (std::find(kMouseEvents.begin(), kMouseEvents.end(), event) == kMouseEvents.end()) return false;
-  const Control* control = form.find(handlerName.substr(0, underscore), index);
-  return control && control->DragMode() == 1;
-}
-
 std::string shapeUsage(const Handler& handler) {
   std::string usage = handler.indexed ? "Index" : "";
   auto add = [&](const char* words) {
@@ -56,6 +44,40 @@ std::string shapeUsage(const Handler& handler) {
     break;
   }
   return usage.empty() ? "no arguments" : usage;
+}
+
+bool isMouseEvent(std::string_view event) {
+  static constexpr std::array<std::string_view, 5> kMouseEvents = {"MouseDown", "MouseUp", "MouseMove",
+                                                                   "Click", "DblClick"};
+  return std::find(kMouseEvents.begin(), kMouseEvents.end(), event) != kMouseEvents.end();
+}
+
+// Raises an event as the platform would for a user: a disabled control
+// raises none of its own, nor is it dragged, and the mouse on it is the mouse
+// on its form at the same place; a control in automatic drag mode starts a
+// drag when it is pressed, so none of its mouse events, clicks included,
+// reach the program.
+void raiseAsTheUserWould(Form& form, const std::string& name, EventArgs args) {
+  if (args.source && !args.source->Enabled()) return;
+  const auto underscore = name.rfind('_');
+  const std::string event = name.substr(underscore + 1);
+  Control* control = form.find(name.substr(0, underscore), args.index);
+  if (!control) {
+    form.raise(name, args);
+    return;
+  }
+  const bool menu = control->kind() == ControlKind::Menu || control->kind() == ControlKind::MenuItem;
+  const bool mouse = !menu && isMouseEvent(event);
+  if (!control->Enabled()) {
+    if (!mouse) return;
+    args.index = -1;
+    args.x += control->Left();
+    args.y += control->Top();
+    form.raise("Form_" + event, args);
+    return;
+  }
+  if (mouse && control->DragMode() == 1) return;
+  form.raise(name, args);
 }
 
 } // namespace
@@ -111,13 +133,15 @@ ScriptDriver::Impl::EventTarget ScriptDriver::Impl::eventTarget(const std::strin
   return target;
 }
 
-// Raises TARGET_<first> then TARGET_<second>; the target must have at least one.
+// Raises TARGET_<first> then TARGET_<second>; the target must have at least
+// one. Nothing is dropped on a disabled control.
 void ScriptDriver::Impl::raisePair(const EventTarget& target, const std::string& text, const char* first,
                                    const char* second, const EventArgs& args) {
   const std::string over = target.handlerBase + "_" + first;
   const std::string drop = target.handlerBase + "_" + second;
   if (!target.form->handler(over) && !target.form->handler(drop))
     throw ScriptError(text + " has no " + over + " or " + drop);
+  if (target.control && !target.control->Enabled()) return;
   target.form->raise(over, args);
   if (target.form->Loaded() && !ended()) target.form->raise(drop, args);
 }
@@ -234,8 +258,7 @@ void ScriptDriver::Impl::handlerCommand(const std::vector<ScriptWord>& words) {
   }
   }
   if (next != words.size()) throw ScriptError(text + " takes " + shapeUsage(*handler));
-  if (takenByDragMode(*form, name, args.index)) return;
-  form->raise(name, args);
+  raiseAsTheUserWould(*form, name, args);
 }
 
 } // namespace qb
