@@ -1,0 +1,102 @@
+#pragma once
+// The bytes of a profile (INI) file: its sections and keys as views into the
+// bytes, reading one key, and the bytes with keys set.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/values.h"
+
+namespace qb::ini {
+
+inline constexpr std::string_view lineEnd = "\r\n";
+
+inline char foldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Hash and equality that ignore ASCII case, so lookups need no folded copies.
+struct FoldedHash {
+  std::size_t operator()(std::string_view text) const noexcept {
+    std::size_t hash = 14695981039346656037ULL;
+    for (const char c : text) {
+      hash = (hash ^ static_cast<unsigned char>(foldAscii(c))) * 1099511628211ULL;
+    }
+    return hash;
+  }
+};
+
+struct FoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return equalsIgnoreCase(a, b); }
+};
+
+template <typename Value>
+using FoldedMap = std::unordered_map<std::string_view, Value, FoldedHash, FoldedEqual>;
+
+inline bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v';
+}
+inline bool isSpaceOrTab(char c) {
+  return c == ' ' || c == '\t';
+}
+
+template <typename Pred> std::string_view trimBoth(std::string_view text, Pred drop) {
+  while (!text.empty() && drop(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && drop(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+inline std::string_view trimCallerName(std::string_view name) {
+  return trimBoth(name, [](char c) { return c == ' '; });
+}
+
+struct KeyLine {
+  std::size_t begin = 0; // first byte of the line
+  std::size_t next = 0;  // first byte after its line end
+  bool hasLineEnd = false;
+  std::string_view name;  // trimmed, as spelled in the file
+  std::string_view value; // trimmed, quotes still on
+};
+
+struct Section {
+  std::size_t headerNext = 0; // first byte after the header line
+  bool headerHasLineEnd = false;
+  std::vector<KeyLine> keys; // every key line, in file order
+  FoldedMap<std::size_t> firstKey;
+};
+
+// Sections and keys of a profile file, as views into its bytes; the bytes must
+// outlive it and stay where they are.
+struct ParsedProfile {
+  std::vector<Section> sections; // first section of each name only
+  FoldedMap<std::size_t> firstSection;
+
+  const Section* findSection(std::string_view name) const {
+    const auto it = firstSection.find(trimCallerName(name));
+    return it == firstSection.end() ? nullptr : &sections[it->second];
+  }
+
+  static const KeyLine* findKey(const Section& section, std::string_view name) {
+    const auto it = section.firstKey.find(trimCallerName(name));
+    return it == section.firstKey.end() ? nullptr : &section.keys[it->second];
+  }
+};
+
+ParsedProfile parseProfile(std::string_view bytes);
+
+// The value of a key as a caller's buffer of `bufferSize` bytes receives it.
+std::string lookup(const ParsedProfile& parsed, std::string_view section, std::string_view key,
+                   std::string_view defaultValue, std::size_t bufferSize);
+
+// The file's bytes with one key set, every other byte kept.
+std::string editedBytes(std::string_view bytes, const ParsedProfile& parsed, std::string_view section,
+                        std::string_view key, std::string_view value);
+
+} // namespace qb::ini
