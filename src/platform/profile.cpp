@@ -1,6 +1,10 @@
 #include "platform/profile.h"
 
+#include <cerrno>
+#include <ctime>
 #include <optional>
+#include <utility>
+
 #include <sys/stat.h>
 
 #include "platform/profile_files.h"
@@ -22,86 +26,91 @@ struct ProfileStore::CachedFile {
   const ParsedProfile parsed;
 };
 
-ProfileStore::ProfileStore() = default;
+ProfileStore::ProfileStore() : batch_(std::make_unique<ProfileEdits>()) {
+  ::clock_gettime(CLOCK_REALTIME, &created_);
+}
+
 ProfileStore::~ProfileStore() = default;
 
-std::string ProfileStore::read(const std::string& path, std::string_view section, std::string_view key,
-                               std::string_view defaultValue, std::size_t bufferSize) {
-  if (pending_ && path == batchPath_) return lookup(pending_->parsed, section, key, defaultValue, bufferSize);
-  // A stat on every read: a change by any writer shows in the stamp.
+bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
+  file = nullptr;
+  // A stat on every read: a change by any writer shows in the stamp. Only a
+  // regular file is ever opened; a FIFO or a device reads as missing.
   struct stat info {};
-  const bool fresh = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  if (::stat(path.c_str(), &info) != 0) {
+    cache_.erase(path);
+    return errno == ENOENT || errno == ENOTDIR;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    cache_.erase(path);
+    return false;
+  }
   auto it = cache_.find(path);
-  if (fresh && it != cache_.end() && it->second->stamp == FileStamp::of(info)) {
-    return lookup(it->second->parsed, section, key, defaultValue, bufferSize);
+  if (it != cache_.end() && it->second->stamp == FileStamp::of(info)) {
+    file = it->second.get();
+    return true;
   }
   std::string bytes;
-  if (!fresh || readRegularFile(path, bytes, info) != ReadResult::ok) {
+  const ReadResult result = readRegularFile(path, bytes, info);
+  if (result != ReadResult::ok) {
     cache_.erase(path);
-    return lookup(ParsedProfile{}, section, key, defaultValue, bufferSize);
+    return result == ReadResult::missing;
   }
   ++parses_;
   auto entry = std::make_unique<CachedFile>(std::move(bytes), FileStamp::of(info));
-  it = cache_.insert_or_assign(path, std::move(entry)).first;
-  return lookup(it->second->parsed, section, key, defaultValue, bufferSize);
+  file = entry.get();
+  cache_.insert_or_assign(path, std::move(entry));
+  return true;
+}
+
+std::string ProfileStore::read(const std::string& path, std::string_view section, std::string_view key,
+                               std::string_view defaultValue, std::size_t bufferSize) {
+  if (batchDepth_ > 0 && path == batchPath_) {
+    if (const std::string* written = batch_->find(section, key)) return valueAsRead(*written, bufferSize);
+  }
+  const CachedFile* file = nullptr;
+  load(path, file);
+  return lookup(file != nullptr ? file->parsed : ParsedProfile{}, section, key, defaultValue, bufferSize);
 }
 
 bool ProfileStore::write(const std::string& path, std::string_view section, std::string_view key,
                          std::string_view value) {
-  const bool batched = batchDepth_ > 0 && path == batchPath_;
-  if (batched && pending_) {
-    ++parses_;
-    pending_ = std::make_unique<CachedFile>(
-        editedBytes(pending_->bytes, pending_->parsed, section, key, value), FileStamp{});
+  if (!writableKey(section, key, value)) return false;
+  if (batchDepth_ > 0 && path == batchPath_) {
+    if (batch_->empty()) {
+      // A file that cannot be written fails every write of the batch at once.
+      const CachedFile* file = nullptr;
+      batchFailed_ = !load(path, file);
+    }
+    batch_->set(section, key, value);
     return !batchFailed_;
   }
+  ProfileEdits edits;
+  edits.set(section, key, value);
+  return apply(path, edits);
+}
 
-  const std::string target = writeTarget(path);
-  std::string bytes;
-  struct stat info {};
-  bool exists = false;
-  switch (readRegularFile(target, bytes, info)) {
-  case ReadResult::ok:
-    exists = true;
-    break;
-  case ReadResult::missing:
-    bytes.clear();
-    break;
-  case ReadResult::failed:
-    // A folder or an unreadable file cannot be edited in place.
-    if (!batched) return false;
-    batchFailed_ = true;
-    bytes.clear();
-    break;
-  }
-
-  // The cached parse serves when the file is the one last seen.
-  const auto it = cache_.find(path);
-  std::string edited;
-  if (exists && it != cache_.end() && it->second->stamp == FileStamp::of(info)) {
-    edited = editedBytes(it->second->bytes, it->second->parsed, section, key, value);
-  } else {
-    ++parses_;
-    edited = editedBytes(bytes, parseProfile(bytes), section, key, value);
-  }
-  if (batched) {
-    ++parses_;
-    pending_ = std::make_unique<CachedFile>(std::move(edited), FileStamp{});
-    return !batchFailed_;
-  }
-  return store(path, std::move(edited));
+bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits) {
+  const CachedFile* file = nullptr;
+  if (!load(path, file)) return false; // a folder or an unreadable file cannot be edited in place
+  return store(path, file != nullptr ? edits.applyTo(file->bytes, file->parsed)
+                                     : edits.applyTo(std::string_view(), ParsedProfile{}));
 }
 
 bool ProfileStore::store(const std::string& path, std::string edited) {
-  const std::string target = writeTarget(path);
+  const std::optional<std::string> target = writeTarget(path);
+  if (!target) return false;
   struct stat info {};
   std::optional<struct stat> original;
-  if (::stat(target.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) return false;
+  if (::stat(target->c_str(), &info) == 0) {
+    // The file's own write protection holds as a read-only folder's does.
+    if (!S_ISREG(info.st_mode) || !userMayWrite(*target, info)) return false;
     original = info;
+  } else if (errno != ENOENT) {
+    return false;
   }
   struct stat written {};
-  if (!replaceFile(target, edited, original, written)) {
+  if (!replaceFile(*target, edited, original, written)) {
     return false;
   }
   // Cache what was written, so the next read needs no parse. The rename moved
@@ -120,15 +129,21 @@ void ProfileStore::beginBatch(const std::string& path) {
   if (batchDepth_++ > 0) return;
   batchPath_ = path;
   batchFailed_ = false;
-  pending_.reset();
+  batch_->clear();
 }
 
 bool ProfileStore::endBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return true;
-  std::unique_ptr<CachedFile> pending = std::move(pending_);
-  if (!pending) return true;
+  ProfileEdits edits;
+  std::swap(edits, *batch_);
+  if (edits.empty()) return true;
   if (batchFailed_) return false;
-  return store(batchPath_, pending->bytes);
+  return apply(batchPath_, edits);
+}
+
+std::size_t ProfileStore::removeStaleTemporaries(const std::string& path) {
+  const std::optional<std::string> target = writeTarget(path);
+  return target ? ini::removeStaleTemporaries(*target, created_) : 0;
 }
 
 std::string ProfileStore::readFromBytes(std::string_view bytes, std::string_view section,

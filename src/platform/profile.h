@@ -9,7 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include <ctime>
+
 namespace qb {
+
+namespace ini {
+class ProfileEdits;
+}
 
 // Reads and writes keys of profile files. Keeps a parsed copy of each file it
 // read, keyed on the file's identity, size and modification time, so that
@@ -31,7 +37,10 @@ public:
   // Sets `key` in `section` to `value`, editing the file in place and writing
   // it atomically (a temporary file beside it, then a rename). Returns false
   // and leaves the file as it was when it cannot be written (a missing or
-  // read-only folder, a full disk).
+  // read-only folder, a full disk, a file the user may not write, anything
+  // but a regular file in its place), and when the names or the value hold a
+  // line break or would otherwise change the file's shape. A symbolic link
+  // stays a link: the file it names is replaced.
   bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 
   // Writes to `path` made between beginBatch and the matching endBatch reach
@@ -41,6 +50,11 @@ public:
   // written.
   void beginBatch(const std::string& path);
   bool endBatch();
+
+  // Removes the temporary files that writes to `path` left when the program
+  // died in the middle of one: exactly their names, owned by this user, and
+  // older than this store. Returns how many went.
+  std::size_t removeStaleTemporaries(const std::string& path);
 
   // How many times a file has been parsed; for tests and benchmarks.
   std::uint64_t parseCount() const { return parses_; }
@@ -52,17 +66,22 @@ public:
 
 private:
   struct CachedFile;
+  // The file at `path` as it is now, parsed once per version; null when it is
+  // missing or cannot be read. False when it is there but cannot be read.
+  bool load(const std::string& path, const CachedFile*& file);
+  // Applies `edits` to the file at `path` in one pass and replaces it.
+  bool apply(const std::string& path, const ini::ProfileEdits& edits);
   // Writes `edited` over the file at `path` and caches it.
   bool store(const std::string& path, std::string edited);
 
   std::map<std::string, std::unique_ptr<CachedFile>> cache_;
   std::uint64_t parses_ = 0;
+  timespec created_{};
 
   std::string batchPath_;
   int batchDepth_ = 0;
   bool batchFailed_ = false;
-  // The batch's file as it will be written; null until the first write.
-  std::unique_ptr<CachedFile> pending_;
+  std::unique_ptr<ini::ProfileEdits> batch_;
 };
 
 // A batch of writes to one file for the life of the object.

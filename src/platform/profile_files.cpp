@@ -49,12 +49,25 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Creates a new file `.NAME.XXXXXX` in `folder` with a random suffix. The
-// kernel applies the umask to `mode`, as for any plain create.
+constexpr std::string_view suffixLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t suffixLength = 6;
+
+// The name of a temporary copy of the file `name`: `.NAME.XXXXXX`.
+std::string temporaryName(std::string_view name, std::string_view suffix) {
+  return std::string(".").append(name).append(".").append(suffix);
+}
+
+bool isTemporaryName(std::string_view entry, std::string_view name) {
+  const std::string prefix = temporaryName(name, "");
+  if (entry.size() != prefix.size() + suffixLength || !entry.starts_with(prefix)) return false;
+  return entry.substr(prefix.size()).find_first_not_of(suffixLetters) == std::string_view::npos;
+}
+
+// Creates a new temporary copy of `name` in `folder` with a random suffix.
+// The kernel applies the umask to `mode`, as for any plain create.
 int createTemporary(const std::filesystem::path& folder, const std::string& name, mode_t mode,
                     std::string& temporary) {
-  static constexpr std::string_view letters =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr std::string_view letters = suffixLetters;
   // Unpredictable enough for a name that O_EXCL guards anyway; a clock seed
   // cannot fail the way a random device can.
   thread_local std::mt19937_64 random{
@@ -62,11 +75,11 @@ int createTemporary(const std::filesystem::path& folder, const std::string& name
       (static_cast<std::uint64_t>(::getpid()) << 32)};
   std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix(6, ' ');
+    std::string suffix(suffixLength, ' ');
     for (char& c : suffix) {
       c = letters[pick(random)];
     }
-    temporary = (folder / ("." + name + "." + suffix)).string();
+    temporary = (folder / temporaryName(name, suffix)).string();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) {
       return fd;
@@ -78,7 +91,9 @@ int createTemporary(const std::filesystem::path& folder, const std::string& name
 } // namespace
 
 ReadResult readRegularFile(const std::string& path, std::string& bytes, struct stat& info) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking: a FIFO put in the file's place must not hang the opening;
+  // it is then refused as anything but a regular file is.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) {
     return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
   }
@@ -144,16 +159,43 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
   return true;
 }
 
-std::string writeTarget(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+std::optional<std::string> writeTarget(const std::string& path) {
+  // Followed by hand, so that a link to a file not made yet still counts.
+  std::filesystem::path current(path);
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
     std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-    if (!error) {
-      return resolved.string();
-    }
+    const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+    if (error) return std::nullopt;
+    current = next.is_absolute() ? next : current.parent_path() / next;
   }
-  return path;
+  return std::nullopt; // a loop of links
+}
+
+bool userMayWrite(const std::string& path, const struct stat& info) {
+  // A file with no write bit at all is protected even from a user whom the
+  // system would let write it (root), as editors treat it.
+  return (info.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+std::size_t removeStaleTemporaries(const std::string& target, const timespec& before) {
+  const std::filesystem::path file(target);
+  const std::filesystem::path folder =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const std::string name = file.filename().string();
+  std::size_t removed = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::filesystem::path entry = it->path();
+    if (!isTemporaryName(entry.filename().string(), name)) continue;
+    struct stat info {};
+    if (::lstat(entry.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    const bool older = info.st_mtim.tv_sec < before.tv_sec ||
+                       (info.st_mtim.tv_sec == before.tv_sec && info.st_mtim.tv_nsec < before.tv_nsec);
+    if (older && ::unlink(entry.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 } // namespace qb::ini

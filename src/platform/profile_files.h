@@ -2,6 +2,8 @@
 // Profile files on disk: reading a regular file whole, replacing one
 // atomically through a temporary file beside it, and where a write goes.
 
+#include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +46,16 @@ ReadResult readRegularFile(const std::string& path, std::string& bytes, struct s
 bool replaceFile(const std::string& path, std::string_view bytes, const std::optional<struct stat>& original,
                  struct stat& written);
 
-// Where a write goes: through a symbolic link to its target, so the link stays.
-std::string writeTarget(const std::string& path);
+// Where a write goes: through symbolic links to the file they name, made or
+// not, so that a link stays a link. Nothing for a loop of links.
+std::optional<std::string> writeTarget(const std::string& path);
+
+// True when the user may write the existing file at `path`, `info` its stat.
+bool userMayWrite(const std::string& path, const struct stat& info);
+
+// Removes the temporary copies that replaceFile left beside `target` when the
+// program died in the middle of a write: exactly their names, regular files
+// of this user, last changed before `before`. Returns how many went.
+std::size_t removeStaleTemporaries(const std::string& target, const timespec& before);
 
 } // namespace qb::ini

@@ -1,11 +1,13 @@
 #include "platform/profile_text.h"
 
+#include <algorithm>
+
 namespace qb::ini {
 
 ParsedProfile parseProfile(std::string_view bytes) {
   ParsedProfile parsed;
   Section* current = nullptr; // null before the first header and in ignored copies
-  std::size_t pos = 0;
+  std::size_t pos = bytes.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
   while (pos < bytes.size()) {
     const std::size_t begin = pos;
     std::size_t end = bytes.find_first_of("\r\n", begin);
@@ -60,15 +62,35 @@ ParsedProfile parseProfile(std::string_view bytes) {
 
 namespace {
 
-// At most bufferSize - 1 bytes, as a caller's buffer with its terminator holds.
+std::string keyLine(std::string_view name, std::string_view value) {
+  std::string line;
+  line.reserve(name.size() + value.size() + 3);
+  line.append(name).append("=").append(value).append(lineEnd);
+  return line;
+}
+
+// True when text appended after `bytes` starts on a line of its own.
+bool endsWithLineEnd(std::string_view bytes) {
+  return bytes.empty() || bytes == byteOrderMark || bytes.back() == '\n' || bytes.back() == '\r';
+}
+
+std::string folded(std::string_view name) {
+  return toLowerAscii(trimCallerName(name));
+}
+
 std::string cutToBuffer(std::string_view text, std::size_t bufferSize) {
-  if (bufferSize == 0) {
-    return {};
-  }
-  return std::string(text.substr(0, bufferSize - 1));
+  return bufferSize == 0 ? std::string() : firstBytes(text, bufferSize - 1);
 }
 
 } // namespace
+
+std::string valueAsRead(std::string_view value, std::size_t bufferSize) {
+  value = trimBoth(value, isBlank);
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return cutToBuffer(value, bufferSize);
+}
 
 std::string lookup(const ParsedProfile& parsed, std::string_view section, std::string_view key,
                    std::string_view defaultValue, std::size_t bufferSize) {
@@ -77,52 +99,101 @@ std::string lookup(const ParsedProfile& parsed, std::string_view section, std::s
   if (line == nullptr) {
     return cutToBuffer(trimTrailingSpaces(defaultValue), bufferSize);
   }
-  std::string_view value = line->value;
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
-    value = value.substr(1, value.size() - 2);
-  }
-  return cutToBuffer(value, bufferSize);
+  return valueAsRead(line->value, bufferSize);
 }
 
-// The file's bytes with one key set, every other byte kept.
-std::string editedBytes(std::string_view bytes, const ParsedProfile& parsed, std::string_view section,
-                        std::string_view key, std::string_view value) {
-  const std::string_view sectionName = trimCallerName(section);
-  const std::string_view keyName = trimCallerName(key);
-  std::string result;
-  result.reserve(bytes.size() + sectionName.size() + keyName.size() + value.size() + 8);
+bool writableKey(std::string_view section, std::string_view key, std::string_view value) {
+  const auto breaksLine = [](std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+  };
+  if (breaksLine(section) || breaksLine(key) || breaksLine(value)) return false;
+  if (section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos) return false;
+  const std::string_view name = trimBoth(trimCallerName(key), isBlank);
+  return name.empty() || (name.front() != '[' && name.front() != ';');
+}
 
-  const Section* found = parsed.findSection(sectionName);
-  if (found == nullptr) {
-    result.append(bytes);
-    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
-      result.append(lineEnd);
+void ProfileEdits::set(std::string_view section, std::string_view key, std::string_view value) {
+  const auto [sectionAt, newSection] = sectionIndex_.try_emplace(folded(section), sections_.size());
+  if (newSection) sections_.push_back({std::string(trimCallerName(section)), {}, {}});
+  SectionEdits& edits = sections_[sectionAt->second];
+  const auto [keyAt, newKey] = edits.keyIndex.try_emplace(folded(key), edits.keys.size());
+  if (newKey) {
+    edits.keys.push_back({std::string(trimCallerName(key)), std::string(value)});
+  } else {
+    edits.keys[keyAt->second].value = value;
+  }
+}
+
+const std::string* ProfileEdits::find(std::string_view section, std::string_view key) const {
+  const auto sectionAt = sectionIndex_.find(folded(section));
+  if (sectionAt == sectionIndex_.end()) return nullptr;
+  const SectionEdits& edits = sections_[sectionAt->second];
+  const auto keyAt = edits.keyIndex.find(folded(key));
+  return keyAt == edits.keyIndex.end() ? nullptr : &edits.keys[keyAt->second].value;
+}
+
+void ProfileEdits::clear() {
+  sections_.clear();
+  sectionIndex_.clear();
+}
+
+std::string ProfileEdits::applyTo(std::string_view bytes, const ParsedProfile& parsed) const {
+  struct Splice {
+    std::size_t begin;
+    std::size_t end;
+    std::string text;
+  };
+  std::vector<Splice> splices;
+  std::vector<const SectionEdits*> newSections;
+  std::size_t growth = 0;
+  for (const SectionEdits& edits : sections_) {
+    const Section* found = parsed.findSection(edits.name);
+    if (found == nullptr) {
+      newSections.push_back(&edits);
+      continue;
     }
-    result.append("[").append(sectionName).append("]").append(lineEnd);
-    result.append(keyName).append("=").append(value).append(lineEnd);
-    return result;
+    std::string added;
+    bool lastLineRewritten = false;
+    for (const Key& key : edits.keys) {
+      if (const KeyLine* line = ParsedProfile::findKey(*found, key.name)) {
+        splices.push_back({line->begin, line->next, keyLine(line->name, key.value)});
+        growth += splices.back().text.size();
+        lastLineRewritten = lastLineRewritten || line == &found->keys.back();
+      } else {
+        added += keyLine(key.name, key.value);
+      }
+    }
+    if (added.empty()) continue;
+    // After the section's last key line, or after its header when it has none.
+    std::size_t at = found->headerNext;
+    bool hasLineEnd = found->headerHasLineEnd;
+    if (!found->keys.empty()) {
+      at = found->keys.back().next;
+      hasLineEnd = found->keys.back().hasLineEnd || lastLineRewritten;
+    }
+    if (!hasLineEnd) added.insert(0, lineEnd);
+    growth += added.size();
+    splices.push_back({at, at, std::move(added)});
   }
+  std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) {
+    return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+  });
 
-  if (const KeyLine* line = ParsedProfile::findKey(*found, keyName)) {
-    result.append(bytes.substr(0, line->begin));
-    result.append(line->name).append("=").append(value).append(lineEnd);
-    result.append(bytes.substr(line->next));
-    return result;
+  std::string result;
+  result.reserve(bytes.size() + growth + 64);
+  std::size_t copied = 0;
+  for (const Splice& splice : splices) {
+    result.append(bytes.substr(copied, splice.begin - copied));
+    result.append(splice.text);
+    copied = splice.end;
   }
+  result.append(bytes.substr(copied));
 
-  // After the section's last key line, or after its header when it has none.
-  std::size_t at = found->headerNext;
-  bool hasLineEnd = found->headerHasLineEnd;
-  if (!found->keys.empty()) {
-    at = found->keys.back().next;
-    hasLineEnd = found->keys.back().hasLineEnd;
+  for (const SectionEdits* edits : newSections) {
+    if (!endsWithLineEnd(result)) result.append(lineEnd);
+    result.append("[").append(edits->name).append("]").append(lineEnd);
+    for (const Key& key : edits->keys) result.append(keyLine(key.name, key.value));
   }
-  result.append(bytes.substr(0, at));
-  if (!hasLineEnd) {
-    result.append(lineEnd);
-  }
-  result.append(keyName).append("=").append(value).append(lineEnd);
-  result.append(bytes.substr(at));
   return result;
 }
 

@@ -89,14 +89,52 @@ struct ParsedProfile {
   }
 };
 
+// A byte-order mark some editors put at the start of a file: no part of the
+// first line, and kept where it is.
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 ParsedProfile parseProfile(std::string_view bytes);
+
+// A value as a read gives it: trimmed of blanks, one pair of matching quotes
+// removed, cut to the buffer less one byte, before a character that would not
+// fit whole.
+std::string valueAsRead(std::string_view value, std::size_t bufferSize);
 
 // The value of a key as a caller's buffer of `bufferSize` bytes receives it.
 std::string lookup(const ParsedProfile& parsed, std::string_view section, std::string_view key,
                    std::string_view defaultValue, std::size_t bufferSize);
 
-// The file's bytes with one key set, every other byte kept.
-std::string editedBytes(std::string_view bytes, const ParsedProfile& parsed, std::string_view section,
-                        std::string_view key, std::string_view value);
+// True when a key can be written without changing the shape of the file: no
+// line break anywhere, no "]" in the section's name, no "=" in the key's, and
+// a key name that does not start like a header or a comment.
+bool writableKey(std::string_view section, std::string_view key, std::string_view value);
+
+// Writes waiting to reach one profile file. Applied to the file's bytes in one
+// pass, they give exactly what writing each on its own, in order, gives: an
+// existing key keeps its line's place, new keys follow their section's last
+// key line in the order first written, and new sections go to the end.
+class ProfileEdits {
+public:
+  void set(std::string_view section, std::string_view key, std::string_view value);
+  // The last value written for a key, or null.
+  const std::string* find(std::string_view section, std::string_view key) const;
+  bool empty() const { return sections_.empty(); }
+  void clear();
+  // The file's bytes with every edit applied, every other byte kept.
+  std::string applyTo(std::string_view bytes, const ParsedProfile& parsed) const;
+
+private:
+  struct Key {
+    std::string name; // as first written
+    std::string value;
+  };
+  struct SectionEdits {
+    std::string name; // as first written
+    std::vector<Key> keys;
+    std::unordered_map<std::string, std::size_t> keyIndex; // by folded name
+  };
+  std::vector<SectionEdits> sections_;
+  std::unordered_map<std::string, std::size_t> sectionIndex_; // by folded name
+};
 
 } // namespace qb::ini

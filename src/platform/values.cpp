@@ -198,6 +198,30 @@ std::string lastChars(std::string_view text, std::size_t count) {
   return std::string(text.substr(starts[starts.size() - count]));
 }
 
+std::string firstBytes(std::string_view text, std::size_t maxBytes) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t next = pos + charLength(text, pos);
+    if (next > maxBytes) break;
+    pos = next;
+  }
+  return std::string(text.substr(0, pos));
+}
+
+std::string singleLine(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      result += ' ';
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
 std::string toLowerAscii(std::string_view text) {
   std::string result(text);
   for (char& c : result) {

@@ -29,6 +29,13 @@ std::string trimTrailingSpaces(std::string_view text);
 std::size_t charCount(std::string_view text);
 std::string firstChars(std::string_view text, std::size_t count);
 std::string lastChars(std::string_view text, std::size_t count);
+// At most `maxBytes` bytes of a text, cut before a character that would not
+// fit whole, so that a fixed buffer never holds half a character.
+std::string firstBytes(std::string_view text, std::size_t maxBytes);
+
+// The text on one line: each line break (CR LF, CR or LF) becomes one space.
+// A line break in a value would end its line of the settings file.
+std::string singleLine(std::string_view text);
 
 // ASCII case folding, for names and extension tests.
 std::string toLowerAscii(std::string_view text);

@@ -141,6 +141,11 @@ const ReadCase readCases[] = {
      "/bin/a\xFF"
      "1\xFF\xFF\xFF"},
     {"utf-8 passes through", "[A]\r\nk=\xE2\x82\xAC", "A", "k", "", 128, "\xE2\x82\xAC"},
+    {"cut before a character", "[A]\r\nk=ab\xE2\x82\xAC", "A", "k", "", 5, "ab"},
+    {"default cut before a character", "", "A", "k", "a\xC3\xA9", 3, "a"},
+    // A byte-order mark at the start is no part of the first line.
+    {"byte-order mark", "\xEF\xBB\xBF[A]\r\nk=v", "A", "k", "d", 128, "v"},
+    {"a mark further on is text", "[A]\r\n\xEF\xBB\xBFk=v", "A", "\xEF\xBB\xBFk", "d", 128, "v"},
 };
 
 TEST(ProfileRead, FollowsTheProfileRules) {
@@ -225,6 +230,21 @@ const WriteCase writeCases[] = {
        "1\xFF\xFF\xFF"}},
      "[Buttons]\r\nButton1=/bin/a\xFF"
      "1\xFF\xFF\xFF\r\n"},
+    {"keeps a byte-order mark",
+     "\xEF\xBB\xBF[A]\r\nk=1\r\n",
+     {{"A", "k", "2"}},
+     "\xEF\xBB\xBF[A]\r\nk=2\r\n"},
+    {"new section after a lone mark", "\xEF\xBB\xBF", {{"A", "k", "v"}}, "\xEF\xBB\xBF[A]\r\nk=v\r\n"},
+    {"writes of every kind",
+     "[A]\r\nk=1\r\n[B]\r\nj=2",
+     {{"C", "x", "1"},
+      {"B", "n", "3"},
+      {"A", "k", "9"},
+      {"b", "J", "4"},
+      {"A", "m", "5"},
+      {"c", "X", "6"},
+      {"A", "k", "10"}},
+     "[A]\r\nk=10\r\nm=5\r\n[B]\r\nj=4\r\nn=3\r\n[C]\r\nx=6\r\n"},
     {"a run of writes",
      std::nullopt,
      {{"Options", "SectionNum", "2"},
@@ -252,9 +272,23 @@ TEST(ProfileWrite, EditsTheFileInPlace) {
     const KeyWrite& last = c.writes.back();
     EXPECT_EQ(store.read(path, last.section, last.key, "<none>", 512),
               ProfileStore::readFromBytes(c.after, last.section, last.key, "<none>", 512));
+
+    // The same writes in one batch reach the file in one pass, alike.
+    const std::string batched = folder.file("batch" + std::to_string(index) + ".ini");
+    if (c.before) {
+      putFileBytes(batched, *c.before);
+    }
+    ProfileStore batchStore;
+    {
+      ProfileBatch batch(batchStore, batched);
+      for (const KeyWrite& w : c.writes) {
+        EXPECT_TRUE(batchStore.write(batched, w.section, w.key, w.value));
+      }
+    }
+    EXPECT_EQ(fileBytes(batched), c.after);
   }
   // Nothing but the settings files is left in the folder.
-  EXPECT_EQ(folder.entries().size(), std::size(writeCases));
+  EXPECT_EQ(folder.entries().size(), 2 * std::size(writeCases));
 }
 
 // Lowers the file size limit so that writes fail as on a full disk.

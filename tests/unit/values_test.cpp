@@ -187,6 +187,40 @@ TEST(Characters, CountingAndCuttingNeverSplitACharacter) {
   }
 }
 
+TEST(Characters, AByteBudgetCutsBeforeACharacterThatDoesNotFit) {
+  struct Case {
+    std::string_view text;
+    std::size_t budget;
+    std::string_view kept;
+  };
+  const Case cases[] = {
+      {"abc", 2, "ab"},
+      {"abc", 9, "abc"},
+      {"abc", 0, ""},
+      {"a\xC3\xA9", 2, "a"},
+      {"a\xC3\xA9", 3, "a\xC3\xA9"},
+      {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},
+      {"\xF0\x9F\x98\x80", 3, ""},
+      // Bytes that form no character are cut like single characters.
+      {"a\xFF"
+       "b",
+       2, "a\xFF"},
+      {"\xE2\x82"
+       "a",
+       1, "\xE2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "text \"" << c.text << "\" budget " << c.budget);
+    EXPECT_EQ(firstBytes(c.text, c.budget), c.kept);
+  }
+}
+
+TEST(Characters, LineBreaksBecomeOneSpaceEach) {
+  EXPECT_EQ(singleLine("one\r\ntwo\nthree\rfour"), "one two three four");
+  EXPECT_EQ(singleLine("\n\r"), "  ");
+  EXPECT_EQ(singleLine("tab\tstays\xFF"), "tab\tstays\xFF");
+}
+
 TEST(CaseFolding, OnlyAsciiLettersFold) {
   struct Case {
     std::string_view text;
