@@ -22,6 +22,16 @@ struct Cell {
   double rowGap = 100;
 };
 
+// How many of start, start + step, start + 2 step ... lie below `limit`. The
+// count stops where more rows or columns could change nothing (a page then
+// holds every button), so a window of any size costs the same few steps.
+int countBelow(double start, double step, double limit) {
+  constexpr int kEnough = kMaxButtons + 1;
+  int count = 0;
+  for (double x = start; x < limit && count < kEnough; x += step) ++count;
+  return count;
+}
+
 } // namespace
 
 void Form1::registerLayoutHandlers() {
@@ -113,12 +123,9 @@ void Form1::ArrangeButtons() {
     break;
   }
 
-  int columns = 0;
-  for (double x = cell.width + 150; x < background.Width(); x += cell.width + 100) ++columns;
-  int rows = 0;
-  for (double y = cell.height + 200; background.Height() - HScroll1().Height() + 50 > y;
-       y += cell.height + cell.rowGap)
-    ++rows;
+  int columns = countBelow(cell.width + 150, cell.width + 100, background.Width());
+  int rows = countBelow(cell.height + 200, cell.height + cell.rowGap,
+                        background.Height() - HScroll1().Height() + 50);
   // A window tall enough for no row still pages by one row.
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);

@@ -11,7 +11,6 @@ namespace qb {
 namespace {
 
 constexpr std::size_t kOptionBuffer = 128;
-constexpr std::size_t kRecordBuffer = 512;
 constexpr const char* kDefaultColor = "8421504";
 
 } // namespace

@@ -66,8 +66,10 @@ void Module1::AddSection() {
         MessageStyle::Ok, AppTitle);
     return;
   }
-  const auto answer = platform.dialogs.inputBox("Enter a name for the new section...", "New Section",
-                                                "Section " + std::to_string(SectionCount + 1));
+  auto answer = platform.dialogs.inputBox("Enter a name for the new section...", "New Section",
+                                          "Section " + std::to_string(SectionCount + 1));
+  // A pasted line break would end the name's line in the settings file.
+  if (answer) *answer = singleLine(*answer);
   if (!answer || answer->empty()) return;
 
   MarkCurrentSection(0);
@@ -91,7 +93,8 @@ void Module1::AddSection() {
 void Module1::RenameSection() {
   if (MenuIndex < 0 || MenuIndex >= SectionCount) return;
   const auto index = static_cast<std::size_t>(MenuIndex);
-  const auto answer = platform.dialogs.inputBox("Enter NEW name...", "Rename Section", SectionName[index]);
+  auto answer = platform.dialogs.inputBox("Enter NEW name...", "Rename Section", SectionName[index]);
+  if (answer) *answer = singleLine(*answer);
   if (!answer || answer->empty()) return;
   SectionName[index] = *answer;
   form1().sectionButton(MenuIndex).setCaption(*answer);

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/values.h"
 #include "settings/module1.h"
+#include "settings/records.h"
 
 namespace qb {
 
@@ -20,9 +21,43 @@ constexpr const char* kSectionNoFiles =
 constexpr const char* kBarFull =
     "Quillbay holds at most 200 buttons; the rest of the dropped items were not added.";
 
+constexpr const char* kNotAdded = "Some of the dropped items were not added:";
+
 std::string fileNamePart(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why an item whose record would not read back cannot become a button.
+std::string refusal(RecordFault fault) {
+  switch (fault) {
+  case RecordFault::lineBreak:
+    return "its name holds a line break, which the settings file cannot keep";
+  case RecordFault::separator:
+    return "its name holds the byte 0xFF, which the settings file keeps between fields";
+  case RecordFault::tooLong:
+    return "its path and name are longer than the 511 bytes the settings file keeps for a button";
+  case RecordFault::shape:
+    return "its name begins or ends in a way the settings file cannot keep";
+  case RecordFault::none:
+    break;
+  }
+  return {};
+}
+
+// A dropped name as a message shows it: on one line, each line break as the
+// symbol that stands for it.
+std::string shownName(const std::string& path) {
+  std::string shown;
+  for (const char c : path) {
+    if (c == '\n')
+      shown += "\u240A";
+    else if (c == '\r')
+      shown += "\u240D";
+    else
+      shown += c;
+  }
+  return shown;
 }
 
 } // namespace
@@ -76,46 +111,53 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
   m.platform.loop.yield();
   m.EnableAllButtons(false);
   bool full = false;
+  std::string notAdded;
   for (std::string item : Data->files) {
     if (m.ButtonCount >= kMaxButtons) {
       full = true;
       break;
     }
-    m.AddButton(item, section);
+    const std::string dropped = item;
+    const std::string failure = m.AddButton(item, section);
+    if (!failure.empty()) notAdded += "\n" + shownName(dropped) + ": " + failure + ".";
     m.platform.loop.yield();
   }
   m.EnableAllButtons(true);
   setCaption(savedTitle);
   m.LinkCopyCounter = 1;
   Data->files.clear();
-  if (full) m.platform.dialogs.messageBox(kBarFull, MessageStyle::Ok, m.AppTitle);
+  // One message for the whole drop: the items left out and why.
+  std::string message = notAdded.empty() ? std::string() : kNotAdded + notAdded;
+  if (full) message += (message.empty() ? "" : "\n\n") + std::string(kBarFull);
+  if (!message.empty()) m.platform.dialogs.messageBox(message, MessageStyle::Ok, m.AppTitle);
 }
 
-bool Module1::AddButton(std::string& path, std::int16_t section) {
+std::string Module1::AddButton(std::string& path, std::int16_t section) {
   const std::string dropped = path;
+  // A name the settings file cannot keep would cut the list of buttons at the
+  // next start: such an item is refused before anything is copied.
+  std::string named = dropped;
+  named += kFieldSeparator;
+  named += "1\xFF\xFF\xFF";
+  if (const RecordFault fault = recordFault(named); fault != RecordFault::none) return refusal(fault);
+
   const std::string extension = copiedExtension(path);
   if (!extension.empty()) {
     std::string failure;
     path = CopyIntoProgramFolder(path, extension, failure);
-    if (path.empty()) {
-      platform.dialogs.messageBox("Could not copy " + dropped + " into the program folder: " + failure,
-                                  MessageStyle::Ok, AppTitle);
-      return false;
-    }
+    if (path.empty()) return "it could not be copied into the program folder: " + failure;
   }
 
   // The name keeps the case of the dropped path. A desktop entry is named by
-  // its own Name, or by its file name without the extension.
+  // its own Name (on one line), or by its file name without the extension.
   std::string name = dropped;
   if (endsWithIgnoreCase(name, ".lnk")) name.resize(name.size() - 4);
   name = fileNamePart(name);
   if (endsWithIgnoreCase(dropped, ".desktop")) {
     const ShortcutInfo entry = platform.shortcuts.read(dropped);
-    name = !entry.name.empty() ? entry.name : name.substr(0, name.size() - 8);
+    name = !entry.name.empty() ? singleLine(entry.name) : name.substr(0, name.size() - 8);
   }
 
-  const auto slot = static_cast<std::size_t>(ButtonCount);
-  ButtonText[slot] = name;
   const std::string shortPath = GetShortPath(path);
   std::string record = trimSpaces(shortPath);
   record += kFieldSeparator;
@@ -125,6 +167,13 @@ bool Module1::AddButton(std::string& path, std::int16_t section) {
   record += kFieldSeparator;
   record += name;
   record += kFieldSeparator;
+  if (const RecordFault fault = recordFault(record); fault != RecordFault::none) {
+    if (!extension.empty()) platform.files.deleteFile(joinPath(platform.programFolder, path));
+    return refusal(fault);
+  }
+
+  const auto slot = static_cast<std::size_t>(ButtonCount);
+  ButtonText[slot] = name;
   WriteKey("Buttons", "Button" + std::to_string(ButtonCount + 1), record);
 
   ButtonPath[slot] = shortPath;
@@ -134,7 +183,7 @@ bool Module1::AddButton(std::string& path, std::int16_t section) {
   DrawButtonIcon(extension.empty() ? path : joinPath(platform.programFolder, path), ButtonCount);
   ++ButtonCount;
   form1().ArrangeButtons();
-  return true;
+  return {};
 }
 
 std::string Module1::CopyIntoProgramFolder(const std::string& source, const std::string& ext,

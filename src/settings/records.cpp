@@ -1,5 +1,6 @@
 #include "settings/records.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/values.h"
@@ -58,6 +59,21 @@ std::string formatButtonRecord(const ButtonRecord& record) {
   out += kFieldSeparator;
   out += trimSpaces(record.icon);
   return out;
+}
+
+RecordFault recordFault(std::string_view text) {
+  if (text.find_first_of("\r\n") != std::string_view::npos) return RecordFault::lineBreak;
+  const auto separators = std::count(text.begin(), text.end(), kFieldSeparator);
+  if (separators > 4) return RecordFault::separator;
+  if (text.size() >= kRecordBuffer) return RecordFault::tooLong;
+  // The file's reading trims blanks and one pair of quotes off a value, and
+  // the record's reading trailing control bytes.
+  if (separators < 3 || text.front() == kFieldSeparator) return RecordFault::shape;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
+  const bool quoted = (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
+  const bool controlAtEnd = static_cast<unsigned char>(text.back()) < 14;
+  return blank(text.front()) || blank(text.back()) || controlAtEnd || quoted ? RecordFault::shape
+                                                                             : RecordFault::none;
 }
 
 } // namespace qb

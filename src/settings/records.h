@@ -2,12 +2,16 @@
 // Button records of the settings file: path, section, tooltip, text and icon,
 // separated by the byte 0xFF.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qb {
+
+// Records are read with a buffer of this many bytes: at most 511 come back.
+inline constexpr std::size_t kRecordBuffer = 512;
 
 struct ButtonRecord {
   std::string path;
@@ -24,5 +28,15 @@ std::optional<ButtonRecord> parseButtonRecord(std::string_view raw);
 
 // The record as the program writes it; every field but the path trimmed.
 std::string formatButtonRecord(const ButtonRecord& record);
+
+// Why a record's text, as it would be stored, would not read back as it is.
+enum class RecordFault {
+  none,
+  lineBreak, // a line break would end the record's line early
+  separator, // a field holds the separator byte 0xFF
+  tooLong,   // one read gives back only the first 511 bytes
+  shape,     // no path, too few fields, or ends that reading takes off
+};
+RecordFault recordFault(std::string_view text);
 
 } // namespace qb

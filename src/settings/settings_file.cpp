@@ -42,8 +42,9 @@ std::string Module1::ReadOption(const std::string& key, const std::string& defau
 
 void Module1::WriteKey(const std::string& section, const std::string& key, const std::string& value) {
   // A failed write (read-only or missing folder, full disk) leaves the file
-  // whole; the program goes on with its model.
-  profile.write(settingsPath(), section, key, value);
+  // whole; the program goes on with its model. A line break, which only a
+  // pasted text can bring, would end the key's line: it goes in as a space.
+  profile.write(settingsPath(), section, key, singleLine(value));
 }
 
 void Module1::SaveSettings() {

@@ -1,5 +1,6 @@
 // Start-up and shut-down of the bar.
 
+#include <algorithm>
 #include <exception>
 
 #include "bar/form1.h"
@@ -22,6 +23,19 @@ template <class Step> void ignoringErrors(Module1& m, Step&& step) {
   } catch (const std::exception& e) {
     if (m.forms.faultReporter) m.forms.faultReporter(std::string("start-up step abandoned: ") + e.what());
   }
+}
+
+// A bar left wholly off the screen to the left, above or below (a stale or
+// hand-edited position) comes back 100 twips inside the edge it went past, as
+// the layout brings back one beyond the right edge.
+void bringBackOnScreen(Form1& form) {
+  constexpr double kMargin = 100;
+  const double screenHeight = form.forms().screenHeight();
+  if (form.Left() + form.Width() <= 0) form.setLeft(kMargin);
+  if (form.Top() + form.Height() <= 0)
+    form.setTop(kMargin);
+  else if (form.Top() >= screenHeight)
+    form.setTop(std::max(kMargin, screenHeight - form.Height() - kMargin));
 }
 
 } // namespace
@@ -72,6 +86,8 @@ void Module1::StartUp() {
   form.MinBut().setCaption(EjectDrives[0]);
 
   ignoringErrors(*this, [&] { DeleteTempFiles(); });
+  // Copies of the settings file left by a save that a crash cut short.
+  ignoringErrors(*this, [&] { profile.removeStaleTemporaries(settingsPath()); });
   ignoringErrors(*this, [&] {
     for (std::size_t i = 0; i < 12; ++i) SectionSize[i] = -1;
   });
@@ -170,6 +186,7 @@ void Module1::LoadSettings() {
   bFontSize = integer("bFontSize", "8");
   bFontBold = integer("bFontBold", "0");
   bFontItalic = integer("bFontItalic", "0");
+  if (WindowShade == 0) bringBackOnScreen(form);
 
   SavedHeight = roundToInt32(form.Height());
   SavedWidth = roundToInt32(form.Width());

@@ -137,10 +137,75 @@ TEST_F(Adding, AFailedCopyAddsNothingForThatItemAndTheRestGoOn) {
   EXPECT_EQ(module().ButtonPath[0], pathOf("a.txt"));
   bool reported = false;
   for (const auto& line : lines)
-    reported |= line.rfind("msgbox \"Could not copy " + pathOf("missing.lnk"), 0) == 0;
+    reported |= line.rfind("msgbox \"Some of the dropped items were not added:\\x0A" + pathOf("missing.lnk") +
+                               ": it could not be copied into the program folder: ",
+                           0) == 0;
   EXPECT_TRUE(reported) << transcript();
   for (const auto& entry : std::filesystem::directory_iterator(folder()))
     EXPECT_NE(entry.path().extension(), ".lnk") << "a partial copy was left: " << entry.path();
+}
+
+TEST_F(Adding, NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded) {
+  // A record is path, separator, "1", separator, name, separator, name,
+  // separator: 511 bytes is the most a read gives back.
+  const std::size_t nameLength = 100;
+  const std::string pad(511 - 7 - 3 * nameLength - folder().size(), 'p');
+  const std::string fits = pad + "/" + std::string(nameLength, 'n');
+  const std::string tooLong = pad + "/" + std::string(nameLength + 1, 'n');
+  ASSERT_EQ((pathOf(fits) + "\xFF" + "1\xFF" + std::string(nameLength, 'n') + "\xFF" +
+             std::string(nameLength, 'n') + "\xFF")
+                .size(),
+            511u);
+  run("file \"line\\nfeed.txt\" x\nfile \"carriage\\rreturn.txt\" x\nfile \"latin\\xFF.txt\" x\nfile "
+      "good.txt "
+      "x\n"
+      "file " +
+      fits + " x\nfile " + tooLong + " x\nstart\n");
+  const auto lines =
+      run("drop buttonBG \"line\\nfeed.txt\" good.txt \"carriage\\rreturn.txt\" \"latin\\xFF.txt\" " + fits +
+          " " + tooLong + "\n");
+  ASSERT_EQ(module().ButtonCount, 2);
+  EXPECT_EQ(module().ButtonPath[0], pathOf("good.txt"));
+  EXPECT_EQ(module().ButtonPath[1], pathOf(fits));
+
+  std::vector<std::string> messages;
+  for (const auto& line : lines)
+    if (line.rfind("msgbox ", 0) == 0) messages.push_back(line);
+  ASSERT_EQ(messages.size(), 1u) << transcript();
+  EXPECT_EQ(
+      messages[0],
+      "msgbox \"Some of the dropped items were not added:\\x0A" + pathOf("line\\xE2\\x90\\x8Afeed.txt") +
+          ": its name holds a line break, which the settings file cannot keep.\\x0A" +
+          pathOf("carriage\\xE2\\x90\\x8Dreturn.txt") +
+          ": its name holds a line break, which the settings file cannot keep.\\x0A" +
+          pathOf("latin\\xFF.txt") +
+          ": its name holds the byte 0xFF, which the settings file keeps between fields.\\x0A" +
+          pathOf(tooLong) +
+          ": its path and name are longer than the 511 bytes the settings file keeps for a button.\" ok "
+          "\"Ostra Quillbay\" -> ok");
+
+  // At the next start every added button is there, whole, and nothing else.
+  run("close\n");
+  EXPECT_EQ(readFile("Quillbay.ini").find("feed.txt"), std::string::npos);
+  EXPECT_EQ(readFile("Quillbay.ini").find("return.txt"), std::string::npos);
+  restart();
+  run("start\n");
+  ASSERT_EQ(module().ButtonCount, 2);
+  EXPECT_EQ(module().ButtonPath[1], pathOf(fits));
+  EXPECT_EQ(module().ButtonText[1], std::string(nameLength, 'n'));
+}
+
+TEST_F(Adding, ADesktopEntrysNameGoesOnOneLine) {
+  run("file Two.desktop \"[Desktop Entry]\\nType=Application\\nName=First\\\\nSecond\\nExec=/bin/true\\n\"\n"
+      "start\n");
+  run("drop buttonBG Two.desktop\n");
+  ASSERT_EQ(module().ButtonCount, 1);
+  EXPECT_EQ(module().ButtonText[0], "First Second");
+  run("close\n");
+  restart();
+  run("start\n");
+  EXPECT_EQ(module().ButtonCount, 1);
+  EXPECT_EQ(module().ButtonText[0], "First Second");
 }
 
 TEST_F(Adding, AddedButtonsSurviveARestart) {
