@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace qb {
@@ -27,14 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::ChildProcess;
+using test::fileBytes;
 using test::TempFolder;
 
 constexpr int kKills = 200;
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // About 69 KB: 200 buttons with long paths and texts, as a full bar has.
 std::string fullSettings() {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace qb {
@@ -22,14 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::ChildProcess;
+using test::fileBytes;
 using test::TempFolder;
 
 constexpr auto kTimeBound = std::chrono::seconds(5);
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool holds(const std::string& bytes, const std::string& part) {
   return bytes.find(part) != std::string::npos;

@@ -10,6 +10,7 @@
 
 #include "bar_fixture.h"
 #include "platform/values.h"
+#include "support/files.h"
 
 namespace qb::testing_support {
 namespace {
@@ -70,17 +71,10 @@ TEST_F(Recovery, AWindowOfAnySizeIsLaidOutAtOnce) {
   EXPECT_FALSE(bar().HScroll1().Visible());
 }
 
-void setModifiedSecondsFromNow(const std::string& path, long seconds) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 TEST_F(Recovery, CopiesLeftByACrashedSaveGoAtTheNextStart) {
   writeSettings({"[Options]", "WindowTop=300"});
   writeFile(".Quillbay.ini.Ab12Cd", "[Options]\r\nWindowTop=3");
-  setModifiedSecondsFromNow(pathOf(".Quillbay.ini.Ab12Cd"), -60);
+  test::setModifiedSecondsFromNow(pathOf(".Quillbay.ini.Ab12Cd"), -60);
   writeFile(".Quillbay.ini.keepme.bak", "mine");
 
   // A second copy hands over at once and touches nothing: the first copy

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace qb {
@@ -24,25 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::fileBytes;
+using test::setModifiedSecondsFromNow;
+using test::statOf;
 using test::TempFolder;
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct stat statOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info;
-}
-
-void setModifiedSecondsFromNow(const std::string& path, long seconds) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-}
 
 TEST(ProfileGuard, AnythingButARegularFileReadsAsMissingAndIsNeverWritten) {
   TempFolder folder;
