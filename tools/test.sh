@@ -28,6 +28,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 if [ -x tools/fuzz.sh ]; then
-  echo "== fuzz the shortcut readers briefly"
-  bash tools/fuzz.sh 15
+  echo "== fuzz the readers of untrusted files briefly"
+  bash tools/fuzz.sh 12
 fi

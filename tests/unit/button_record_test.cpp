@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "settings/records.h"
 
 namespace qb {
@@ -160,6 +164,20 @@ TEST(ButtonRecordWrite, ReadsBackWhatItWrites) {
   EXPECT_EQ(back->tooltip, record.tooltip);
   EXPECT_EQ(back->text, record.text);
   EXPECT_EQ(back->icon, record.icon);
+}
+
+// Seeds for the fuzzer: written only when QUILLBAY_FUZZ_CORPUS names a folder.
+TEST(SeedCorpus, WritesButtonRecords) {
+  const char* corpus = std::getenv("QUILLBAY_FUZZ_CORPUS");
+  if (!corpus || !*corpus) GTEST_SKIP() << "QUILLBAY_FUZZ_CORPUS is not set";
+  const std::filesystem::path folder = std::filesystem::path(corpus) / "button_record";
+  std::filesystem::create_directories(folder);
+  for (const RecordCase& c : kRecordCases) {
+    std::ofstream out(folder / c.name, std::ios::binary);
+    out << c.raw;
+    out.close();
+    EXPECT_TRUE(out.good()) << c.name;
+  }
 }
 
 } // namespace

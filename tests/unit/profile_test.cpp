@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "support/files.h"
+#include "support/profile_input.h"
 #include "support/temp_folder.h"
 
 namespace qb {
@@ -372,6 +373,30 @@ TEST(ProfileWrite, KeepsTheFileModeAndLinks) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fileBytes(kept), "[A]\r\nk=2\r\nj=3\r\n");
   EXPECT_EQ(store.read(link, "A", "j", "", 128), "3");
+}
+
+// Seeds for the fuzzer: written only when QUILLBAY_FUZZ_CORPUS names a folder.
+TEST(SeedCorpus, WritesProfileFilesAndWrites) {
+  const char* corpus = std::getenv("QUILLBAY_FUZZ_CORPUS");
+  if (!corpus || !*corpus) GTEST_SKIP() << "QUILLBAY_FUZZ_CORPUS is not set";
+  const fs::path folder = fs::path(corpus) / "profile";
+  fs::create_directories(folder);
+  std::vector<test::ProfileInput> seeds;
+  for (const ReadCase& c : readCases) {
+    if (c.file)
+      seeds.push_back({{{std::string(c.section), std::string(c.key), "new value"}}, std::string(*c.file)});
+  }
+  for (const WriteCase& c : writeCases) {
+    test::ProfileInput seed{{}, std::string(c.before.value_or(""))};
+    for (const KeyWrite& w : c.writes)
+      seed.writes.push_back({std::string(w.section), std::string(w.key), std::string(w.value)});
+    seeds.push_back(seed);
+  }
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    putFileBytes((folder / ("case" + std::to_string(i))).string(), test::encodeProfileInput(seeds[i]));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+            static_cast<std::ptrdiff_t>(seeds.size()));
 }
 
 } // namespace

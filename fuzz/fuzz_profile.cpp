@@ -1,0 +1,162 @@
+// Any bytes may be a hand-edited settings file, and the program writes keys
+// into it. Besides not misbehaving, the store must keep these promises: a
+// cached read gives what parsing the file gives; a written key reads back;
+// no other key changes; a batch of writes gives the same file as the writes
+// one by one; a refused write leaves the file as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/profile.h"
+#include "platform/values.h"
+#include "support/profile_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Key = std::pair<std::string, std::string>; // section, key
+
+// A folder for the fuzzer's files, in memory where the system offers one.
+class Scratch {
+public:
+  Scratch() {
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "quillbay-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  std::string file(const char* name) const { return (folder_ / name).string(); }
+
+private:
+  fs::path folder_;
+};
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void putFileBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v';
+}
+
+// A name or value that the file's reading gives back as it was written: no
+// blanks at its ends, no pair of quotes around it, no line break.
+bool plain(std::string_view text) {
+  if (text.find_first_of("\r\n") != std::string_view::npos) return false;
+  if (text.empty()) return true;
+  if (isBlank(text.front()) || isBlank(text.back())) return false;
+  return text.size() < 2 || !((text.front() == '"' || text.front() == '\'') && text.back() == text.front());
+}
+
+// Names of sections and keys the file's lines may hold, by a rough reading of
+// its own, and the names written; the store decides what they hold.
+std::vector<Key> keysOf(std::string_view bytes, const qb::test::ProfileInput& input) {
+  std::vector<Key> keys;
+  std::string section;
+  std::size_t pos = 0;
+  while (pos < bytes.size() && keys.size() < 64) {
+    std::size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(pos, end - pos);
+    pos = end + 1;
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    if (!line.empty() && line.front() == '[') {
+      section = std::string(line.substr(1, line.find(']') - 1));
+    } else if (const auto equals = line.find('='); equals != std::string_view::npos) {
+      keys.emplace_back(section, std::string(line.substr(0, equals)));
+    }
+  }
+  for (const auto& write : input.writes) keys.emplace_back(write[0], write[1]);
+  return keys;
+}
+
+bool sameKey(const Key& a, const Key& b) {
+  return qb::equalsIgnoreCase(qb::trimSpaces(a.first), qb::trimSpaces(b.first)) &&
+         qb::equalsIgnoreCase(qb::trimSpaces(a.second), qb::trimSpaces(b.second));
+}
+
+std::vector<std::string> valuesOf(std::string_view bytes, const std::vector<Key>& keys) {
+  std::vector<std::string> values;
+  for (const Key& key : keys)
+    values.push_back(qb::ProfileStore::readFromBytes(bytes, key.first, key.second, "<none>", 4096));
+  return values;
+}
+
+void require(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const Scratch scratch;
+  const auto input =
+      qb::test::decodeProfileInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!input) return 0;
+  const std::string path = scratch.file("Quillbay.ini");
+  const std::string batchPath = scratch.file("batch.ini");
+  putFileBytes(path, input->file);
+  putFileBytes(batchPath, input->file);
+  const std::vector<Key> keys = keysOf(input->file, *input);
+
+  qb::ProfileStore store;
+  for (const Key& key : keys) {
+    for (const std::size_t buffer : {std::size_t{128}, std::size_t{512}}) {
+      const std::string expected =
+          qb::ProfileStore::readFromBytes(input->file, key.first, key.second, "d", buffer);
+      require(store.read(path, key.first, key.second, "d", buffer) == expected);
+      require(store.read(path, key.first, key.second, "d", buffer) == expected);
+    }
+  }
+
+  for (const auto& [section, key, value] : input->writes) {
+    const std::string before = fileBytes(path);
+    const std::vector<std::string> valuesBefore = valuesOf(before, keys);
+    const bool written = store.write(path, section, key, value);
+    const std::string after = fileBytes(path);
+    if (!written) {
+      require(after == before);
+      continue;
+    }
+    const bool plainNames = plain(section) && plain(key);
+    if (plainNames && plain(value) && value.size() < 4096) {
+      require(store.read(path, section, key, "<none>", 4096) == value);
+    }
+    if (!plainNames) continue;
+    const std::vector<std::string> valuesAfter = valuesOf(after, keys);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!sameKey(keys[i], {section, key})) require(valuesAfter[i] == valuesBefore[i]);
+    }
+  }
+  for (const Key& key : keys) {
+    require(store.read(path, key.first, key.second, "d", 512) ==
+            qb::ProfileStore::readFromBytes(fileBytes(path), key.first, key.second, "d", 512));
+  }
+
+  {
+    qb::ProfileStore batchStore;
+    qb::ProfileBatch batch(batchStore, batchPath);
+    for (const auto& [section, key, value] : input->writes) batchStore.write(batchPath, section, key, value);
+  }
+  require(fileBytes(batchPath) == fileBytes(path));
+  return 0;
+}
