@@ -219,6 +219,14 @@ TEST_F(Face, DroppedDataIsAFileListOnlyWhenItListsLocalFiles) {
       {"links only", {QUrl("https://example.org/")}, {}, false, {}},
       {"text", {}, QStringLiteral("words"), false, {}},
       {"non-ASCII name", {QUrl::fromLocalFile(QStringLiteral(u"/tmp/Café"))}, {}, true, {"/tmp/Caf\xC3\xA9"}},
+      // A name's bytes reach the program as they are, whatever they encode.
+      {"a name that is not UTF-8", {QUrl::fromEncoded("file:///tmp/Caf%E9")}, {}, true, {"/tmp/Caf\xE9"}},
+      {"a line break and a per cent sign",
+       {QUrl::fromEncoded("file:///tmp/a%0Ab%25")},
+       {},
+       true,
+       {"/tmp/a\nb%"}},
+      {"the local host named", {QUrl::fromEncoded("file://localhost/tmp/d")}, {}, true, {"/tmp/d"}},
   };
   for (const Case& c : cases) {
     probe.events.clear();

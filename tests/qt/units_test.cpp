@@ -34,6 +34,18 @@ TEST(Units, ControlEdgesAreRoundedSoNeighboursStayFlush) {
   }
 }
 
+TEST(Units, AWindowAsksTheWindowSystemForNoMoreThanItHolds) {
+  struct Case {
+    double left, top, width, height;
+    QRect pixels;
+  };
+  for (const Case& c : {Case{150, 150, 2500, 5000, QRect(10, 10, 167, 333)},
+                        Case{-1e12, 1e12, 1e11, 1e12, QRect(-32768, 32767, 32767, 32767)},
+                        Case{0, 0, -5, 0, QRect(0, 0, 1, 1)}}) {
+    EXPECT_EQ(windowRect(c.left, c.top, c.width, c.height, 15), c.pixels) << c.width << " x " << c.height;
+  }
+}
+
 TEST(Units, ColoursKeepRedInTheLowByte) {
   QPalette palette;
   palette.setColor(QPalette::Button, QColor(1, 2, 3));

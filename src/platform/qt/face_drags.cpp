@@ -42,12 +42,19 @@ int dropEffect(Qt::DropAction action) {
   }
 }
 
+// A local file's name as the bytes its URL encodes. Decoding them as UTF-8
+// would turn a name of another encoding into one that names no file.
+std::string localPathBytes(const QUrl& url) {
+  if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) return toPath(url.toLocalFile());
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
 // Files only when the data lists local files; anything else is other data.
 DropData dropDataFrom(const QMimeData* mime) {
   DropData data;
   if (!mime || !mime->hasUrls()) return data;
   for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) data.files.push_back(toPath(url.toLocalFile()));
+    if (url.isLocalFile()) data.files.push_back(localPathBytes(url));
   }
   data.hasFiles = !data.files.empty();
   return data;

@@ -32,9 +32,7 @@ private:
 
 QRect QtFace::outerRect(const FormView& view) const {
   const Form& form = *view.form;
-  return QRect(twipsToPixels(form.Left(), twipsPerPixel_), twipsToPixels(form.Top(), twipsPerPixel_),
-               std::max(1, twipsToPixels(form.Width(), twipsPerPixel_)),
-               std::max(1, twipsToPixels(form.Height(), twipsPerPixel_)));
+  return windowRect(form.Left(), form.Top(), form.Width(), form.Height(), twipsPerPixel_);
 }
 
 bool QtFace::wantsBypass(const FormView& view) const {

@@ -1,6 +1,9 @@
 #pragma once
 // The running copy of the program for this user and program folder, found
-// over a local socket named for both.
+// over a local socket named for both. The socket lives where only the user
+// can make one, and the process at its other end must run as the user: a
+// socket of anyone else is never trusted, and never keeps the bar from
+// starting.
 
 #include <QString>
 #include <functional>
@@ -10,6 +13,7 @@
 #include "platform/services.h"
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace qb {
 
@@ -28,13 +32,21 @@ public:
   // Asks the running copy to show, raise and activate its window `title`.
   bool activate(const std::string& title) override;
 
-  // The socket of a program folder: private to the user, one per folder.
+  // The socket of a program folder: its file in the user's runtime folder,
+  // else in a folder of the user's own under the temporary folder (made
+  // private, its owner checked); its bare name in the abstract namespace
+  // when neither can be trusted.
   static QString socketName(const std::string& programFolder);
+  // The name alone: one per user and program folder.
+  static QString socketFileName(const std::string& programFolder);
 
 private:
   void listen();
+  // A socket connected to the running copy of this user, or not connected.
+  void connectToRunning(QLocalSocket& socket) const;
 
   QString name_;
+  bool abstract_ = false; // a bare name, in the abstract namespace
   Activated activated_;
   std::unique_ptr<QLocalServer> server_;
 };

@@ -28,6 +28,15 @@ QRect controlRect(double left, double top, double width, double height, double t
   return QRect(x, y, right - x, bottom - y);
 }
 
+QRect windowRect(double left, double top, double width, double height, double twipsPerPixel) {
+  constexpr int kLowest = -32768;
+  constexpr int kHighest = 32767;
+  return QRect(std::clamp(twipsToPixels(left, twipsPerPixel), kLowest, kHighest),
+               std::clamp(twipsToPixels(top, twipsPerPixel), kLowest, kHighest),
+               std::clamp(twipsToPixels(width, twipsPerPixel), 1, kHighest),
+               std::clamp(twipsToPixels(height, twipsPerPixel), 1, kHighest));
+}
+
 namespace {
 
 QColor systemColor(int index, const QPalette& palette) {

@@ -26,6 +26,11 @@ int twipsToPixels(double twips, double twipsPerPixel);
 // size, so that controls placed edge to edge in twips stay edge to edge.
 QRect controlRect(double left, double top, double width, double height, double twipsPerPixel);
 
+// A window's outer rectangle in pixels, within what the window system can
+// hold: X11 keeps positions and sizes in 16 bits, so a hand-edited size of
+// any number of twips never reaches it whole. At least one pixel each way.
+QRect windowRect(double left, double top, double width, double height, double twipsPerPixel);
+
 // An RGB value as the program holds it (0x00BBGGRR), or a system colour
 // (0x800000nn, also seen as a negative 32-bit value) taken from `palette`.
 QColor colorFromValue(double value, const QPalette& palette);
