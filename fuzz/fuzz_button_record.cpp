@@ -5,36 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/profile.h"
 #include "platform/values.h"
+#include "scratch_folder.h"
 #include "settings/records.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class Scratch {
-public:
-  Scratch() {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "quillbay-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = (fs::path(pattern) / "Quillbay.ini").string();
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(fs::path(path_).parent_path(), ignored);
-  }
-  const std::string& path() const { return path_; }
-
-private:
-  std::string path_;
-};
 
 void require(bool holds) {
   if (!holds) __builtin_trap();
@@ -48,13 +27,13 @@ std::string readBackField(std::string_view field) {
 
 // Writes a record the program may store and reads it back through the file.
 void requireRoundTrip(const qb::ButtonRecord& record) {
-  static const Scratch scratch;
+  static const qb::fuzz::ScratchFolder scratch;
   const std::string text = qb::formatButtonRecord(record);
   if (qb::recordFault(text) != qb::RecordFault::none) return;
   qb::ProfileStore store;
-  require(store.write(scratch.path(), "Buttons", "Button1", text));
-  const auto back =
-      qb::parseButtonRecord(store.read(scratch.path(), "Buttons", "Button1", "", qb::kRecordBuffer));
+  require(store.write(scratch.file("Quillbay.ini"), "Buttons", "Button1", text));
+  const auto back = qb::parseButtonRecord(
+      store.read(scratch.file("Quillbay.ini"), "Buttons", "Button1", "", qb::kRecordBuffer));
   require(back.has_value());
   require(back->path == record.path);
   require(back->section == record.section);

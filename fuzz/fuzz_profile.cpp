@@ -17,32 +17,12 @@
 
 #include "platform/profile.h"
 #include "platform/values.h"
+#include "scratch_folder.h"
 #include "support/profile_input.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using Key = std::pair<std::string, std::string>; // section, key
-
-// A folder for the fuzzer's files, in memory where the system offers one.
-class Scratch {
-public:
-  Scratch() {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "quillbay-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  std::string file(const char* name) const { return (folder_ / name).string(); }
-
-private:
-  fs::path folder_;
-};
 
 std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -108,7 +88,7 @@ void require(bool holds) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Scratch scratch;
+  static const qb::fuzz::ScratchFolder scratch;
   const auto input =
       qb::test::decodeProfileInput(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input) return 0;
