@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -33,17 +34,31 @@ using test::TempFolder;
 
 constexpr int kKills = 200;
 
-// About 69 KB: 200 buttons with long paths and texts, as a full bar has.
-std::string fullSettings() {
+// About 32 KB: 100 buttons with long paths and texts. Fewer buttons than a
+// full bar keep each start short, so that the kills take little time.
+std::string settingsWithButtons() {
   std::string bytes = "[Options]\r\nWindowLeft=500\r\nSectionNum=2\r\n[Buttons]\r\n";
-  for (int k = 1; k <= 200; ++k) {
+  for (int k = 1; k <= 100; ++k) {
     const std::string n = std::to_string(k);
-    bytes += "Button" + n + "=/usr/share/applications/programs/of/this/user/program-number-" + n +
+    bytes += "Button" + n +
+             "=/usr/share/applications/programs/of/this/user/in/a/deep/folder/program-number-" + n +
              "-with-a-long-name\xFF" + std::to_string(1 + k % 2) + "\xFF" + "The tooltip of program " + n +
-             " which says what it does, at some length\xFF" + "Program " + n +
-             "\xFF/usr/share/icons/hicolor/48x48/apps/program-" + n + ".png\r\n";
+             " which says what it does, at some length, and then at more length\xFF" + "Program " + n +
+             "\xFF/usr/share/icons/hicolor/48x48/apps/in/a/deep/folder/program-" + n + ".png\r\n";
   }
   return bytes;
+}
+
+// The identity of one version of a file: a save replaces the file, so both
+// change with each.
+std::pair<ino_t, timespec> versionOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return {info.st_ino, info.st_ctim};
+}
+
+bool sameVersion(const std::pair<ino_t, timespec>& a, const std::pair<ino_t, timespec>& b) {
+  return a.first == b.first && a.second.tv_sec == b.second.tv_sec && a.second.tv_nsec == b.second.tv_nsec;
 }
 
 // The saves the killed bar runs over and over.
@@ -75,7 +90,7 @@ protected:
 };
 
 TEST_F(CrashTest, AKilledSaveLeavesTheOldOrTheNewWholeFileAndItsCopyGoesAtTheNextStart) {
-  const std::string initial = fullSettings();
+  const std::string initial = settingsWithButtons();
 
   // Every whole file the saves write, from clean runs of each prefix of two
   // cycles; later cycles write the same files again.
@@ -88,61 +103,50 @@ TEST_F(CrashTest, AKilledSaveLeavesTheOldOrTheNewWholeFileAndItsCopyGoesAtTheNex
     ASSERT_EQ(runBar(clean, commands)->waitFor(std::chrono::seconds(30)), 0);
     wholeFiles.insert(fileBytes(clean.file("Quillbay.ini")));
   }
-  // How long a start takes here, so that the kills fall from start-up into
-  // the first few saves.
-  TempFolder timed;
-  timed.write("Quillbay.ini", initial);
-  const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(runBar(timed, {})->waitFor(std::chrono::seconds(30)), 0);
-  const auto startUp =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-
   std::vector<std::string> endless;
   for (int i = 0; i < 2000; ++i) endless.insert(endless.end(), kSaveCycle.begin(), kSaveCycle.end());
   TempFolder folder;
   const std::string path = folder.file("Quillbay.ini");
   folder.write("Quillbay.ini", initial);
   std::mt19937 random(20240531);
-  std::uniform_int_distribution<long> delay(startUp.count(), startUp.count() + 20);
+  std::uniform_int_distribution<int> delay(0, 25);
 
-  std::set<std::string> leftBehind; // copies of killed saves, not yet past a start
+  std::set<std::string> leftBehind; // copies of killed saves
   int killsLeavingACopy = 0;
-  int startsSeen = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const auto before = versionOf(path);
     auto bar = runBar(folder, endless);
+    // Once the bar saves, or begins to, its start is over: the copies of
+    // earlier kills must be gone. The kill falls at a random moment of the
+    // saves that follow.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto saving = [&] {
+      const std::set<std::string> copies = temporaries(folder);
+      return !sameVersion(versionOf(path), before) ||
+             std::any_of(copies.begin(), copies.end(),
+                         [&](const std::string& name) { return !leftBehind.contains(name); });
+    };
+    while (!saving()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the bar never saved";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
     bar->kill();
 
     ASSERT_TRUE(wholeFiles.contains(fileBytes(path))) << "a torn or unknown settings file";
-    // A bar that saved, or began to, was past its start: the copies of
-    // earlier kills were gone by then.
-    struct stat after {};
-    ASSERT_EQ(::stat(path.c_str(), &after), 0);
-    const bool saved = after.st_ino != before.st_ino || after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
-                       after.st_ctim.tv_nsec != before.st_ctim.tv_nsec;
     const std::set<std::string> copies = temporaries(folder);
-    const bool beganToSave = std::any_of(copies.begin(), copies.end(),
-                                         [&](const std::string& name) { return !leftBehind.contains(name); });
-    if (saved || beganToSave) {
-      ++startsSeen;
-      for (const std::string& name : leftBehind) EXPECT_FALSE(copies.contains(name)) << name;
-      leftBehind.clear();
-    }
-    for (const std::string& name : copies) {
-      if (leftBehind.insert(name).second) ++killsLeavingACopy;
-    }
+    for (const std::string& name : leftBehind)
+      EXPECT_FALSE(copies.contains(name)) << name << " outlived a start";
+    leftBehind = copies;
+    if (!copies.empty()) ++killsLeavingACopy;
   }
-  // The kills did fall inside saves and after start-ups.
+  // Some kills did fall inside a save.
   EXPECT_GT(killsLeavingACopy, 0);
-  EXPECT_GT(startsSeen, kKills / 2);
 
   ASSERT_EQ(runBar(folder, {"close"})->waitFor(std::chrono::seconds(30)), 0);
   EXPECT_TRUE(temporaries(folder).empty());
-  std::cout << "[ kills ] " << kKills << " kills, " << killsLeavingACopy << " left a copy behind, "
-            << startsSeen << " past a start\n";
+  std::cout << "[ kills ] " << kKills << " kills, " << killsLeavingACopy << " left a copy behind\n";
 }
 
 } // namespace
