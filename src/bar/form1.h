@@ -97,6 +97,22 @@ public:
   void buttonBG_DragOver(Control* Source, double X, double Y, int State);
   void Form_DragOver(Control* Source, double X, double Y, int State);
 
+  // The button menu.
+  void addbuttontext_Click();
+  void tooltip_Click();
+  void deltip_Click();
+  void delbuttext_Click();
+  void reseticon_Click();
+  void icon_Click();
+  void delete_Click();
+  void deleteall_Click();
+
+  // Fonts and colours.
+  void bFont_Click();
+  void fonts_Click();
+  void buttonBG_MouseDown(int Button, int Shift, double X, double Y);
+  void colors_Click(int Index);
+
 protected:
   void design() override;
 
@@ -110,6 +126,8 @@ private:
   void registerEjectHandlers();
   void registerSystemHandlers();
   void registerEditModeHandlers();
+  void registerButtonCommandHandlers();
+  void registerFontColorHandlers();
   // The steps the three system buttons share, ending with their own exit.
   void SystemButtonClick(void (Form1::*exitProcedure)());
   // Adds every dropped file as a button of `section`.

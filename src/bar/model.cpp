@@ -83,7 +83,8 @@ void Module1::LoadButtons() {
     } else {
       if (isShortcutName(iconSource) || isProgramInfoName(iconSource))
         iconSource = resolveInFolder(platform.programFolder, iconSource);
-      DrawButtonIcon(iconSource, static_cast<std::int16_t>(s));
+      DrawButtonIcon(iconSource, static_cast<std::int16_t>(s),
+                     ButtonIcon[slot].empty() ? IconKind::OfTarget : IconKind::Chosen);
     }
   }
   ApplyFonts();
@@ -104,13 +105,14 @@ void Module1::SetSectionSize(std::int16_t index, std::int16_t size) {
   LoadButtons();
 }
 
-void Module1::DrawButtonIcon(const std::string& path, std::int16_t index) {
+void Module1::DrawButtonIcon(const std::string& path, std::int16_t index, IconKind kind) {
   if (index < 0 || index > kMaxButtons) return;
   Form1& form = form1();
   Control& surface = form.Picture1();
   surface.setPicture({});
   surface.setAutoRedraw(true);
-  surface.setPicture(platform.icons.iconFor(path));
+  surface.setPicture(kind == IconKind::Chosen ? platform.icons.chosenIconFor(path)
+                                              : platform.icons.iconFor(path));
   form.buttonObj(index).setPicture(surface.Picture());
 }
 
@@ -131,27 +133,6 @@ void Module1::RemoveButton(std::int16_t number) {
   button.setCaption("");
   button.setToolTipText("");
   button.setVisible(false);
-}
-
-void Module1::ApplyFonts() {
-  if (sFontName.empty() && bFontName.empty()) return;
-  Form1& form = form1();
-  auto apply = [](Control& control, const std::string& name, std::int16_t size, std::int16_t bold,
-                  std::int16_t italic) {
-    control.setFontName(name);
-    control.setFontSize(size);
-    control.setFontBold(bold != 0);
-    control.setFontItalic(italic != 0);
-  };
-  if (!sFontName.empty()) {
-    for (int i = 0; i < kMaxSections; ++i)
-      apply(form.sectionButton(i), sFontName, sFontSize, sFontBold, sFontItalic);
-    MarkCurrentSection(-1);
-  }
-  if (!bFontName.empty()) {
-    for (int i = 0; i < kMaxButtons; ++i)
-      apply(form.buttonObj(i), bFontName, bFontSize, bFontBold, bFontItalic);
-  }
 }
 
 } // namespace qb

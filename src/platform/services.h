@@ -137,6 +137,10 @@ public:
   // The desktop's icon for a file, folder or drive, drawn at 32 px on the
   // light-grey 36 x 36 picture.
   virtual Picture iconFor(const std::string& path) = 0;
+  // A file the user chose as a button's icon: an image file (PNG, SVG, XPM,
+  // ICO) shown as itself, scaled into the icon's place; any other file as
+  // iconFor shows it.
+  virtual Picture chosenIconFor(const std::string& path) = 0;
 };
 
 class Sound {

@@ -226,6 +226,10 @@ void Module1::registerRoutines() {
   addRoutine("MoveButton", [this, int16Arg](const auto& a) { MoveButton(int16Arg(a, 0), int16Arg(a, 1)); });
   addRoutine("MoveSection", [this, int16Arg](const auto& a) { MoveSection(int16Arg(a, 0), int16Arg(a, 1)); });
   addRoutine("ApplyFonts", [this](const auto&) { ApplyFonts(); });
+  addRoutine("EditButtonText", [this](const auto&) { EditButtonText(); });
+  addRoutine("EditTooltip", [this](const auto&) { EditTooltip(); });
+  addRoutine("DeleteTooltip", [this](const auto&) { DeleteTooltip(); });
+  addRoutine("DeleteButtonText", [this](const auto&) { DeleteButtonText(); });
   addRoutine("PlaySoundCue", [this](const auto& a) {
     PlaySoundCue(textArg(a, 0), numberArg(a, 1) != 0 || textArg(a, 1) == "True");
   });

@@ -141,7 +141,9 @@ public:
   void LoadButtons();
   void MarkCurrentSection(std::int16_t bold);
   void SetSectionSize(std::int16_t index, std::int16_t size);
-  void DrawButtonIcon(const std::string& path, std::int16_t index);
+  // The icon of a button's target, or of a file the user chose as its icon.
+  enum class IconKind { OfTarget, Chosen };
+  void DrawButtonIcon(const std::string& path, std::int16_t index, IconKind kind = IconKind::OfTarget);
   void RemoveButton(std::int16_t number);
   // Size code of a section, for any section number the model may hold.
   std::int16_t SizeOfSection(int section) const;
@@ -175,6 +177,12 @@ public:
   // Moves the section at 0-based place `from` to place `to`, the sections
   // between shifting by one place, with their buttons.
   void MoveSection(std::int16_t from, std::int16_t to);
+
+  // ---- Button commands
+  void EditButtonText();
+  void EditTooltip();
+  void DeleteTooltip();
+  void DeleteButtonText();
 
   // ---- Fonts
   void ApplyFonts();

@@ -168,6 +168,7 @@ private:
 class HeadlessIcons : public Icons {
 public:
   Picture iconFor(const std::string& path) override;
+  Picture chosenIconFor(const std::string& path) override;
 };
 
 class HeadlessSound : public Sound {

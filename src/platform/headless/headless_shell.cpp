@@ -51,6 +51,10 @@ Picture HeadlessIcons::iconFor(const std::string& path) {
   return picture;
 }
 
+Picture HeadlessIcons::chosenIconFor(const std::string& path) {
+  return iconFor(path);
+}
+
 void HeadlessFiles::deleteMatching(const std::string& folder, const std::string& pattern) {
   s.record("delete " + quoteText(folder + "/" + pattern));
   files.deleteMatching(folder, pattern);
