@@ -26,13 +26,19 @@ int drawnPixels(const Picture& picture) {
   return drawn;
 }
 
-TEST(QtIcons, EveryKindOfItemGetsAnIconOnTheGreyPicture) {
-  TempFolder folder;
-  const std::string document = folder.write("notes.txt", "words");
+// A file with the execute bit that starts like a binary.
+std::string writeProgram(TempFolder& folder) {
   const std::string program = folder.write("run", "\x7F"
                                                   "ELF");
   std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
                                std::filesystem::perm_options::add);
+  return program;
+}
+
+TEST(QtIcons, EveryKindOfItemGetsAnIconOnTheGreyPicture) {
+  TempFolder folder;
+  const std::string document = folder.write("notes.txt", "words");
+  const std::string program = writeProgram(folder);
   QtIcons icons;
   for (const std::string& path :
        {folder.path(), document, program, folder.file("missing.pdf"), std::string("/")}) {
@@ -160,10 +166,7 @@ TEST(QtIcons, AChosenPictureFileShowsAsItselfInTheIconsPlace) {
 TEST(QtIcons, AnyOtherChosenFileShowsTheDesktopsIconForIt) {
   TempFolder folder;
   const std::string document = folder.write("notes.txt", "words");
-  const std::string program = folder.write("run", "\x7F"
-                                                  "ELF");
-  std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
-                               std::filesystem::perm_options::add);
+  const std::string program = writeProgram(folder);
   const std::string broken = folder.write("broken.png", "no picture in here");
   const std::string entry = folder.write("app.desktop", "[Desktop Entry]\nType=Application\nExec=app\n");
   const std::string iconFile = writePicture(folder, "blue.png", 32, 32, 0xFF0000FF, "PNG");
