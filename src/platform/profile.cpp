@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <unordered_map>
@@ -330,9 +331,10 @@ int createTemporary(const std::filesystem::path& folder, const std::string& name
 
 // Replaces the file at `path` with `bytes` through a temporary file in the
 // same folder, so that readers see the old or the new file, never a torn one.
-// `written` receives the identity of the new file.
+// `written` receives the identity of the new file. With `commit`, the complete
+// new file replaces the old one only when `commit` returns true.
 bool replaceFile(const std::string& path, std::string_view bytes, const std::optional<struct stat>& original,
-                 struct stat& written) {
+                 struct stat& written, const std::function<bool()>& commit) {
   const std::filesystem::path target(path);
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -361,7 +363,15 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
       !file.close()) {
     return fail();
   }
+  if (commit && !commit()) {
+    return fail();
+  }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    // Once `commit` has run, the new file may be the only copy of what it
+    // holds (the caller may have removed another file): keep it.
+    if (commit) {
+      return false;
+    }
     return fail();
   }
   // Make the rename itself durable; the new file is in place either way.
@@ -468,7 +478,7 @@ bool ProfileStore::write(const std::string& path, std::string_view section, std:
   return store(path, std::move(edited));
 }
 
-bool ProfileStore::store(const std::string& path, std::string edited) {
+bool ProfileStore::store(const std::string& path, std::string edited, const std::function<bool()>& commit) {
   const std::string target = writeTarget(path);
   struct stat info {};
   std::optional<struct stat> original;
@@ -477,7 +487,7 @@ bool ProfileStore::store(const std::string& path, std::string edited) {
     original = info;
   }
   struct stat written {};
-  if (!replaceFile(target, edited, original, written)) {
+  if (!replaceFile(target, edited, original, written, commit)) {
     return false;
   }
   // Cache what was written, so the next read needs no parse. The rename moved
@@ -497,14 +507,36 @@ void ProfileStore::beginBatch(const std::string& path) {
   batchPath_ = path;
   batchFailed_ = false;
   pending_.reset();
+  batchConditions_.clear();
+  batchAbandoned_ = false;
 }
 
-bool ProfileStore::endBatch() {
-  if (batchDepth_ == 0 || --batchDepth_ > 0) return true;
+bool ProfileStore::endBatch(std::function<bool()> commit) {
+  if (batchDepth_ == 0) return true;
+  if (commit) batchConditions_.push_back(std::move(commit));
+  if (--batchDepth_ > 0) return true;
   std::unique_ptr<CachedFile> pending = std::move(pending_);
+  std::vector<std::function<bool()>> conditions = std::move(batchConditions_);
+  batchConditions_.clear();
+  if (batchAbandoned_) return false;
   if (!pending) return true;
   if (batchFailed_) return false;
-  return store(batchPath_, pending->bytes);
+  std::function<bool()> all;
+  if (!conditions.empty()) {
+    all = [&conditions] {
+      for (const auto& condition : conditions) {
+        if (!condition()) return false;
+      }
+      return true;
+    };
+  }
+  return store(batchPath_, pending->bytes, all);
+}
+
+void ProfileStore::abandonBatch() {
+  if (batchDepth_ == 0) return;
+  batchAbandoned_ = true;
+  endBatch();
 }
 
 std::string ProfileStore::readFromBytes(std::string_view bytes, std::string_view section,

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -39,8 +41,17 @@ public:
   // between see them. Batches nest; only the outermost one writes. endBatch
   // returns false, and the file stays as it was, when the file cannot be
   // written.
+  //
+  // A `commit` given to endBatch, at any depth, holds for that write: once
+  // the new file is complete on disk beside the old one, every commit runs
+  // in order, and the new file takes the old one's place only when all
+  // return true; else it is removed and the file stays as it was. No commit
+  // runs when the new file could not be written.
   void beginBatch(const std::string& path);
-  bool endBatch();
+  bool endBatch(std::function<bool()> commit = {});
+  // Ends one level like endBatch, and the outermost end then writes nothing
+  // and runs no commit: the work that made the writes was given up.
+  void abandonBatch();
 
   // How many times a file has been parsed; for tests and benchmarks.
   std::uint64_t parseCount() const { return parses_; }
@@ -52,8 +63,9 @@ public:
 
 private:
   struct CachedFile;
-  // Writes `edited` over the file at `path` and caches it.
-  bool store(const std::string& path, std::string edited);
+  // Writes `edited` over the file at `path` and caches it; with `commit`,
+  // only when it returns true once the new file is complete.
+  bool store(const std::string& path, std::string edited, const std::function<bool()>& commit = {});
 
   std::map<std::string, std::unique_ptr<CachedFile>> cache_;
   std::uint64_t parses_ = 0;
@@ -63,6 +75,8 @@ private:
   bool batchFailed_ = false;
   // The batch's file as it will be written; null until the first write.
   std::unique_ptr<CachedFile> pending_;
+  std::vector<std::function<bool()>> batchConditions_;
+  bool batchAbandoned_ = false;
 };
 
 // A batch of writes to one file for the life of the object.
