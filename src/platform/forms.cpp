@@ -403,6 +403,12 @@ void Form::PopupMenu(Control& menu) {
   if (auto* presenter = forms_.menuPresenter()) presenter->popup(*this, menu);
 }
 
+Picture Form::Snapshot() {
+  if (!loaded_) return {};
+  if (auto* pictures = forms_.windowPictures()) return pictures->pictureOf(*this);
+  return {};
+}
+
 Control* Form::find(std::string_view name, int index) const {
   for (auto* control : order_) {
     if (control->index() == index && control->name() == name) return control;

@@ -28,6 +28,8 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::shared_ptr<const std::vector<std::uint32_t>> pixels;
+  // The twips one pixel covers: 15 for the desktop's icons, drawn for 96 dpi.
+  double twipsPerPixel = 15;
   bool empty() const { return source.empty() && !pixels; }
 };
 
@@ -106,6 +108,16 @@ public:
   virtual void popup(Form& form, Control& menu) = 0;
 };
 
+// Draws a form's window as the screen shows it; the face does it, the
+// headless face stands in with a picture of the right size.
+class WindowPictures {
+public:
+  virtual ~WindowPictures() = default;
+  // The inside of the form's window as it looks now; empty when the form
+  // has no window.
+  virtual Picture pictureOf(Form& form) = 0;
+};
+
 // What an OLE drop carries: a file list (clipboard format 15) or other data.
 struct DropData {
   bool hasFiles = false;
@@ -123,6 +135,7 @@ struct EventArgs {
   int effect = 0; // OLE drop effect
   DropData* data = nullptr;
   Control* source = nullptr; // control being dragged
+  int keyCode = 0;           // virtual-key code of a key event (27 Escape)
 };
 
 // How a handler's arguments are given (by the face, or in a headless script).
@@ -133,6 +146,7 @@ enum class HandlerShape {
   OleDrag,  // [Index] data, then Effect Button Shift X Y
   Drag,     // [Index] Source X Y
   DragOver, // [Index] Source X Y State
+  Key,      // [Index] KeyCode Shift
 };
 
 struct Handler {
@@ -304,6 +318,8 @@ public:
 
   void SetFocus();
   void PopupMenu(Control& menu);
+  // The window as it looks now, inside its frame; empty without a face.
+  Picture Snapshot();
 
   // Controls, by name and array index.
   Control* find(std::string_view name, int index = -1) const;
@@ -360,6 +376,8 @@ public:
   void removeObserver(FormsObserver* observer);
   void setMenuPresenter(MenuPresenter* presenter) { presenter_ = presenter; }
   MenuPresenter* menuPresenter() const { return presenter_; }
+  void setWindowPictures(WindowPictures* pictures) { pictures_ = pictures; }
+  WindowPictures* windowPictures() const { return pictures_; }
 
   // Primary screen size in twips.
   double screenWidth() const { return screenWidth_; }
@@ -384,6 +402,7 @@ public:
 private:
   std::vector<FormsObserver*> observers_;
   MenuPresenter* presenter_ = nullptr;
+  WindowPictures* pictures_ = nullptr;
   std::vector<Form*> forms_;
   double screenWidth_ = 19200;
   double screenHeight_ = 14400;

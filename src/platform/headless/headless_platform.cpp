@@ -141,6 +141,7 @@ void HeadlessPlatform::attach(Forms& forms) {
   state_->forms = &forms;
   forms.addObserver(&services_->recorder);
   forms.setMenuPresenter(&services_->recorder);
+  forms.setWindowPictures(&services_->recorder);
   forms.setScreen(state_->screenWidth, state_->screenHeight);
 }
 
@@ -148,6 +149,7 @@ void HeadlessPlatform::detach() {
   if (!state_->forms) return;
   state_->forms->removeObserver(&services_->recorder);
   if (state_->forms->menuPresenter() == &services_->recorder) state_->forms->setMenuPresenter(nullptr);
+  if (state_->forms->windowPictures() == &services_->recorder) state_->forms->setWindowPictures(nullptr);
   state_->forms = nullptr;
 }
 

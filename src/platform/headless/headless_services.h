@@ -225,6 +225,8 @@ public:
   bool exists(const std::string& path) override;
   bool isDirectory(const std::string& path) override;
   std::string copyFile(const std::string& source, const std::string& destination) override;
+  std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) override;
+  bool isReadOnly(const std::string& path) override;
 
 private:
   HeadlessState& s;
@@ -240,8 +242,9 @@ private:
   HeadlessState& s;
 };
 
-// Records what happens to the forms, and stands in for the pop-up menus.
-class FormsRecorder : public FormsObserver, public MenuPresenter {
+// Records what happens to the forms, and stands in for the pop-up menus and
+// the pictures of windows.
+class FormsRecorder : public FormsObserver, public MenuPresenter, public WindowPictures {
 public:
   explicit FormsRecorder(HeadlessState& state) : s(state) {}
   void formLoaded(Form& form) override;
@@ -251,6 +254,8 @@ public:
   void topMostRequested(Form& form, bool onTop) override;
   void focusRequested(Form& form, Control* control) override;
   void popup(Form& form, Control& menu) override;
+  // A picture without pixels, named after the form, of the form's size.
+  Picture pictureOf(Form& form) override;
 
 private:
   HeadlessState& s;

@@ -77,4 +77,13 @@ std::string HeadlessFiles::copyFile(const std::string& source, const std::string
   return files.copyFile(source, destination);
 }
 
+std::optional<std::string> HeadlessFiles::findIgnoringCase(const std::string& folder,
+                                                           const std::string& name) {
+  return files.findIgnoringCase(folder, name);
+}
+
+bool HeadlessFiles::isReadOnly(const std::string& path) {
+  return files.isReadOnly(path);
+}
+
 } // namespace qb

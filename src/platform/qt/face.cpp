@@ -22,6 +22,7 @@ QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*
   }
   forms_.addObserver(this);
   forms_.setMenuPresenter(this);
+  forms_.setWindowPictures(this);
   for (Form* form : forms_.all()) {
     if (form->Loaded()) createWindow(*form);
   }
@@ -30,6 +31,7 @@ QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*
 QtFace::~QtFace() {
   forms_.removeObserver(this);
   if (forms_.menuPresenter() == this) forms_.setMenuPresenter(nullptr);
+  if (forms_.windowPictures() == this) forms_.setWindowPictures(nullptr);
   for (auto& [form, view] : views_) delete view->window.data();
 }
 
@@ -60,6 +62,16 @@ bool QtFace::activateByTitle(const std::string& title) {
     return true;
   }
   return false;
+}
+
+Picture QtFace::pictureOf(Form& form) {
+  FormView* view = viewOf(form);
+  if (!view || !view->window) return {};
+  const QPixmap pixmap = view->window->grab();
+  Picture picture = pictureFromImage(form.name(), pixmap.toImage());
+  // Pixels of a high-density screen cover fewer twips each.
+  picture.twipsPerPixel = twipsPerPixel_ / pixmap.devicePixelRatio();
+  return picture;
 }
 
 // ---------------------------------------------------------------- forms to windows

@@ -22,7 +22,7 @@ class QMouseEvent;
 
 namespace qb {
 
-class QtFace final : public FormsObserver, public MenuPresenter {
+class QtFace final : public FormsObserver, public MenuPresenter, public WindowPictures {
 public:
   // Watches `forms`, presents their menus and gives them the primary
   // screen's size in twips.
@@ -57,6 +57,10 @@ public:
   // MenuPresenter: the menu at the pointer; the chosen item's Click runs
   // after the menu has closed.
   void popup(Form& form, Control& menu) override;
+
+  // WindowPictures: the window's inside as drawn now, at the screen's
+  // resolution.
+  Picture pictureOf(Form& form) override;
 
 private:
   class Router;
@@ -113,6 +117,9 @@ private:
   void showControlDragImage(ControlDrag& drag);
   QWidget* controlDragTargetAt(const ControlDrag& drag, QPointF global) const;
   void raiseControlDragEvent(QWidget* target, Control& source, QPointF global, const char* event, int state);
+  // Raises the form's Form_KeyDown for a key that reached its window; true
+  // when that took the form down.
+  bool keyEvent(Form& form, QEvent* event);
   void raiseClick(QWidget* widget);
   void userResized(FormView& view);
   void userMoved(FormView& view);

@@ -225,9 +225,11 @@ void QtFace::applyPicture(Control& control, QWidget* widget) {
   QImage image = imageFromPicture(picture);
   if (image.isNull() && !picture.source.empty()) image.load(fromPath(picture.source));
   const QPixmap pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-  // Pictures are drawn pixel for pixel at 96 dpi and grow with the twips.
-  const QSize size(static_cast<int>(std::lround(image.width() * 15.0 / twipsPerPixel_)),
-                   static_cast<int>(std::lround(image.height() * 15.0 / twipsPerPixel_)));
+  // Pictures cover their own twips (icons are drawn for 96 dpi) and grow
+  // with the twips.
+  const double scale = picture.twipsPerPixel / twipsPerPixel_;
+  const QSize size(static_cast<int>(std::lround(image.width() * scale)),
+                   static_cast<int>(std::lround(image.height() * scale)));
   if (auto* button = dynamic_cast<CommandButtonWidget*>(widget)) {
     button->setGraphical(std::lround(control.number(Property::Style)) == 1);
     button->setPicture(pixmap, size);
