@@ -17,8 +17,20 @@ constexpr const char* kDefaultColor = "8421504";
 } // namespace
 
 void Module1::LoadSections() {
-  SectionCount = roundToInt16(leadingNumber(ReadOption("SectionNum", "1")));
-  CurrentSection = roundToInt16(leadingNumber(ReadOption("LastSection", "1")));
+  ReadSectionList(settingsPath(), "-1");
+  for (int n = 1; n <= kMaxSections; ++n) {
+    SectionColor[static_cast<std::size_t>(n)] = roundToInt32(
+        leadingNumber(ReadKey("Sections", "Color" + std::to_string(n), kDefaultColor, kOptionBuffer)));
+  }
+  MarkCurrentSection(-1);
+}
+
+void Module1::ReadSectionList(const std::string& file, const char* sizeDefault) {
+  auto option = [&](const std::string& key, const std::string& defaultValue) {
+    return profile.read(file, "Options", key, defaultValue, kOptionBuffer);
+  };
+  SectionCount = roundToInt16(leadingNumber(option("SectionNum", "1")));
+  CurrentSection = roundToInt16(leadingNumber(option("LastSection", "1")));
   if (SectionCount > kMaxSections) SectionCount = kMaxSections;
   // A hand-edited count of 0 or less still gives one section, and a last
   // section that does not exist shows the first.
@@ -30,19 +42,14 @@ void Module1::LoadSections() {
     const auto index = static_cast<std::size_t>(n - 1);
     form.sectionButton(n - 1).setFontBold(false);
     const std::string fallback = "Section " + std::to_string(n);
-    std::string name = trimSpaces(ReadOption("Section" + std::to_string(n) + "Name", fallback));
+    std::string name = trimSpaces(option("Section" + std::to_string(n) + "Name", fallback));
     while (!name.empty() && static_cast<unsigned char>(name.back()) < 14) name.pop_back();
     // A name of control characters alone is as empty as no name.
     if (name.empty()) name = fallback;
     SectionName[index] = name;
     SectionSize[index] =
-        roundToInt16(leadingNumber(ReadOption("Section" + std::to_string(n) + "Size", "-1")));
+        roundToInt16(leadingNumber(option("Section" + std::to_string(n) + "Size", sizeDefault)));
   }
-  for (int n = 1; n <= kMaxSections; ++n) {
-    SectionColor[static_cast<std::size_t>(n)] = roundToInt32(
-        leadingNumber(ReadKey("Sections", "Color" + std::to_string(n), kDefaultColor, kOptionBuffer)));
-  }
-  MarkCurrentSection(-1);
 }
 
 std::int16_t Module1::SizeOfSection(int section) const {

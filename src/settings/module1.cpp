@@ -3,7 +3,10 @@
 #include <charconv>
 
 #include "bar/form1.h"
+#include "help/about.h"
+#include "help/tour.h"
 #include "platform/values.h"
+#include "settings/convert_notice.h"
 #include "settings/splash.h"
 #include "window/form2.h"
 #include "window/frmtray.h"
@@ -13,7 +16,8 @@ namespace qb {
 Module1::Module1(Platform& host)
     : platform(host), form1_(std::make_unique<Form1>(*this, forms)),
       splash_(std::make_unique<frmSplash>(forms)), form2_(std::make_unique<Form2>(*this, forms)),
-      tray_(std::make_unique<frmTray>(*this, forms)) {
+      tray_(std::make_unique<frmTray>(*this, forms)), convertNotice_(std::make_unique<fConvert>(forms)),
+      about_(std::make_unique<frmAbout>(*this, forms)), tour_(std::make_unique<frmTour>(*this, forms)) {
   registerRoutines();
 }
 
@@ -244,6 +248,11 @@ void Module1::registerRoutines() {
   addRoutine("frmTray.TrayRemove", [this](const auto&) { tray_->TrayRemove(); });
   addRoutine("frmTray.BringBack", [this](const auto&) { tray_->BringBack(); });
   addRoutine("ActivatedByLaterCopy", [this](const auto& a) { ActivatedByLaterCopy(textArg(a, 0)); });
+  addRoutine("ConvertOldSettings", [this](const auto&) { ConvertOldSettings(); });
+  addRoutine("LoadOldOptions", [this](const auto&) { LoadOldOptions(); });
+  addRoutine("LoadOldSections", [this](const auto&) { LoadOldSections(); });
+  addRoutine("LoadOldButtons", [this](const auto&) { LoadOldButtons(); });
+  addRoutine("FinishConversion", [this](const auto&) { FinishConversion(); });
 }
 
 } // namespace qb

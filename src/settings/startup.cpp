@@ -4,6 +4,7 @@
 
 #include "bar/form1.h"
 #include "platform/values.h"
+#include "settings/convert_notice.h"
 #include "settings/module1.h"
 #include "settings/splash.h"
 #include "window/frmtray.h"
@@ -83,7 +84,17 @@ void Module1::StartUp() {
   // A close that came during a yield has ended the program: nothing more is
   // loaded or shown.
   if (ended) return;
-  ignoringErrors(*this, [&] { LoadSettings(); });
+  if (findOldSettings()) {
+    ignoringErrors(*this, [&] {
+      convertNotice().Show();
+      platform.loop.sleep(5);
+      platform.loop.yield();
+    });
+    if (!ended) ignoringErrors(*this, [&] { ConvertOldSettings(); });
+    ignoringErrors(*this, [&] { convertNotice().Unload(); });
+  } else {
+    ignoringErrors(*this, [&] { LoadSettings(); });
+  }
   ignoringErrors(*this, [&] { splash().Unload(); });
   if (ended) return;
   ignoringErrors(*this, [&] { SettingsLoaded = 1; });
@@ -121,20 +132,23 @@ void Module1::LoadOptions() {
   SetOnTop(form1(), EnableOnTop != 0);
 }
 
+void Module1::ShowWelcome() {
+  splash().Show();
+  platform.loop.yield();
+  platform.loop.yield();
+  platform.loop.sleep(5);
+  platform.loop.yield();
+  platform.loop.yield();
+  if (ended) return;
+  PlaySoundCue("welcome", false);
+}
+
 void Module1::LoadSettings() {
   Form1& form = form1();
   LoadOptions();
 
-  if (SettingsLoaded == 0) {
-    splash().Show();
-    platform.loop.yield();
-    platform.loop.yield();
-    platform.loop.sleep(5);
-    platform.loop.yield();
-    platform.loop.yield();
-    if (ended) return;
-    PlaySoundCue("welcome", false);
-  }
+  if (SettingsLoaded == 0) ShowWelcome();
+  if (ended) return;
 
   const std::string ejectDefault = trimSpaces(ReadOption("EjectDefault", "a"));
   EjectIndex = 0;
@@ -180,6 +194,11 @@ void Module1::LoadSettings() {
   LoadSections();
   LoadButtons();
 
+  ArrangeAsSaved();
+}
+
+void Module1::ArrangeAsSaved() {
+  Form1& form = form1();
   // A bar saved shaded comes up shaded again, without the shade cue.
   if (WindowShade != 0) {
     const std::int16_t sound = EnableSound;
