@@ -26,6 +26,7 @@ Form1::Form1(Module1& module, Forms& forms) : Form(forms, "Form1"), m(module) {
   registerEditModeHandlers();
   registerButtonCommandHandlers();
   registerFontColorHandlers();
+  registerHelpHandlers();
 }
 
 void Form1::design() {

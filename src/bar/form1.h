@@ -87,6 +87,8 @@ public:
   void ExitRestart();
   void ExitShutdown();
   void EnableShutdownPrivilege();
+  // The about window.
+  void aButton_Click();
 
   // Edit mode.
   void reOrgBut_Click();
@@ -130,6 +132,7 @@ private:
   void registerFontColorHandlers();
   // The steps the three system buttons share, ending with their own exit.
   void SystemButtonClick(void (Form1::*exitProcedure)());
+  void registerHelpHandlers();
   // Adds every dropped file as a button of `section`.
   void AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage);
 
