@@ -16,7 +16,7 @@ exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
   manager=$!
   trap "kill $manager 2>/dev/null || true" EXIT
   # The manager is up once it owns the screen.
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     if xdotool get_desktop >/dev/null 2>&1; then break; fi
     sleep 0.1
   done

@@ -9,21 +9,6 @@ namespace {
 
 using Help = BarFixture;
 
-std::vector<double> heights(const std::vector<std::string>& lines) {
-  std::vector<double> values;
-  const std::string prefix = "move frmAbout.Height = ";
-  for (const auto& line : lines) {
-    if (line.rfind(prefix, 0) == 0) values.push_back(std::stod(line.substr(prefix.size())));
-  }
-  return values;
-}
-
-std::vector<double> steps(double from, double to, double step) {
-  std::vector<double> values;
-  for (double v = from; step > 0 ? v <= to : v >= to; v += step) values.push_back(v);
-  return values;
-}
-
 TEST_F(Help, TheAboutWindowOpensCentredAsIfItWere5500TwipsHigh) {
   run("screen 19200 14400\nstart\n");
   const auto lines = run("aButton_Click\n");
@@ -87,7 +72,7 @@ TEST_F(Help, HelpRollsTheWindowOpenAndClosedWithTheScrollCue) {
   EXPECT_EQ(std::count(open.begin(), open.end(), "sound \"" + pathOf("scroll.wav") + "\" 1"), 1);
   auto expected = steps(1815, 5850, 200);
   expected.push_back(5850);
-  EXPECT_EQ(heights(open), expected);
+  EXPECT_EQ(tracedMoves(open, "frmAbout.Height"), expected);
   EXPECT_EQ(std::count(open.begin(), open.end(), "sleep 5"), static_cast<long>(expected.size() - 1));
   EXPECT_EQ(module().about().Height(), 5850);
 
@@ -95,7 +80,7 @@ TEST_F(Help, HelpRollsTheWindowOpenAndClosedWithTheScrollCue) {
   EXPECT_EQ(std::count(close.begin(), close.end(), "sound \"" + pathOf("scroll.wav") + "\" 1"), 1);
   expected = steps(5850, 1815, -200);
   expected.push_back(1815);
-  EXPECT_EQ(heights(close), expected);
+  EXPECT_EQ(tracedMoves(close, "frmAbout.Height"), expected);
   EXPECT_EQ(module().about().Height(), 1815);
 }
 

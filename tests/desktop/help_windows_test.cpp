@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -15,12 +16,13 @@
 #include "help/about.h"
 #include "help/tour.h"
 #include "qt/headless_bar.h"
-#include "qt/texts_fit.h"
+#include "qt/window_checks.h"
 #include "settings/convert_notice.h"
 
 namespace qb {
 namespace {
 
+using testing::HeightLog;
 using testing::pumpEvents;
 using testing::textsCutOff;
 
@@ -48,23 +50,27 @@ void xdotool(const QStringList& arguments) {
   ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0) << arguments.join(' ').toStdString();
 }
 
-void clickAt(QPoint screen) {
-  xdotool({QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y()),
-           QStringLiteral("click"), QStringLiteral("1")});
+// The window that has the X server's keyboard focus.
+WId focusedWindow() {
+  QProcess query;
+  query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+  query.waitForFinished();
+  return static_cast<WId>(query.readAllStandardOutput().trimmed().toULongLong());
 }
 
-class HeightLog : public QObject {
-public:
-  explicit HeightLog(QWidget* window) : window_(window) { window->installEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Resize) heights.push_back(window_->height());
-    return false;
-  }
-  std::vector<int> heights;
+// A click as a hand makes it: the pointer comes to rest, then the button
+// goes down and up.
+void clickAt(QPoint screen) {
+  xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screen.x()),
+           QString::number(screen.y())});
+  QTest::qWait(100);
+  xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
 
-private:
-  QPointer<QWidget> window_;
-};
+// The manager brings the window to the front and gives it the keyboard.
+void activate(const QWidget& window) {
+  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())});
+}
 
 class HelpWindows : public testing::HeadlessBar {
 protected:
@@ -77,20 +83,47 @@ protected:
   QWidget* windowOf(Form& form) { return face->windowOf(form); }
   QWidget& widgetOf(Form& form, const char* name) { return *face->widgetOf(form.control(name)); }
 
+  // Framed by the manager and standing where the form puts it.
+  bool placed(Form& form) {
+    const QWidget* window = windowOf(form);
+    return window && framed(*window) &&
+           window->frameGeometry().topLeft() == QPoint(static_cast<int>(std::lround(form.Left() / 15)),
+                                                       static_cast<int>(std::lround(form.Top() / 15)));
+  }
+  std::string where(Form& form) {
+    const QWidget* window = windowOf(form);
+    if (!window) return "no window";
+    const QRect frame = window->frameGeometry();
+    return QStringLiteral("frame %1,%2 %3x%4, inside %5,%6, form at %7,%8 twips")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(window->geometry().x())
+        .arg(window->geometry().y())
+        .arg(form.Left())
+        .arg(form.Top())
+        .toStdString();
+  }
   static bool framed(const QWidget& window) {
     return window.isVisible() && window.frameGeometry() != window.geometry();
   }
-  static QPoint centreOnScreen(const QWidget& widget) { return widget.mapToGlobal(widget.rect().center()); }
 
-  // Opens the about window with a real click on the bar's "?" button.
+  // Opens the about window as a click on the bar's "?" button does.
   QWidget* openAbout() {
-    clickAt(centreOnScreen(widget("aButton")));
-    if (!waitFor([&] { return windowOf(about()) && framed(*windowOf(about())); })) return nullptr;
+    QTest::mouseClick(&widget("aButton"), Qt::LeftButton);
+    if (!waitFor([&] { return placed(about()); })) {
+      ADD_FAILURE() << "about window not placed: " << where(about());
+      return nullptr;
+    }
     return windowOf(about());
   }
   QWidget* openTour() {
-    clickAt(centreOnScreen(widgetOf(about(), "Command3")));
-    if (!waitFor([&] { return windowOf(tour()) && framed(*windowOf(tour())); })) return nullptr;
+    QTest::mouseClick(&widgetOf(about(), "Command3"), Qt::LeftButton);
+    if (!waitFor([&] { return placed(tour()); })) {
+      ADD_FAILURE() << "tour not placed: " << where(tour());
+      return nullptr;
+    }
     return windowOf(tour());
   }
 };
@@ -102,7 +135,7 @@ TEST_F(HelpWindows, TheAboutWindowRollsOpenAndClosedAsTheManagerResizesIt) {
   for (const std::string& cut : textsCutOff(*window)) ADD_FAILURE() << "collapsed: " << cut;
 
   HeightLog opening(window);
-  clickAt(centreOnScreen(widgetOf(about(), "Command1")));
+  QTest::mouseClick(&widgetOf(about(), "Command1"), Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return about().Height() == 5850 && window->frameGeometry().height() == 390; }))
       << window->frameGeometry().height();
   // Each step of the roll reached the screen, in order.
@@ -111,7 +144,7 @@ TEST_F(HelpWindows, TheAboutWindowRollsOpenAndClosedAsTheManagerResizesIt) {
   for (const std::string& cut : textsCutOff(*window)) ADD_FAILURE() << "expanded: " << cut;
 
   HeightLog closing(window);
-  clickAt(centreOnScreen(widgetOf(about(), "Command1")));
+  QTest::mouseClick(&widgetOf(about(), "Command1"), Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return about().Height() == 1815 && window->frameGeometry().height() == 121; }));
   EXPECT_GE(closing.heights.size(), 15u);
   EXPECT_TRUE(std::is_sorted(closing.heights.rbegin(), closing.heights.rend()));
@@ -126,6 +159,7 @@ TEST_F(HelpWindows, TheManagersCloseButtonClosesBothHelpWindows) {
   for (Form* form : {static_cast<Form*>(&tour()), static_cast<Form*>(&about())}) {
     const QWidget* window = windowOf(*form);
     ASSERT_NE(window, nullptr);
+    activate(*window);
     // The close button is the rightmost of the title bar.
     const QRect frame = window->frameGeometry();
     const int titleHeight = window->geometry().top() - frame.top();
@@ -139,13 +173,14 @@ TEST_F(HelpWindows, TheManagersCloseButtonClosesBothHelpWindows) {
 TEST_F(HelpWindows, EscapeClosesBothHelpWindows) {
   ASSERT_NE(openAbout(), nullptr);
   ASSERT_NE(openTour(), nullptr);
-  ASSERT_TRUE(waitFor([&] { return windowOf(tour())->isActiveWindow(); }));
-  xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-  EXPECT_TRUE(waitFor([&] { return !tour().Loaded(); }));
-  windowOf(about())->activateWindow();
-  ASSERT_TRUE(waitFor([&] { return windowOf(about())->isActiveWindow(); }));
-  xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-  EXPECT_TRUE(waitFor([&] { return !about().Loaded(); }));
+  for (Form* form : {static_cast<Form*>(&tour()), static_cast<Form*>(&about())}) {
+    QWidget* window = windowOf(*form);
+    ASSERT_NE(window, nullptr);
+    activate(*window);
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == window->winId(); })) << form->name();
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(waitFor([&] { return !form->Loaded(); })) << form->name();
+  }
   EXPECT_TRUE(form().Loaded());
 }
 

@@ -17,11 +17,12 @@
 #include "platform/qt/face.h"
 #include "settings/convert_notice.h"
 #include "settings/module1.h"
-#include "texts_fit.h"
+#include "window_checks.h"
 
 namespace qb {
 namespace {
 
+using testing::HeightLog;
 using testing::pumpEvents;
 using testing::textsCutOff;
 
@@ -31,20 +32,6 @@ constexpr const char* kSettings = "[Options]\nEnableSound=0\nWindowLeft=1500\nWi
                                   "1\xFF"
                                   "env\xFF"
                                   "Environment\xFF\n";
-
-// The heights a window takes, as its resize events report them.
-class HeightLog : public QObject {
-public:
-  explicit HeightLog(QWidget* window) : window_(window) { window->installEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Resize) heights.push_back(window_->height());
-    return false;
-  }
-  std::vector<int> heights;
-
-private:
-  QPointer<QWidget> window_;
-};
 
 class HelpWindows : public testing::HeadlessBar {
 protected:

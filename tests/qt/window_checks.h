@@ -1,16 +1,33 @@
 #pragma once
-// Whether every text of a real window shows whole: each label's wrapped text
-// and each button's caption fits its widget, and each widget lies within the
-// window's inside where it is meant to show.
+// Checks of real windows: whether every text shows whole (each label's
+// wrapped text and each button's caption fits its widget, and each widget
+// lies within the window's inside where it is meant to show), and the
+// heights a window takes.
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 namespace qb::testing {
+
+// The heights a window takes, as its resize events report them.
+class HeightLog : public QObject {
+public:
+  explicit HeightLog(QWidget* window) : window_(window) { window->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Resize) heights.push_back(window_->height());
+    return false;
+  }
+  std::vector<int> heights;
+
+private:
+  QPointer<QWidget> window_;
+};
 
 // The texts cut off in `window`, as "name: why"; empty when all show whole.
 // Widgets below `visibleHeight` (the window's inside height unless given)
