@@ -27,6 +27,7 @@ Form1::Form1(Module1& module, Forms& forms) : Form(forms, "Form1"), m(module) {
   registerButtonCommandHandlers();
   registerFontColorHandlers();
   registerHelpHandlers();
+  registerOptionsHandlers();
 }
 
 void Form1::design() {

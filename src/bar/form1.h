@@ -54,6 +54,9 @@ public:
   void Form_Click();
   void buttonBG_Click();
 
+  // Options panel.
+  void oButton_Click();
+
   // Section commands.
   void sectionButton_MouseDown(int Index, int Button, int Shift, double X, double Y);
   void sectionButton_Click(int Index);
@@ -133,6 +136,7 @@ private:
   // The steps the three system buttons share, ending with their own exit.
   void SystemButtonClick(void (Form1::*exitProcedure)());
   void registerHelpHandlers();
+  void registerOptionsHandlers();
   // Adds every dropped file as a button of `section`.
   void AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage);
 

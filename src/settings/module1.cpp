@@ -5,6 +5,7 @@
 #include "bar/form1.h"
 #include "help/about.h"
 #include "help/tour.h"
+#include "options/frmoptions.h"
 #include "platform/values.h"
 #include "settings/convert_notice.h"
 #include "settings/splash.h"
@@ -17,7 +18,8 @@ Module1::Module1(Platform& host)
     : platform(host), form1_(std::make_unique<Form1>(*this, forms)),
       splash_(std::make_unique<frmSplash>(forms)), form2_(std::make_unique<Form2>(*this, forms)),
       tray_(std::make_unique<frmTray>(*this, forms)), convertNotice_(std::make_unique<fConvert>(forms)),
-      about_(std::make_unique<frmAbout>(*this, forms)), tour_(std::make_unique<frmTour>(*this, forms)) {
+      about_(std::make_unique<frmAbout>(*this, forms)), tour_(std::make_unique<frmTour>(*this, forms)),
+      optionsPanel_(std::make_unique<frmOptions>(*this, forms)) {
   registerRoutines();
 }
 
@@ -35,7 +37,8 @@ void Module1::SetOnTop(Form& form, bool onTop) {
 void Module1::CloseOptionsPanel() {
   if (OptionsOpen == 0) return;
   OptionsOpen = 0;
-  if (Form* panel = forms.find("frmOptions")) panel->Unload();
+  // Unloading stores and applies the panel's settings.
+  optionsPanel().Unload();
 }
 
 // ---------------------------------------------------------------- reflection

@@ -24,6 +24,7 @@ class frmTray;
 class fConvert;
 class frmAbout;
 class frmTour;
+class frmOptions;
 
 // The program's name, version and file names.
 inline constexpr const char* kAppTitle = "Ostra Quillbay";
@@ -52,6 +53,7 @@ public:
   fConvert& convertNotice() { return *convertNotice_; }
   frmAbout& about() { return *about_; }
   frmTour& tour() { return *tour_; }
+  frmOptions& optionsPanel() { return *optionsPanel_; }
 
   // True once the program has ended (Form_Unload of Form1, or a second copy).
   bool ended = false;
@@ -249,6 +251,7 @@ private:
   // The old settings file being converted, found at its first use.
   const std::string& oldSettingsFile();
   std::string oldSettingsFile_;
+  std::unique_ptr<frmOptions> optionsPanel_;
   std::map<std::string, Routine, std::less<>> routines_;
 };
 

@@ -213,6 +213,9 @@ void Module1::ArrangeAsSaved() {
 }
 
 void Form1::Form_Unload() {
+  // The options panel stores what the user ticked in it, as it does on any
+  // closing, before the settings are saved.
+  m.CloseOptionsPanel();
   // Closed during start-up, before the settings were loaded: the model does
   // not hold the file yet, and saving it would overwrite what the user kept.
   if (m.SettingsLoaded != 0) {

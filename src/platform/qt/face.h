@@ -83,6 +83,7 @@ private:
   void applyControl(Control& control, QWidget* widget, Property property);
   void applyControlGeometry(Control& control, QWidget* widget);
   void applyFont(Control& control, QWidget* widget);
+  void fitDesktopFonts(const Form& form);
   void applyColors(Control& control, QWidget* widget);
   void applyPicture(Control& control, QWidget* widget);
   Qt::WindowFlags windowFlagsFor(const FormView& view, bool onTop) const;
@@ -135,6 +136,9 @@ private:
     bool moved = false;
   };
   FollowedForm following_;
+  // The form whose window was last made or became the program's active one:
+  // another form's window becoming active raises its Form_Activate.
+  const Form* activeForm_ = nullptr;
   std::unique_ptr<Router> router_;
   std::map<const Form*, std::unique_ptr<FormView>> views_;
   std::map<const Control*, QPointer<QWidget>> widgets_;

@@ -175,6 +175,8 @@ void QtFace::applyVisibility(FormView& view) {
   if (form.WindowState() != 1) {
     window->raise();
     window->activateWindow();
+    // Showing raises the form's Form_Activate itself.
+    activeForm_ = &form;
   }
 }
 
@@ -218,6 +220,13 @@ bool QtFace::windowEvent(FormView& view, QEvent* event) {
     return false;
   case QEvent::Show:
     updateMargins(view);
+    return false;
+  case QEvent::WindowActivate:
+    // As the user clicks back into a window of the program.
+    if (activeForm_ != &form && !ended()) {
+      activeForm_ = &form;
+      form.raise("Form_Activate");
+    }
     return false;
   case QEvent::WindowDeactivate:
     if (view.bypassing && SteadyClock::now() < view.holdFocusUntil) {
