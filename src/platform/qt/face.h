@@ -136,8 +136,8 @@ private:
     bool moved = false;
   };
   FollowedForm following_;
-  // The form whose window was last made or became the program's active one:
-  // another form's window becoming active raises its Form_Activate.
+  // The form whose window became the program's active one last: another
+  // form's window becoming active raises its Form_Activate.
   const Form* activeForm_ = nullptr;
   std::unique_ptr<Router> router_;
   std::map<const Form*, std::unique_ptr<FormView>> views_;
