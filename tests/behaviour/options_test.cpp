@@ -226,8 +226,8 @@ TEST_F(Options, EverythingThatClosesThePanelStoresItsBoxes) {
   for (const Closer& closer :
        {Closer{"the options button", "oButton_Click\n"}, Closer{"a shade", "Form_Click\n"},
         Closer{"a launch", "buttonObj_MouseDown 0 1 0 0 0\nbuttonObj_MouseUp 0 1 0 0 0\n"},
-        Closer{"the scroll bar", "set HScroll1.Value 1\n"},
-        Closer{"a section button", "sectionButton_Click 1\n"}, Closer{"closing the bar", "close\n"}}) {
+        Closer{"the scroll bar", "HScroll1_Change\n"}, Closer{"a section button", "sectionButton_Click 1\n"},
+        Closer{"closing the bar", "close\n"}}) {
     run("start\noButton_Click\nset frmOptions.Check1.Value 1\n");
     run(closer.script);
     EXPECT_FALSE(panel().Loaded()) << closer.what;
