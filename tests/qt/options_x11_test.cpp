@@ -1,5 +1,5 @@
 // The options panel on a real X server under a window manager (run by
-// tests/x11/openbox_session.sh; skipped elsewhere): what the screen shows while the
+// tools/with-window-manager.sh; skipped elsewhere): what the screen shows while the
 // panel slides out from under the bar, and whether other windows may cover
 // the bar once the panel has closed.
 
@@ -35,7 +35,7 @@ protected:
 
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      GTEST_SKIP() << "needs an X server with a window manager: tests/x11/openbox_session.sh";
+      GTEST_SKIP() << "needs an X server with a window manager: tools/with-window-manager.sh";
     settle();
   }
 
