@@ -2,6 +2,7 @@
 // Form1: the bar's main window, its controls and its handlers.
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/forms.h"
 
@@ -53,6 +54,10 @@ public:
   // Window shade.
   void Form_Click();
   void buttonBG_Click();
+  // While shaded, the bar stands on the monitor of the rectangle it was
+  // shaded from, not on the one its shaded window hangs over.
+  ScreenRect standingRect() const override;
+  void setShadedFrom(std::optional<ScreenRect> rect) { shadedFrom_ = rect; }
 
   // Options panel.
   void oButton_Click();
@@ -141,6 +146,7 @@ private:
   void AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage);
 
   Module1& m;
+  std::optional<ScreenRect> shadedFrom_;
 };
 
 } // namespace qb

@@ -394,6 +394,10 @@ int Form::SetTopMost(bool onTop) {
   return loaded_ ? 1 : 0;
 }
 
+ScreenRect Form::Screen() const {
+  return forms_.screenOf(*this);
+}
+
 void Form::SetFocus() {
   forms_.each([&](FormsObserver& o) { o.focusRequested(*this, nullptr); });
 }
@@ -493,6 +497,18 @@ void Forms::addObserver(FormsObserver* observer) {
 
 void Forms::removeObserver(FormsObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Forms::setScreen(double width, double height) {
+  const Screens before = screens_;
+  screens_.setSingle(width, height);
+  if (screensChanged) screensChanged(before);
+}
+
+void Forms::setMonitors(std::vector<Monitor> monitors) {
+  const Screens before = screens_;
+  screens_.set(std::move(monitors));
+  if (screensChanged) screensChanged(before);
 }
 
 void Forms::add(Form& form) {

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/screens.h"
+
 namespace qb {
 
 class Form;
@@ -309,6 +311,13 @@ public:
   // the call's result (non-zero on success).
   int SetTopMost(bool onTop);
 
+  // The monitor this form stands on, in the desktop's twips: where the
+  // program reads the screen for a form, it reads this.
+  ScreenRect Screen() const;
+  // The rectangle whose place tells that monitor: the window's own, unless
+  // the form keeps another.
+  virtual ScreenRect standingRect() const { return ScreenRect{left_, top_, width_, height_}; }
+
   // Window look, fixed at design time; read by the face.
   enum class Border { Sizable, None, FixedToolWindow, FixedDialog };
   Border border() const { return border_; }
@@ -380,12 +389,18 @@ public:
   WindowPictures* windowPictures() const { return pictures_; }
 
   // Primary screen size in twips.
-  double screenWidth() const { return screenWidth_; }
-  double screenHeight() const { return screenHeight_; }
-  void setScreen(double width, double height) {
-    screenWidth_ = width;
-    screenHeight_ = height;
-  }
+  double screenWidth() const { return screens_.primary().area.Width; }
+  double screenHeight() const { return screens_.primary().area.Height; }
+  // One screen of that size at 0, 0.
+  void setScreen(double width, double height);
+
+  // The desktop's monitors; a face keeps them current.
+  const Screens& screens() const { return screens_; }
+  void setMonitors(std::vector<Monitor> monitors);
+  // The monitor `form` stands on.
+  ScreenRect screenOf(const Form& form) const { return screens_.of(form.standingRect()).area; }
+  // Told after every change of the monitors, with the monitors before it.
+  std::function<void(const Screens& before)> screensChanged;
 
   void add(Form& form);
   Form* find(std::string_view name) const;
@@ -404,8 +419,7 @@ private:
   MenuPresenter* presenter_ = nullptr;
   WindowPictures* pictures_ = nullptr;
   std::vector<Form*> forms_;
-  double screenWidth_ = 19200;
-  double screenHeight_ = 14400;
+  Screens screens_;
 };
 
 } // namespace qb

@@ -21,6 +21,7 @@ Module1::Module1(Platform& host)
       about_(std::make_unique<frmAbout>(*this, forms)), tour_(std::make_unique<frmTour>(*this, forms)),
       optionsPanel_(std::make_unique<frmOptions>(*this, forms)) {
   registerRoutines();
+  forms.screensChanged = [this](const Screens& before) { ScreensChanged(before); };
 }
 
 Module1::~Module1() = default;

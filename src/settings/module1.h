@@ -214,6 +214,12 @@ public:
   void ShadeToggle();
   // One step of an animation: set the coordinate, yield five times, sleep 1 ms.
   void AnimationStep(Form& form, bool horizontal, double position);
+  // The side a shown bar shades to in side mode: true for the left one.
+  bool ShadesToTheLeft(const ScreenRect& screen);
+
+  // ---- Monitors
+  // The monitors changed: a bar whose monitor went comes onto the primary one.
+  void ScreensChanged(const Screens& before);
 
   // ---- Disk eject
   void EjectAllDrives();
@@ -253,6 +259,8 @@ private:
   std::string oldSettingsFile_;
   std::unique_ptr<frmOptions> optionsPanel_;
   std::map<std::string, Routine, std::less<>> routines_;
+  // The monitors before a change that came while the shade ran.
+  std::optional<Screens> screensBeforeShadeEnded_;
 };
 
 } // namespace qb

@@ -75,8 +75,10 @@ struct HeadlessState {
   std::deque<std::optional<std::string>> fileAnswers;
   std::deque<CopyResult> copyAnswers;
 
-  double screenWidth = 19200;
-  double screenHeight = 14400;
+  // The single screen until a monitor is described.
+  Screens screens;
+  bool monitorsDescribed = false;
+  int nextMonitorId = 2;
   Forms* forms = nullptr;
 
   std::uint64_t yields = 0;

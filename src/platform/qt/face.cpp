@@ -10,16 +10,15 @@
 #include <string>
 
 #include "platform/qt/face_view.h"
+#include "platform/qt/screen_feed.h"
 #include "platform/qt/units.h"
 
 namespace qb {
 
 QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*this)) {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
     twipsPerPixel_ = twipsPerPixelFor(screen->logicalDotsPerInch());
-    const QSize size = screen->geometry().size();
-    forms_.setScreen(size.width() * twipsPerPixel_, size.height() * twipsPerPixel_);
-  }
+  screens_ = std::make_unique<ScreenFeed>(forms_, twipsPerPixel_);
   forms_.addObserver(this);
   forms_.setMenuPresenter(this);
   forms_.setWindowPictures(this);

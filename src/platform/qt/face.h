@@ -2,7 +2,8 @@
 // The Qt face of the forms: a top-level window for every loaded form, a
 // widget for every control, and real input delivered to the handlers by
 // name ("buttonObj_MouseDown", "Form_OLEDragDrop"). Geometry goes from
-// twips to device-independent pixels at the primary screen's logical dpi.
+// twips to device-independent pixels at the primary screen's logical dpi,
+// on a desktop of one or several monitors.
 
 #include <QHash>
 #include <QMimeData>
@@ -22,10 +23,11 @@ class QMouseEvent;
 
 namespace qb {
 
+class ScreenFeed;
+
 class QtFace final : public FormsObserver, public MenuPresenter, public WindowPictures {
 public:
-  // Watches `forms`, presents their menus and gives them the primary
-  // screen's size in twips.
+  // Watches `forms`, presents their menus and keeps their monitors current.
   explicit QtFace(Forms& forms);
   ~QtFace() override;
   QtFace(const QtFace&) = delete;
@@ -140,6 +142,7 @@ private:
   // form's window becoming active raises its Form_Activate.
   const Form* activeForm_ = nullptr;
   std::unique_ptr<Router> router_;
+  std::unique_ptr<ScreenFeed> screens_;
   std::map<const Form*, std::unique_ptr<FormView>> views_;
   std::map<const Control*, QPointer<QWidget>> widgets_;
   QHash<const QObject*, Binding> bindings_;
