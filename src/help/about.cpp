@@ -156,8 +156,9 @@ void Form1::aButton_Click() {
   m.PlaySoundCue("clickdown", false);
   frmAbout& about = m.about();
   about.Load();
-  about.setTop((forms().screenHeight() - kCentringHeight) / 2);
-  about.setLeft((forms().screenWidth() - about.Width()) / 2);
+  const ScreenRect screen = Screen();
+  about.setTop(screen.Top + (screen.Height - kCentringHeight) / 2);
+  about.setLeft(screen.Left + (screen.Width - about.Width()) / 2);
   about.Show();
   // A window already open comes to the front.
   about.SetFocus();

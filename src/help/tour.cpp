@@ -308,8 +308,10 @@ void frmTour::Arrange() {
 
   setWidth(width + kFrameWidth);
   setHeight(height + kFrameHeight);
-  setLeft(std::max(0.0, (forms().screenWidth() - Width()) / 2));
-  setTop(std::max(0.0, (forms().screenHeight() - Height()) / 2));
+  // Centred on the bar's monitor, its title bar never above it.
+  const ScreenRect screen = m.form1().Screen();
+  setLeft(std::max(screen.Left, screen.Left + (screen.Width - Width()) / 2));
+  setTop(std::max(screen.Top, screen.Top + (screen.Height - Height()) / 2));
 
   Control& pictureBox = control("Picture1");
   pictureBox.Move(picture.left, picture.top);

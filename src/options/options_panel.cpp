@@ -24,7 +24,7 @@ constexpr double kTipHeight = 555;
 constexpr std::int32_t kButtonFace = static_cast<std::int32_t>(0x8000000F);
 // The panel hangs this far below the bar's top, beside its section buttons.
 constexpr double kBelowBarTop = 350;
-// A bar whose left edge is beyond this has the panel on its left.
+// A bar whose left edge is this far into its monitor has the panel on its left.
 constexpr double kLeftSideFrom = 2500;
 constexpr double kGapToBar = 50;
 constexpr std::int32_t kSlideStep = 150;
@@ -75,7 +75,8 @@ PanelSlide slideBeside(const Form& bar, const Form& panel) {
   const double panelWidth = panel.Width();
   // A panel wider than the bar starts with its far edge on the bar's far edge.
   const double excess = panelWidth > barWidth ? panelWidth - barWidth : 0;
-  if (barLeft > kLeftSideFrom) return {true, barLeft - excess, barLeft - panelWidth - kGapToBar};
+  if (barLeft - bar.Screen().Left > kLeftSideFrom)
+    return {true, barLeft - excess, barLeft - panelWidth - kGapToBar};
   return {false, barLeft + barWidth - panelWidth + excess, barLeft + barWidth + kGapToBar};
 }
 

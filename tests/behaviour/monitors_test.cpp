@@ -5,6 +5,9 @@
 #include <sstream>
 
 #include "bar_fixture.h"
+#include "help/about.h"
+#include "help/tour.h"
+#include "options/frmoptions.h"
 #include "platform/headless/driver.h"
 #include "window/form2.h"
 
@@ -314,6 +317,45 @@ TEST_F(Monitors, OneScreenStaysTheScreenOfScreenAndMonitorsAreSetUpAsScriptsSayO
     std::istringstream script(std::string("start\n") + c.line + "\n");
     EXPECT_EQ(driver.run(script), 2) << c.line;
     EXPECT_EQ(errors.str(), std::string("line 2: ") + c.reason + "\n") << c.line;
+  }
+}
+
+TEST_F(Monitors, TheHelpWindowsAndTheOptionsPanelOpenOnTheBarsMonitor) {
+  struct Case {
+    const char* what;
+    const char* monitors;
+    double left;
+    ScreenRect monitor;
+    bool panelOnLeft;
+  };
+  for (const Case& c : {
+           Case{"the primary monitor", kRightOfPrimary, 2000, {0, 0, 19200, 14400}, false},
+           // 2000 twips into the right-hand monitor: the panel still opens to the right.
+           Case{"near the left edge of the right-hand monitor",
+                kRightOfPrimary,
+                21200,
+                {19200, 0, 19200, 14400},
+                false},
+           Case{
+               "further into the right-hand monitor", kRightOfPrimary, 25000, {19200, 0, 19200, 14400}, true},
+           Case{
+               "a monitor at negative coordinates", kLeftOfPrimary, -17200, {-19200, 0, 19200, 14400}, false},
+       }) {
+    startOn(c.monitors, c.left, 3000);
+    run("aButton_Click\n");
+    const Form& about = module().about();
+    // Centred as if 5500 twips high.
+    EXPECT_EQ(about.Left(), c.monitor.Left + (c.monitor.Width - about.Width()) / 2) << c.what;
+    EXPECT_EQ(about.Top(), c.monitor.Top + (c.monitor.Height - 5500) / 2) << c.what;
+    run("frmAbout.Command3_Click\n");
+    const Form& tour = module().tour();
+    EXPECT_EQ(tour.Left(), c.monitor.Left + (c.monitor.Width - tour.Width()) / 2) << c.what;
+    run("frmTour.Form_KeyDown 27 0\nfrmAbout.Form_KeyDown 27 0\n");
+
+    run("oButton_Click\n");
+    const Form& panel = module().optionsPanel();
+    EXPECT_EQ(panel.Left() < bar().Left(), c.panelOnLeft) << c.what;
+    nextCase();
   }
 }
 
