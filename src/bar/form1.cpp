@@ -24,6 +24,10 @@ Form1::Form1(Module1& module, Forms& forms) : Form(forms, "Form1"), m(module) {
   registerEjectHandlers();
   registerSystemHandlers();
   registerEditModeHandlers();
+  registerButtonCommandHandlers();
+  registerFontColorHandlers();
+  registerHelpHandlers();
+  registerOptionsHandlers();
 }
 
 void Form1::design() {

@@ -2,6 +2,7 @@
 // Form1: the bar's main window, its controls and its handlers.
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/forms.h"
 
@@ -53,6 +54,13 @@ public:
   // Window shade.
   void Form_Click();
   void buttonBG_Click();
+  // While shaded, the bar stands on the monitor of the rectangle it was
+  // shaded from, not on the one its shaded window hangs over.
+  ScreenRect standingRect() const override;
+  void setShadedFrom(std::optional<ScreenRect> rect) { shadedFrom_ = rect; }
+
+  // Options panel.
+  void oButton_Click();
 
   // Section commands.
   void sectionButton_MouseDown(int Index, int Button, int Shift, double X, double Y);
@@ -87,6 +95,8 @@ public:
   void ExitRestart();
   void ExitShutdown();
   void EnableShutdownPrivilege();
+  // The about window.
+  void aButton_Click();
 
   // Edit mode.
   void reOrgBut_Click();
@@ -96,6 +106,22 @@ public:
   void sectionButton_DragOver(int Index, Control* Source, double X, double Y, int State);
   void buttonBG_DragOver(Control* Source, double X, double Y, int State);
   void Form_DragOver(Control* Source, double X, double Y, int State);
+
+  // The button menu.
+  void addbuttontext_Click();
+  void tooltip_Click();
+  void deltip_Click();
+  void delbuttext_Click();
+  void reseticon_Click();
+  void icon_Click();
+  void delete_Click();
+  void deleteall_Click();
+
+  // Fonts and colours.
+  void bFont_Click();
+  void fonts_Click();
+  void buttonBG_MouseDown(int Button, int Shift, double X, double Y);
+  void colors_Click(int Index);
 
 protected:
   void design() override;
@@ -110,12 +136,17 @@ private:
   void registerEjectHandlers();
   void registerSystemHandlers();
   void registerEditModeHandlers();
+  void registerButtonCommandHandlers();
+  void registerFontColorHandlers();
   // The steps the three system buttons share, ending with their own exit.
   void SystemButtonClick(void (Form1::*exitProcedure)());
+  void registerHelpHandlers();
+  void registerOptionsHandlers();
   // Adds every dropped file as a button of `section`.
   void AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage);
 
   Module1& m;
+  std::optional<ScreenRect> shadedFrom_;
 };
 
 } // namespace qb

@@ -58,10 +58,10 @@ void Form1::ArrangeButtons() {
 
   if (Width() < kMinimumWidth) setWidth(kMinimumWidth);
 
-  const double screenWidth = forms().screenWidth();
-  if (Left() > screenWidth) {
-    setLeft(screenWidth - Width() - kOffScreenMargin);
-    setTop(kOffScreenMargin);
+  const ScreenRect screen = Screen();
+  if (Left() > screen.Right()) {
+    setLeft(screen.Right() - Width() - kOffScreenMargin);
+    setTop(screen.Top + kOffScreenMargin);
   }
 
   if (m.WindowShade == 1 || m.SectionCount == 0) return;

@@ -16,8 +16,20 @@ constexpr const char* kDefaultColor = "8421504";
 } // namespace
 
 void Module1::LoadSections() {
-  SectionCount = roundToInt16(leadingNumber(ReadOption("SectionNum", "1")));
-  CurrentSection = roundToInt16(leadingNumber(ReadOption("LastSection", "1")));
+  ReadSectionList(settingsPath(), "-1");
+  for (int n = 1; n <= kMaxSections; ++n) {
+    SectionColor[static_cast<std::size_t>(n)] = roundToInt32(
+        leadingNumber(ReadKey("Sections", "Color" + std::to_string(n), kDefaultColor, kOptionBuffer)));
+  }
+  MarkCurrentSection(-1);
+}
+
+void Module1::ReadSectionList(const std::string& file, const char* sizeDefault) {
+  auto option = [&](const std::string& key, const std::string& defaultValue) {
+    return profile.read(file, "Options", key, defaultValue, kOptionBuffer);
+  };
+  SectionCount = roundToInt16(leadingNumber(option("SectionNum", "1")));
+  CurrentSection = roundToInt16(leadingNumber(option("LastSection", "1")));
   if (SectionCount > kMaxSections) SectionCount = kMaxSections;
   // A hand-edited count of 0 or less still gives one section, and a last
   // section that does not exist shows the first.
@@ -29,19 +41,14 @@ void Module1::LoadSections() {
     const auto index = static_cast<std::size_t>(n - 1);
     form.sectionButton(n - 1).setFontBold(false);
     const std::string fallback = "Section " + std::to_string(n);
-    std::string name = trimSpaces(ReadOption("Section" + std::to_string(n) + "Name", fallback));
+    std::string name = trimSpaces(option("Section" + std::to_string(n) + "Name", fallback));
     while (!name.empty() && static_cast<unsigned char>(name.back()) < 14) name.pop_back();
     // A name of control characters alone is as empty as no name.
     if (name.empty()) name = fallback;
     SectionName[index] = name;
     SectionSize[index] =
-        roundToInt16(leadingNumber(ReadOption("Section" + std::to_string(n) + "Size", "-1")));
+        roundToInt16(leadingNumber(option("Section" + std::to_string(n) + "Size", sizeDefault)));
   }
-  for (int n = 1; n <= kMaxSections; ++n) {
-    SectionColor[static_cast<std::size_t>(n)] = roundToInt32(
-        leadingNumber(ReadKey("Sections", "Color" + std::to_string(n), kDefaultColor, kOptionBuffer)));
-  }
-  MarkCurrentSection(-1);
 }
 
 std::int16_t Module1::SizeOfSection(int section) const {
@@ -82,7 +89,8 @@ void Module1::LoadButtons() {
     } else {
       if (isShortcutName(iconSource) || isProgramInfoName(iconSource))
         iconSource = resolveInFolder(platform.programFolder, iconSource);
-      DrawButtonIcon(iconSource, static_cast<std::int16_t>(s));
+      DrawButtonIcon(iconSource, static_cast<std::int16_t>(s),
+                     ButtonIcon[slot].empty() ? IconKind::OfTarget : IconKind::Chosen);
     }
   }
   ApplyFonts();
@@ -103,13 +111,14 @@ void Module1::SetSectionSize(std::int16_t index, std::int16_t size) {
   LoadButtons();
 }
 
-void Module1::DrawButtonIcon(const std::string& path, std::int16_t index) {
+void Module1::DrawButtonIcon(const std::string& path, std::int16_t index, IconKind kind) {
   if (index < 0 || index > kMaxButtons) return;
   Form1& form = form1();
   Control& surface = form.Picture1();
   surface.setPicture({});
   surface.setAutoRedraw(true);
-  surface.setPicture(platform.icons.iconFor(path));
+  surface.setPicture(kind == IconKind::Chosen ? platform.icons.chosenIconFor(path)
+                                              : platform.icons.iconFor(path));
   form.buttonObj(index).setPicture(surface.Picture());
 }
 
@@ -130,27 +139,6 @@ void Module1::RemoveButton(std::int16_t number) {
   button.setCaption("");
   button.setToolTipText("");
   button.setVisible(false);
-}
-
-void Module1::ApplyFonts() {
-  if (sFontName.empty() && bFontName.empty()) return;
-  Form1& form = form1();
-  auto apply = [](Control& control, const std::string& name, std::int16_t size, std::int16_t bold,
-                  std::int16_t italic) {
-    control.setFontName(name);
-    control.setFontSize(size);
-    control.setFontBold(bold != 0);
-    control.setFontItalic(italic != 0);
-  };
-  if (!sFontName.empty()) {
-    for (int i = 0; i < kMaxSections; ++i)
-      apply(form.sectionButton(i), sFontName, sFontSize, sFontBold, sFontItalic);
-    MarkCurrentSection(-1);
-  }
-  if (!bFontName.empty()) {
-    for (int i = 0; i < kMaxButtons; ++i)
-      apply(form.buttonObj(i), bFontName, bFontSize, bFontBold, bFontItalic);
-  }
 }
 
 } // namespace qb

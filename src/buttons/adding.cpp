@@ -28,23 +28,6 @@ std::string fileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Why an item whose record would not read back cannot become a button.
-std::string refusal(RecordFault fault) {
-  switch (fault) {
-  case RecordFault::lineBreak:
-    return "its name holds a line break, which the settings file cannot keep";
-  case RecordFault::separator:
-    return "its name holds the byte 0xFF, which the settings file keeps between fields";
-  case RecordFault::tooLong:
-    return "its path and name are longer than the 511 bytes the settings file keeps for a button";
-  case RecordFault::shape:
-    return "its name begins or ends in a way the settings file cannot keep";
-  case RecordFault::none:
-    break;
-  }
-  return {};
-}
-
 // A dropped name as a message shows it: on one line, each line break as the
 // symbol that stands for it.
 std::string shownName(const std::string& path) {
@@ -139,7 +122,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   std::string named = dropped;
   named += kFieldSeparator;
   named += "1\xFF\xFF\xFF";
-  if (const RecordFault fault = recordFault(named); fault != RecordFault::none) return refusal(fault);
+  if (const RecordFault fault = recordFault(named); fault != RecordFault::none) return faultReason(fault);
 
   const std::string extension = copiedExtension(path);
   if (!extension.empty()) {
@@ -169,7 +152,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   record += kFieldSeparator;
   if (const RecordFault fault = recordFault(record); fault != RecordFault::none) {
     if (!extension.empty()) platform.files.deleteFile(joinPath(platform.programFolder, path));
-    return refusal(fault);
+    return faultReason(fault);
   }
 
   const auto slot = static_cast<std::size_t>(ButtonCount);

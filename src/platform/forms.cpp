@@ -394,6 +394,10 @@ int Form::SetTopMost(bool onTop) {
   return loaded_ ? 1 : 0;
 }
 
+ScreenRect Form::Screen() const {
+  return forms_.screenOf(*this);
+}
+
 void Form::SetFocus() {
   forms_.each([&](FormsObserver& o) { o.focusRequested(*this, nullptr); });
 }
@@ -401,6 +405,12 @@ void Form::SetFocus() {
 void Form::PopupMenu(Control& menu) {
   forms_.each([&](FormsObserver& o) { o.menuPopped(*this, menu); });
   if (auto* presenter = forms_.menuPresenter()) presenter->popup(*this, menu);
+}
+
+Picture Form::Snapshot() {
+  if (!loaded_) return {};
+  if (auto* pictures = forms_.windowPictures()) return pictures->pictureOf(*this);
+  return {};
 }
 
 Control* Form::find(std::string_view name, int index) const {
@@ -487,6 +497,18 @@ void Forms::addObserver(FormsObserver* observer) {
 
 void Forms::removeObserver(FormsObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Forms::setScreen(double width, double height) {
+  const Screens before = screens_;
+  screens_.setSingle(width, height);
+  if (screensChanged) screensChanged(before);
+}
+
+void Forms::setMonitors(std::vector<Monitor> monitors) {
+  const Screens before = screens_;
+  screens_.set(std::move(monitors));
+  if (screensChanged) screensChanged(before);
 }
 
 void Forms::add(Form& form) {

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/screens.h"
+
 namespace qb {
 
 class Form;
@@ -28,6 +30,8 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::shared_ptr<const std::vector<std::uint32_t>> pixels;
+  // The twips one pixel covers: 15 for the desktop's icons, drawn for 96 dpi.
+  double twipsPerPixel = 15;
   bool empty() const { return source.empty() && !pixels; }
 };
 
@@ -106,6 +110,16 @@ public:
   virtual void popup(Form& form, Control& menu) = 0;
 };
 
+// Draws a form's window as the screen shows it; the face does it, the
+// headless face stands in with a picture of the right size.
+class WindowPictures {
+public:
+  virtual ~WindowPictures() = default;
+  // The inside of the form's window as it looks now; empty when the form
+  // has no window.
+  virtual Picture pictureOf(Form& form) = 0;
+};
+
 // What an OLE drop carries: a file list (clipboard format 15) or other data.
 struct DropData {
   bool hasFiles = false;
@@ -123,6 +137,7 @@ struct EventArgs {
   int effect = 0; // OLE drop effect
   DropData* data = nullptr;
   Control* source = nullptr; // control being dragged
+  int keyCode = 0;           // virtual-key code of a key event (27 Escape)
 };
 
 // How a handler's arguments are given (by the face, or in a headless script).
@@ -133,6 +148,7 @@ enum class HandlerShape {
   OleDrag,  // [Index] data, then Effect Button Shift X Y
   Drag,     // [Index] Source X Y
   DragOver, // [Index] Source X Y State
+  Key,      // [Index] KeyCode Shift
 };
 
 struct Handler {
@@ -295,6 +311,13 @@ public:
   // the call's result (non-zero on success).
   int SetTopMost(bool onTop);
 
+  // The monitor this form stands on, in the desktop's twips: where the
+  // program reads the screen for a form, it reads this.
+  ScreenRect Screen() const;
+  // The rectangle whose place tells that monitor: the window's own, unless
+  // the form keeps another.
+  virtual ScreenRect standingRect() const { return ScreenRect{left_, top_, width_, height_}; }
+
   // Window look, fixed at design time; read by the face.
   enum class Border { Sizable, None, FixedToolWindow, FixedDialog };
   Border border() const { return border_; }
@@ -304,6 +327,8 @@ public:
 
   void SetFocus();
   void PopupMenu(Control& menu);
+  // The window as it looks now, inside its frame; empty without a face.
+  Picture Snapshot();
 
   // Controls, by name and array index.
   Control* find(std::string_view name, int index = -1) const;
@@ -360,14 +385,22 @@ public:
   void removeObserver(FormsObserver* observer);
   void setMenuPresenter(MenuPresenter* presenter) { presenter_ = presenter; }
   MenuPresenter* menuPresenter() const { return presenter_; }
+  void setWindowPictures(WindowPictures* pictures) { pictures_ = pictures; }
+  WindowPictures* windowPictures() const { return pictures_; }
 
   // Primary screen size in twips.
-  double screenWidth() const { return screenWidth_; }
-  double screenHeight() const { return screenHeight_; }
-  void setScreen(double width, double height) {
-    screenWidth_ = width;
-    screenHeight_ = height;
-  }
+  double screenWidth() const { return screens_.primary().area.Width; }
+  double screenHeight() const { return screens_.primary().area.Height; }
+  // One screen of that size at 0, 0.
+  void setScreen(double width, double height);
+
+  // The desktop's monitors; a face keeps them current.
+  const Screens& screens() const { return screens_; }
+  void setMonitors(std::vector<Monitor> monitors);
+  // The monitor `form` stands on.
+  ScreenRect screenOf(const Form& form) const { return screens_.of(form.standingRect()).area; }
+  // Told after every change of the monitors, with the monitors before it.
+  std::function<void(const Screens& before)> screensChanged;
 
   void add(Form& form);
   Form* find(std::string_view name) const;
@@ -384,9 +417,9 @@ public:
 private:
   std::vector<FormsObserver*> observers_;
   MenuPresenter* presenter_ = nullptr;
+  WindowPictures* pictures_ = nullptr;
   std::vector<Form*> forms_;
-  double screenWidth_ = 19200;
-  double screenHeight_ = 14400;
+  Screens screens_;
 };
 
 } // namespace qb

@@ -90,14 +90,17 @@ bool ProfileStore::write(const std::string& path, std::string_view section, std:
   return apply(path, edits);
 }
 
-bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits) {
+bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
+                         const std::function<bool()>& commit) {
   const CachedFile* file = nullptr;
   if (!load(path, file)) return false; // a folder or an unreadable file cannot be edited in place
-  return store(path, file != nullptr ? edits.applyTo(file->bytes, file->parsed)
-                                     : edits.applyTo(std::string_view(), ParsedProfile{}));
+  return store(path,
+               file != nullptr ? edits.applyTo(file->bytes, file->parsed)
+                               : edits.applyTo(std::string_view(), ParsedProfile{}),
+               commit);
 }
 
-bool ProfileStore::store(const std::string& path, std::string edited) {
+bool ProfileStore::store(const std::string& path, std::string edited, const std::function<bool()>& commit) {
   const std::optional<std::string> target = writeTarget(path);
   if (!target) return false;
   struct stat info {};
@@ -110,7 +113,7 @@ bool ProfileStore::store(const std::string& path, std::string edited) {
     return false;
   }
   struct stat written {};
-  if (!replaceFile(*target, edited, original, written)) {
+  if (!replaceFile(*target, edited, original, written, commit)) {
     return false;
   }
   // Cache what was written, so the next read needs no parse. The rename moved
@@ -130,15 +133,37 @@ void ProfileStore::beginBatch(const std::string& path) {
   batchPath_ = path;
   batchFailed_ = false;
   batch_->clear();
+  batchConditions_.clear();
+  batchAbandoned_ = false;
 }
 
-bool ProfileStore::endBatch() {
-  if (batchDepth_ == 0 || --batchDepth_ > 0) return true;
+bool ProfileStore::endBatch(std::function<bool()> commit) {
+  if (batchDepth_ == 0) return true;
+  if (commit) batchConditions_.push_back(std::move(commit));
+  if (--batchDepth_ > 0) return true;
   ProfileEdits edits;
   std::swap(edits, *batch_);
+  std::vector<std::function<bool()>> conditions = std::move(batchConditions_);
+  batchConditions_.clear();
+  if (batchAbandoned_) return false;
   if (edits.empty()) return true;
   if (batchFailed_) return false;
-  return apply(batchPath_, edits);
+  std::function<bool()> all;
+  if (!conditions.empty()) {
+    all = [&conditions] {
+      for (const auto& condition : conditions) {
+        if (!condition()) return false;
+      }
+      return true;
+    };
+  }
+  return apply(batchPath_, edits, all);
+}
+
+void ProfileStore::abandonBatch() {
+  if (batchDepth_ == 0) return;
+  batchAbandoned_ = true;
+  endBatch();
 }
 
 std::size_t ProfileStore::removeStaleTemporaries(const std::string& path) {

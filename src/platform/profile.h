@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <ctime>
 
@@ -48,8 +50,17 @@ public:
   // between see them. Batches nest; only the outermost one writes. endBatch
   // returns false, and the file stays as it was, when the file cannot be
   // written.
+  //
+  // A `commit` given to endBatch, at any depth, holds for that write: once
+  // the new file is complete on disk beside the old one, every commit runs
+  // in order, and the new file takes the old one's place only when all
+  // return true; else it is removed and the file stays as it was. No commit
+  // runs when the new file could not be written.
   void beginBatch(const std::string& path);
-  bool endBatch();
+  bool endBatch(std::function<bool()> commit = {});
+  // Ends one level like endBatch, and the outermost end then writes nothing
+  // and runs no commit: the work that made the writes was given up.
+  void abandonBatch();
 
   // Removes the temporary files that writes to `path` left when the program
   // died in the middle of one: exactly their names, owned by this user, and
@@ -69,10 +80,12 @@ private:
   // The file at `path` as it is now, parsed once per version; null when it is
   // missing or cannot be read. False when it is there but cannot be read.
   bool load(const std::string& path, const CachedFile*& file);
-  // Applies `edits` to the file at `path` in one pass and replaces it.
-  bool apply(const std::string& path, const ini::ProfileEdits& edits);
-  // Writes `edited` over the file at `path` and caches it.
-  bool store(const std::string& path, std::string edited);
+  // Applies `edits` to the file at `path` in one pass and replaces it; with
+  // `commit`, only when it returns true once the new file is complete.
+  bool apply(const std::string& path, const ini::ProfileEdits& edits,
+             const std::function<bool()>& commit = {});
+  // Writes `edited` over the file at `path` and caches it; `commit` as for apply.
+  bool store(const std::string& path, std::string edited, const std::function<bool()>& commit = {});
 
   std::map<std::string, std::unique_ptr<CachedFile>> cache_;
   std::uint64_t parses_ = 0;
@@ -82,6 +95,8 @@ private:
   int batchDepth_ = 0;
   bool batchFailed_ = false;
   std::unique_ptr<ini::ProfileEdits> batch_;
+  std::vector<std::function<bool()>> batchConditions_;
+  bool batchAbandoned_ = false;
 };
 
 // A batch of writes to one file for the life of the object.

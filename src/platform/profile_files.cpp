@@ -119,7 +119,7 @@ ReadResult readRegularFile(const std::string& path, std::string& bytes, struct s
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes, const std::optional<struct stat>& original,
-                 struct stat& written) {
+                 struct stat& written, const std::function<bool()>& commit) {
   const std::filesystem::path target(path);
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -148,7 +148,15 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
       !file.close()) {
     return fail();
   }
+  if (commit && !commit()) {
+    return fail();
+  }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    // Once `commit` has run, the new file may be the only copy of what it
+    // holds (the caller may have removed another file): keep it.
+    if (commit) {
+      return false;
+    }
     return fail();
   }
   // Make the rename itself durable; the new file is in place either way.

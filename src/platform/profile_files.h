@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,9 +43,10 @@ ReadResult readRegularFile(const std::string& path, std::string& bytes, struct s
 
 // Replaces the file at `path` with `bytes` through a temporary file in the
 // same folder, so that readers see the old or the new file, never a torn one.
-// `written` receives the identity of the new file.
+// `written` receives the identity of the new file. With `commit`, the complete
+// new file replaces the old one only when `commit` returns true.
 bool replaceFile(const std::string& path, std::string_view bytes, const std::optional<struct stat>& original,
-                 struct stat& written);
+                 struct stat& written, const std::function<bool()>& commit = {});
 
 // Where a write goes: through symbolic links to the file they name, made or
 // not, so that a link stays a link. Nothing for a loop of links.

@@ -137,6 +137,10 @@ public:
   // The desktop's icon for a file, folder or drive, drawn at 32 px on the
   // light-grey 36 x 36 picture.
   virtual Picture iconFor(const std::string& path) = 0;
+  // A file the user chose as a button's icon: an image file (PNG, SVG, XPM,
+  // ICO) shown as itself, scaled into the icon's place; any other file as
+  // iconFor shows it.
+  virtual Picture chosenIconFor(const std::string& path) = 0;
 };
 
 class Sound {
@@ -206,6 +210,12 @@ public:
   // Byte-for-byte copy to a new file; never overwrites. Empty on success,
   // else the reason, and no partial file is left.
   virtual std::string copyFile(const std::string& source, const std::string& destination) = 0;
+  // The regular file (or link to one) of `folder` whose name is `name` but
+  // for ASCII case, the exact name first; nothing when there is none.
+  virtual std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) = 0;
+  // True for a file no one may write (no write permission bit at all), which
+  // the desktop shows as read-only.
+  virtual bool isReadOnly(const std::string& path) = 0;
 };
 
 class Environment {

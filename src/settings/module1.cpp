@@ -3,7 +3,11 @@
 #include <charconv>
 
 #include "bar/form1.h"
+#include "help/about.h"
+#include "help/tour.h"
+#include "options/frmoptions.h"
 #include "platform/values.h"
+#include "settings/convert_notice.h"
 #include "settings/splash.h"
 #include "window/form2.h"
 #include "window/frmtray.h"
@@ -13,8 +17,11 @@ namespace qb {
 Module1::Module1(Platform& host)
     : platform(host), form1_(std::make_unique<Form1>(*this, forms)),
       splash_(std::make_unique<frmSplash>(forms)), form2_(std::make_unique<Form2>(*this, forms)),
-      tray_(std::make_unique<frmTray>(*this, forms)) {
+      tray_(std::make_unique<frmTray>(*this, forms)), convertNotice_(std::make_unique<fConvert>(forms)),
+      about_(std::make_unique<frmAbout>(*this, forms)), tour_(std::make_unique<frmTour>(*this, forms)),
+      optionsPanel_(std::make_unique<frmOptions>(*this, forms)) {
   registerRoutines();
+  forms.screensChanged = [this](const Screens& before) { ScreensChanged(before); };
 }
 
 Module1::~Module1() = default;
@@ -31,7 +38,8 @@ void Module1::SetOnTop(Form& form, bool onTop) {
 void Module1::CloseOptionsPanel() {
   if (OptionsOpen == 0) return;
   OptionsOpen = 0;
-  if (Form* panel = forms.find("frmOptions")) panel->Unload();
+  // Unloading stores and applies the panel's settings.
+  optionsPanel().Unload();
 }
 
 // ---------------------------------------------------------------- reflection
@@ -226,6 +234,10 @@ void Module1::registerRoutines() {
   addRoutine("MoveButton", [this, int16Arg](const auto& a) { MoveButton(int16Arg(a, 0), int16Arg(a, 1)); });
   addRoutine("MoveSection", [this, int16Arg](const auto& a) { MoveSection(int16Arg(a, 0), int16Arg(a, 1)); });
   addRoutine("ApplyFonts", [this](const auto&) { ApplyFonts(); });
+  addRoutine("EditButtonText", [this](const auto&) { EditButtonText(); });
+  addRoutine("EditTooltip", [this](const auto&) { EditTooltip(); });
+  addRoutine("DeleteTooltip", [this](const auto&) { DeleteTooltip(); });
+  addRoutine("DeleteButtonText", [this](const auto&) { DeleteButtonText(); });
   addRoutine("PlaySoundCue", [this](const auto& a) {
     PlaySoundCue(textArg(a, 0), numberArg(a, 1) != 0 || textArg(a, 1) == "True");
   });
@@ -240,6 +252,11 @@ void Module1::registerRoutines() {
   addRoutine("frmTray.TrayRemove", [this](const auto&) { tray_->TrayRemove(); });
   addRoutine("frmTray.BringBack", [this](const auto&) { tray_->BringBack(); });
   addRoutine("ActivatedByLaterCopy", [this](const auto& a) { ActivatedByLaterCopy(textArg(a, 0)); });
+  addRoutine("ConvertOldSettings", [this](const auto&) { ConvertOldSettings(); });
+  addRoutine("LoadOldOptions", [this](const auto&) { LoadOldOptions(); });
+  addRoutine("LoadOldSections", [this](const auto&) { LoadOldSections(); });
+  addRoutine("LoadOldButtons", [this](const auto&) { LoadOldButtons(); });
+  addRoutine("FinishConversion", [this](const auto&) { FinishConversion(); });
 }
 
 } // namespace qb

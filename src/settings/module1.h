@@ -21,6 +21,10 @@ class Form1;
 class frmSplash;
 class Form2;
 class frmTray;
+class fConvert;
+class frmAbout;
+class frmTour;
+class frmOptions;
 
 // The program's name, version and file names.
 inline constexpr const char* kAppTitle = "Ostra Quillbay";
@@ -46,6 +50,10 @@ public:
   frmSplash& splash() { return *splash_; }
   Form2& form2() { return *form2_; }
   frmTray& tray() { return *tray_; }
+  fConvert& convertNotice() { return *convertNotice_; }
+  frmAbout& about() { return *about_; }
+  frmTour& tour() { return *tour_; }
+  frmOptions& optionsPanel() { return *optionsPanel_; }
 
   // True once the program has ended (Form_Unload of Form1, or a second copy).
   bool ended = false;
@@ -112,9 +120,11 @@ public:
   std::int16_t OptionsOpen = 0;
 
   // ---- Paths
-  // The settings file, the old settings file, and a file of the program folder.
+  // The settings file, the old settings file (as the program folder spells
+  // it, else its usual name; nothing when there is none), and a file of the
+  // program folder.
   std::string settingsPath() const;
-  std::string oldSettingsPath() const;
+  std::optional<std::string> findOldSettings() const;
   std::string inProgramFolder(const std::string& name) const;
 
   // ---- Settings file (key by key, full path each time)
@@ -135,13 +145,28 @@ public:
   // the bar comes back as a left click on its tray icon brings it, so that a
   // bar hidden where there is no notification area can still be found.
   void ActivatedByLaterCopy(const std::string& title);
+  // The welcome window and its cue, while the settings load at start-up.
+  void ShowWelcome();
+  // Lays the bar out, or shades it again when it was saved shaded.
+  void ArrangeAsSaved();
+
+  // ---- Conversion of the old settings file
+  void ConvertOldSettings();
+  void LoadOldOptions();
+  void LoadOldSections();
+  void LoadOldButtons();
+  void FinishConversion();
+  // A key of the old file's section, read with a 128-character buffer.
+  std::string ReadOldKey(const std::string& section, const std::string& key, const std::string& defaultValue);
 
   // ---- Sections and buttons model
   void LoadSections();
   void LoadButtons();
   void MarkCurrentSection(std::int16_t bold);
   void SetSectionSize(std::int16_t index, std::int16_t size);
-  void DrawButtonIcon(const std::string& path, std::int16_t index);
+  // The icon of a button's target, or of a file the user chose as its icon.
+  enum class IconKind { OfTarget, Chosen };
+  void DrawButtonIcon(const std::string& path, std::int16_t index, IconKind kind = IconKind::OfTarget);
   void RemoveButton(std::int16_t number);
   // Size code of a section, for any section number the model may hold.
   std::int16_t SizeOfSection(int section) const;
@@ -176,6 +201,12 @@ public:
   // between shifting by one place, with their buttons.
   void MoveSection(std::int16_t from, std::int16_t to);
 
+  // ---- Button commands
+  void EditButtonText();
+  void EditTooltip();
+  void DeleteTooltip();
+  void DeleteButtonText();
+
   // ---- Fonts
   void ApplyFonts();
 
@@ -183,6 +214,12 @@ public:
   void ShadeToggle();
   // One step of an animation: set the coordinate, yield five times, sleep 1 ms.
   void AnimationStep(Form& form, bool horizontal, double position);
+  // The side a shown bar shades to in side mode: true for the left one.
+  bool ShadesToTheLeft(const ScreenRect& screen);
+
+  // ---- Monitors
+  // The monitors changed: a bar whose monitor went comes onto the primary one.
+  void ScreensChanged(const Screens& before);
 
   // ---- Disk eject
   void EjectAllDrives();
@@ -205,13 +242,25 @@ public:
 
 private:
   void registerRoutines();
+  // SectionNum, LastSection and each section's name and size from `file`;
+  // a missing size reads as `sizeDefault`.
+  void ReadSectionList(const std::string& file, const char* sizeDefault);
   void addRoutine(std::string name, Routine routine) { routines_[std::move(name)] = std::move(routine); }
 
   std::unique_ptr<Form1> form1_;
   std::unique_ptr<frmSplash> splash_;
   std::unique_ptr<Form2> form2_;
   std::unique_ptr<frmTray> tray_;
+  std::unique_ptr<fConvert> convertNotice_;
+  std::unique_ptr<frmAbout> about_;
+  std::unique_ptr<frmTour> tour_;
+  // The old settings file being converted, found at its first use.
+  const std::string& oldSettingsFile();
+  std::string oldSettingsFile_;
+  std::unique_ptr<frmOptions> optionsPanel_;
   std::map<std::string, Routine, std::less<>> routines_;
+  // The monitors before a change that came while the shade ran.
+  std::optional<Screens> screensBeforeShadeEnded_;
 };
 
 } // namespace qb

@@ -76,4 +76,20 @@ RecordFault recordFault(std::string_view text) {
                                                                              : RecordFault::none;
 }
 
+std::string faultReason(RecordFault fault) {
+  switch (fault) {
+  case RecordFault::lineBreak:
+    return "its name holds a line break, which the settings file cannot keep";
+  case RecordFault::separator:
+    return "its name holds the byte 0xFF, which the settings file keeps between fields";
+  case RecordFault::tooLong:
+    return "its path and name are longer than the 511 bytes the settings file keeps for a button";
+  case RecordFault::shape:
+    return "its name begins or ends in a way the settings file cannot keep";
+  case RecordFault::none:
+    break;
+  }
+  return {};
+}
+
 } // namespace qb

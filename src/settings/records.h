@@ -38,5 +38,7 @@ enum class RecordFault {
   shape,     // no path, too few fields, or ends that reading takes off
 };
 RecordFault recordFault(std::string_view text);
+// Why a record with `fault` cannot be kept, as a message says it.
+std::string faultReason(RecordFault fault);
 
 } // namespace qb

@@ -21,10 +21,6 @@ std::string Module1::settingsPath() const {
   return inProgramFolder(kSettingsFileName);
 }
 
-std::string Module1::oldSettingsPath() const {
-  return inProgramFolder(kOldSettingsFileName);
-}
-
 std::string Module1::inProgramFolder(const std::string& name) const {
   const std::string& folder = platform.programFolder;
   if (!folder.empty() && folder.back() == '/') return folder + name;

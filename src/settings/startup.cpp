@@ -5,6 +5,7 @@
 
 #include "bar/form1.h"
 #include "platform/values.h"
+#include "settings/convert_notice.h"
 #include "settings/module1.h"
 #include "settings/splash.h"
 #include "window/frmtray.h"
@@ -25,17 +26,18 @@ template <class Step> void ignoringErrors(Module1& m, Step&& step) {
   }
 }
 
-// A bar left wholly off the screen to the left, above or below (a stale or
+// A bar left wholly off its monitor to the left, above or below (a stale or
 // hand-edited position) comes back 100 twips inside the edge it went past, as
-// the layout brings back one beyond the right edge.
+// the layout brings back one beyond the right edge. A bar on no monitor
+// counts as standing on the primary one.
 void bringBackOnScreen(Form1& form) {
   constexpr double kMargin = 100;
-  const double screenHeight = form.forms().screenHeight();
-  if (form.Left() + form.Width() <= 0) form.setLeft(kMargin);
-  if (form.Top() + form.Height() <= 0)
-    form.setTop(kMargin);
-  else if (form.Top() >= screenHeight)
-    form.setTop(std::max(kMargin, screenHeight - form.Height() - kMargin));
+  const ScreenRect screen = form.Screen();
+  if (form.Left() + form.Width() <= screen.Left) form.setLeft(screen.Left + kMargin);
+  if (form.Top() + form.Height() <= screen.Top)
+    form.setTop(screen.Top + kMargin);
+  else if (form.Top() >= screen.Bottom())
+    form.setTop(std::max(screen.Top + kMargin, screen.Bottom() - form.Height() - kMargin));
 }
 
 } // namespace
@@ -99,7 +101,17 @@ void Module1::StartUp() {
   // A close that came during a yield has ended the program: nothing more is
   // loaded or shown.
   if (ended) return;
-  ignoringErrors(*this, [&] { LoadSettings(); });
+  if (findOldSettings()) {
+    ignoringErrors(*this, [&] {
+      convertNotice().Show();
+      platform.loop.sleep(5);
+      platform.loop.yield();
+    });
+    if (!ended) ignoringErrors(*this, [&] { ConvertOldSettings(); });
+    ignoringErrors(*this, [&] { convertNotice().Unload(); });
+  } else {
+    ignoringErrors(*this, [&] { LoadSettings(); });
+  }
   ignoringErrors(*this, [&] { splash().Unload(); });
   if (ended) return;
   ignoringErrors(*this, [&] { SettingsLoaded = 1; });
@@ -137,20 +149,23 @@ void Module1::LoadOptions() {
   SetOnTop(form1(), EnableOnTop != 0);
 }
 
+void Module1::ShowWelcome() {
+  splash().Show();
+  platform.loop.yield();
+  platform.loop.yield();
+  platform.loop.sleep(5);
+  platform.loop.yield();
+  platform.loop.yield();
+  if (ended) return;
+  PlaySoundCue("welcome", false);
+}
+
 void Module1::LoadSettings() {
   Form1& form = form1();
   LoadOptions();
 
-  if (SettingsLoaded == 0) {
-    splash().Show();
-    platform.loop.yield();
-    platform.loop.yield();
-    platform.loop.sleep(5);
-    platform.loop.yield();
-    platform.loop.yield();
-    if (ended) return;
-    PlaySoundCue("welcome", false);
-  }
+  if (SettingsLoaded == 0) ShowWelcome();
+  if (ended) return;
 
   const std::string ejectDefault = trimSpaces(ReadOption("EjectDefault", "a"));
   EjectIndex = 0;
@@ -197,6 +212,11 @@ void Module1::LoadSettings() {
   LoadSections();
   LoadButtons();
 
+  ArrangeAsSaved();
+}
+
+void Module1::ArrangeAsSaved() {
+  Form1& form = form1();
   // A bar saved shaded comes up shaded again, without the shade cue.
   if (WindowShade != 0) {
     const std::int16_t sound = EnableSound;
@@ -211,6 +231,9 @@ void Module1::LoadSettings() {
 }
 
 void Form1::Form_Unload() {
+  // The options panel stores what the user ticked in it, as it does on any
+  // closing, before the settings are saved.
+  m.CloseOptionsPanel();
   // Closed during start-up, before the settings were loaded: the model does
   // not hold the file yet, and saving it would overwrite what the user kept.
   if (m.SettingsLoaded != 0) {

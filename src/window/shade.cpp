@@ -64,34 +64,51 @@ void Module1::AnimationStep(Form& form, bool horizontal, double position) {
   platform.loop.sleep(1);
 }
 
+bool Module1::ShadesToTheLeft(const ScreenRect& screen) {
+  const Form1& bar = form1();
+  // Slid off beyond an edge, the bar must land on no other monitor.
+  const double width = bar.Width();
+  const ScreenRect leftLanding{screen.Left - width, bar.Top(), width, bar.Height()};
+  const ScreenRect rightLanding{screen.Right(), bar.Top(), width, bar.Height()};
+  const bool leftFree = !forms.screens().onAnyMonitor(leftLanding);
+  const bool rightFree = !forms.screens().onAnyMonitor(rightLanding);
+  if (leftFree != rightFree) return leftFree;
+  // Both free or neither: the nearer, by the half its left edge is in.
+  return screen.Left + screen.Width / 2 > bar.Left();
+}
+
 void Module1::ShadeToggle() {
   Form1& bar = form1();
   ShadeBusy = 1;
-  const double screenWidth = forms.screenWidth();
+  const ScreenRect screen = bar.Screen();
   bool toLeft = false;
-  if (WindowShade == 0 && WindowShadeMode == 1 && screenWidth / 2 > bar.Left()) toLeft = true;
-  if (bar.Left() < 1 && WindowShade == 1 && WindowShadeMode == 1) toLeft = true;
+  if (WindowShade == 0 && WindowShadeMode == 1 && ShadesToTheLeft(screen)) toLeft = true;
+  if (bar.Left() < screen.Left + 1 && WindowShade == 1 && WindowShadeMode == 1) toLeft = true;
+  if (WindowShade == 0) bar.setShadedFrom(bar.Form::standingRect());
   CloseOptionsPanel();
 
   if (WindowShadeMode == 0) {
     if (WindowShade == 0) {
-      const double height = bar.Height();
-      const std::int32_t end = whole(-height + 300);
+      const double shadedTop = screen.Top - bar.Height() + 300;
+      const std::int32_t end = whole(shadedTop);
       for (std::int32_t i = whole(bar.Top()); i >= end; i -= 650) AnimationStep(bar, false, i);
-      AnimationStep(bar, false, -height + 300);
+      AnimationStep(bar, false, shadedTop);
       if (ended) return;
-      bar.setTop(-height + 300);
+      bar.setTop(shadedTop);
       WindowShade = 1;
       SetOnTop(bar, true);
       bar.MinBut().setEnabled(false);
       bar.reOrgBut().setEnabled(false);
     } else {
       PlaySoundCue("shade", false);
-      for (std::int32_t i = whole(bar.Top()); i <= -50; i += 450) AnimationStep(bar, false, i);
-      for (std::int32_t i = -50; i <= 0; i += 10) AnimationStep(bar, false, i);
+      for (std::int32_t i = whole(bar.Top()); i <= whole(screen.Top - 50); i += 450)
+        AnimationStep(bar, false, i);
+      for (std::int32_t i = whole(screen.Top - 50); i <= whole(screen.Top); i += 10)
+        AnimationStep(bar, false, i);
       if (ended) return;
-      bar.setTop(0);
+      bar.setTop(screen.Top);
       WindowShade = 0;
+      bar.setShadedFrom(std::nullopt);
       SetOnTop(bar, EnableOnTop != 0);
       bar.MinBut().setEnabled(true);
       bar.reOrgBut().setEnabled(true);
@@ -99,6 +116,7 @@ void Module1::ShadeToggle() {
     }
   } else {
     const double width = bar.Width();
+    const double right = screen.Right();
     const int direction = toLeft ? -1 : 1;
     // Steps run towards `end` in the sign of `step`; a start already past the
     // end runs none.
@@ -107,32 +125,33 @@ void Module1::ShadeToggle() {
     };
     Form2& strip = form2();
     if (WindowShade == 0) {
-      slide(whole(bar.Left()), toLeft ? whole(-width + 50) : whole(screenWidth - 50), direction * 350);
+      slide(whole(bar.Left()), toLeft ? whole(screen.Left - width + 50) : whole(right - 50), direction * 350);
       if (ended) return;
       strip.setTop(bar.Top());
       strip.setWidth(100);
       strip.setHeight(bar.Height());
       const double stripWidth = strip.Width();
-      strip.setLeft(toLeft ? -stripWidth + 15 : screenWidth - stripWidth + 85);
+      strip.setLeft(toLeft ? screen.Left - stripWidth + 15 : right - stripWidth + 85);
       strip.Show();
       SetOnTop(strip, true);
-      slide(toLeft ? whole(-width + 90) : whole(screenWidth - 75),
-            toLeft ? whole(-width + 15) : whole(screenWidth - 15), direction * 5);
+      slide(toLeft ? whole(screen.Left - width + 90) : whole(right - 75),
+            toLeft ? whole(screen.Left - width + 15) : whole(right - 15), direction * 5);
       if (ended) return;
       WindowShade = 1;
-      bar.setLeft(toLeft ? -width : screenWidth);
+      bar.setLeft(toLeft ? screen.Left - width : right);
     } else {
       PlaySoundCue("shade", false);
       SetOnTop(strip, false);
       strip.Unload();
       SetOnTop(bar, true);
-      slide(toLeft ? whole(-width) : whole(screenWidth), toLeft ? -50 : whole(screenWidth - width + 50),
-            -direction * 650);
-      slide(toLeft ? -50 : whole(screenWidth - width + 50), toLeft ? 1 : whole(screenWidth - width),
-            -direction * 10);
+      slide(toLeft ? whole(screen.Left - width) : whole(right),
+            toLeft ? whole(screen.Left - 50) : whole(right - width + 50), -direction * 650);
+      slide(toLeft ? whole(screen.Left - 50) : whole(right - width + 50),
+            toLeft ? whole(screen.Left + 1) : whole(right - width), -direction * 10);
       if (ended) return;
-      bar.setLeft(toLeft ? 1 : screenWidth - width);
+      bar.setLeft(toLeft ? screen.Left + 1 : right - width);
       WindowShade = 0;
+      bar.setShadedFrom(std::nullopt);
       SetOnTop(bar, EnableOnTop != 0);
       bar.ArrangeButtons();
     }
@@ -140,6 +159,12 @@ void Module1::ShadeToggle() {
 
   ShadeBusy = 0;
   SaveSettings();
+  // Monitors that changed while the bar slid are looked at once it stands.
+  if (screensBeforeShadeEnded_) {
+    const Screens before = *screensBeforeShadeEnded_;
+    screensBeforeShadeEnded_.reset();
+    ScreensChanged(before);
+  }
 }
 
 } // namespace qb

@@ -105,17 +105,18 @@ void frmTray::ClickSteps(bool rightClick) {
   if (!bar.Visible()) m.PlaySoundCue("bleep", false);
   bar.setWindowState(0);
   bar.Show();
-  double screenWidth = forms().screenWidth();
+  // The monitor the bar stands on; a shaded bar stands where it was shaded from.
+  ScreenRect screen = bar.Screen();
   double width = bar.Width();
-  if (bar.Top() < 0 || bar.Left() < 0 || screenWidth - width < bar.Left()) {
+  if (bar.Top() < screen.Top || bar.Left() < screen.Left || screen.Right() - width < bar.Left()) {
     // Set first, so that a bar only off the screen also takes the restore path.
     m.WindowShade = 1;
     m.ShadeToggle();
-    screenWidth = forms().screenWidth();
+    screen = bar.Screen();
     width = bar.Width();
-    if (rightClick ? screenWidth - width < bar.Left() : bar.Left() > screenWidth)
-      bar.setLeft(screenWidth - width);
-    if (bar.Left() < 0) bar.setLeft(1);
+    if (rightClick ? screen.Right() - width < bar.Left() : bar.Left() > screen.Right())
+      bar.setLeft(screen.Right() - width);
+    if (bar.Left() < screen.Left) bar.setLeft(screen.Left + 1);
   }
   m.WindowShade = 0;
 }

@@ -17,6 +17,23 @@
 
 namespace qb::testing_support {
 
+// The values of one traced coordinate ("Form1.Top"), in order.
+inline std::vector<double> tracedMoves(const std::vector<std::string>& lines, const std::string& property) {
+  std::vector<double> values;
+  const std::string prefix = "move " + property + " = ";
+  for (const auto& line : lines) {
+    if (line.rfind(prefix, 0) == 0) values.push_back(std::stod(line.substr(prefix.size())));
+  }
+  return values;
+}
+
+// from, from + step, ... as far as `to`, as an inclusive loop runs.
+inline std::vector<double> steps(double from, double to, double step) {
+  std::vector<double> values;
+  for (double v = from; step > 0 ? v <= to : v >= to; v += step) values.push_back(v);
+  return values;
+}
+
 class BarFixture : public ::testing::Test {
 protected:
   void SetUp() override {

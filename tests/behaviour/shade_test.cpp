@@ -8,22 +8,6 @@ namespace {
 
 using Shade = BarFixture;
 
-// The values of one traced coordinate, in order.
-std::vector<double> moves(const std::vector<std::string>& lines, const std::string& property) {
-  std::vector<double> values;
-  const std::string prefix = "move " + property + " = ";
-  for (const auto& line : lines) {
-    if (line.rfind(prefix, 0) == 0) values.push_back(std::stod(line.substr(prefix.size())));
-  }
-  return values;
-}
-
-std::vector<double> steps(double from, double to, double step) {
-  std::vector<double> values;
-  for (double v = from; step > 0 ? v <= to : v >= to; v += step) values.push_back(v);
-  return values;
-}
-
 std::vector<double> join(std::vector<std::vector<double>> parts) {
   std::vector<double> all;
   for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -34,7 +18,7 @@ TEST_F(Shade, ToTheTopAndBack) {
   run("start\ntrace on move\n");
   const auto shade = run("Form_Click\n");
   EXPECT_TRUE(contains(shade, "sound \"" + pathOf("shade.wav") + "\" 1"));
-  EXPECT_EQ(moves(shade, "Form1.Top"), join({steps(10, -4700, -650), {-4700, -4700}}));
+  EXPECT_EQ(tracedMoves(shade, "Form1.Top"), join({steps(10, -4700, -650), {-4700, -4700}}));
   EXPECT_TRUE(contains(shade, "topmost Form1 on"));
   Module1& m = module();
   EXPECT_EQ(m.WindowShade, 1);
@@ -47,7 +31,7 @@ TEST_F(Shade, ToTheTopAndBack) {
 
   const auto restore = run("Form_Click\n");
   EXPECT_EQ(std::count(restore.begin(), restore.end(), "sound \"" + pathOf("shade.wav") + "\" 1"), 1);
-  const auto tops = moves(restore, "Form1.Top");
+  const auto tops = tracedMoves(restore, "Form1.Top");
   const auto expected = join({steps(-4700, -50, 450), steps(-50, 0, 10), {0}});
   ASSERT_GE(tops.size(), expected.size());
   EXPECT_EQ(std::vector<double>(tops.begin(), tops.begin() + static_cast<long>(expected.size())), expected);
@@ -72,8 +56,9 @@ TEST_F(Shade, ToTheLeftWithTheEdgeStripAndBack) {
   writeSettings({"[Options]", "WindowShadeMode=1"});
   run("start\ntrace on move\n");
   const auto shade = run("Form_Click\n");
-  EXPECT_EQ(moves(shade, "Form1.Left"), join({steps(10, -2450, -350), steps(-2410, -2485, -5), {-2500}}));
-  EXPECT_EQ(moves(shade, "Form2.Left"), std::vector<double>{-85});
+  EXPECT_EQ(tracedMoves(shade, "Form1.Left"),
+            join({steps(10, -2450, -350), steps(-2410, -2485, -5), {-2500}}));
+  EXPECT_EQ(tracedMoves(shade, "Form2.Left"), std::vector<double>{-85});
   EXPECT_TRUE(contains(shade, "show Form2"));
   EXPECT_TRUE(contains(shade, "topmost Form2 on"));
   EXPECT_EQ(module().WindowShade, 1);
@@ -82,13 +67,13 @@ TEST_F(Shade, ToTheLeftWithTheEdgeStripAndBack) {
 
   const auto restore = run("Form2.Form_MouseUp 1 0 0 0\n");
   EXPECT_TRUE(contains(restore, "unload Form2"));
-  EXPECT_EQ(moves(restore, "Form1.Left"), join({steps(-2500, -50, 650), steps(-50, 1, 10), {1}}));
+  EXPECT_EQ(tracedMoves(restore, "Form1.Left"), join({steps(-2500, -50, 650), steps(-50, 1, 10), {1}}));
   EXPECT_EQ(bar().Left(), 1);
   EXPECT_EQ(module().WindowShade, 0);
 
   // Left = 1 lies in the left half: the next shade goes left again.
   const auto again = run("Form_Click\n");
-  EXPECT_EQ(moves(again, "Form1.Left").front(), 1);
+  EXPECT_EQ(tracedMoves(again, "Form1.Left").front(), 1);
   EXPECT_EQ(bar().Left(), -2500);
 }
 

@@ -1,9 +1,14 @@
 // The modal boxes and common dialogs give the program its answers.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QFontDialog>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,40 +16,22 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "fixtures.h"
+#include "modal_answers.h"
 #include "platform/qt/copy_questions.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/font_chooser.h"
 
 namespace qb {
 namespace {
 
-// Answers the modal dialogs that open next, one step per dialog, in order.
-class Answers {
-public:
-  explicit Answers(std::vector<std::function<void(QWidget*)>> steps) : steps_(std::move(steps)) {
-    QObject::connect(&poll_, &QTimer::timeout, [this] { answer(); });
-    poll_.start(10);
-  }
-  bool done() const { return next_ == steps_.size(); }
-
-private:
-  void answer() {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog || dialog == last_ || next_ >= steps_.size()) return;
-    last_ = dialog;
-    steps_[next_++](dialog);
-  }
-
-  std::vector<std::function<void(QWidget*)>> steps_;
-  std::size_t next_ = 0;
-  // Guarded: the next dialog may be made where the last one stood.
-  QPointer<QWidget> last_;
-  QTimer poll_;
-};
+using testing::Answers;
 
 void press(QWidget* dialog, QMessageBox::StandardButton which) {
   auto* box = qobject_cast<QMessageBox*>(dialog);
@@ -104,67 +91,165 @@ TEST(QtDialogs, InputBoxGivesTheTextOrNothingOnCancel) {
             std::nullopt);
 }
 
-TEST(QtDialogs, ColoursComeBackWithRedInTheLowByte) {
+TEST(QtDialogs, ThePickerStartsAtTheColourLastChosenAndGivesRedInTheLowByte) {
   QtDialogs dialogs;
-  Answers answers({[](QWidget* dialog) {
-                     auto* colors = qobject_cast<QColorDialog*>(dialog);
-                     ASSERT_NE(colors, nullptr);
-                     colors->setCurrentColor(QColor(0x11, 0x22, 0x33));
-                     colors->accept();
+  std::vector<QColor> shown;
+  auto note = [&](QWidget* dialog) {
+    auto* colors = qobject_cast<QColorDialog*>(dialog);
+    EXPECT_NE(colors, nullptr);
+    if (colors) shown.push_back(colors->currentColor());
+    return colors;
+  };
+  Answers answers({[&](QWidget* dialog) {
+                     if (auto* colors = note(dialog)) {
+                       colors->setCurrentColor(QColor(0x11, 0x22, 0x33));
+                       colors->accept();
+                     }
                    },
-                   [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); }});
+                   [&](QWidget* dialog) {
+                     if (auto* colors = note(dialog)) {
+                       colors->setCurrentColor(QColor(0x44, 0x55, 0x66));
+                       colors->reject();
+                     }
+                   },
+                   [&](QWidget* dialog) {
+                     if (auto* colors = note(dialog)) colors->reject();
+                   }});
   EXPECT_EQ(dialogs.colorDialog(), std::optional<std::int32_t>(0x332211));
   EXPECT_EQ(dialogs.colorDialog(), std::nullopt);
+  EXPECT_EQ(dialogs.colorDialog(), std::nullopt);
+  // Black at first; a cancelled colour is not remembered.
+  EXPECT_EQ(shown,
+            (std::vector<QColor>{QColor(Qt::black), QColor(0x11, 0x22, 0x33), QColor(0x11, 0x22, 0x33)}));
 }
 
-TEST(QtDialogs, FontSizesOutsideTheRangeAreRefusedUntilOneFits) {
-  QtDialogs dialogs;
+FontRequest buttonFontRequest() {
   FontRequest request;
-  request.title = "Font for all buttons";
+  request.title = "Set Button Font";
   request.preset = FontChoice{"Liberation Sans", 8, false, true};
   request.minSize = 4;
   request.maxSize = 9;
-  QFont presetShown;
-  QString note;
-  auto choose = [](double size) {
-    return [size](QWidget* dialog) {
-      auto* fonts = qobject_cast<QFontDialog*>(dialog);
-      ASSERT_NE(fonts, nullptr);
-      QFont font = fonts->currentFont();
-      font.setPointSizeF(size);
-      // A style name would outrank the weight.
-      font.setStyleName(QString());
-      font.setBold(true);
-      fonts->setCurrentFont(font);
-      fonts->accept();
-    };
-  };
+  request.flags = 0x2403;
+  return request;
+}
+
+TEST(QtDialogs, TheFontDialogShowsThePresetAndGivesTheChoice) {
+  QtDialogs dialogs;
+  QString title;
+  FontChoice preset;
   Answers answers({[&](QWidget* dialog) {
-                     presetShown = qobject_cast<QFontDialog*>(dialog)->currentFont();
-                     choose(20)(dialog);
-                   },
-                   [&](QWidget* dialog) {
-                     note = qobject_cast<QMessageBox*>(dialog)->text();
-                     press(dialog, QMessageBox::Ok);
-                   },
-                   choose(9)});
-  const auto chosen = dialogs.fontDialog(request);
+    auto* chooser = dynamic_cast<FontChooser*>(dialog);
+    ASSERT_NE(chooser, nullptr);
+    title = chooser->windowTitle();
+    preset = chooser->choice();
+    chooser->faces().setCurrentFont(QFont(QStringLiteral("Liberation Serif")));
+    chooser->size().selectAll();
+    QTest::keyClicks(&chooser->size(), QStringLiteral("8.5"));
+    chooser->bold().setChecked(true);
+    chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  }});
+  const auto chosen = dialogs.fontDialog(buttonFontRequest());
   EXPECT_TRUE(answers.done());
-  EXPECT_EQ(presetShown.family(), QStringLiteral("Liberation Sans"));
-  EXPECT_EQ(presetShown.pointSizeF(), 8);
-  EXPECT_TRUE(presetShown.italic());
-  EXPECT_EQ(note, QStringLiteral("Size must be between 4 and 9 points."));
+  EXPECT_EQ(title, QStringLiteral("Set Button Font"));
+  EXPECT_EQ(preset.name, "Liberation Sans");
+  EXPECT_EQ(preset.size, 8);
+  EXPECT_FALSE(preset.bold);
+  EXPECT_TRUE(preset.italic);
   ASSERT_TRUE(chosen);
-  EXPECT_EQ(chosen->name, "Liberation Sans");
-  EXPECT_EQ(chosen->size, 9);
+  EXPECT_EQ(chosen->name, "Liberation Serif");
+  EXPECT_EQ(chosen->size, 8.5);
   EXPECT_TRUE(chosen->bold);
   EXPECT_TRUE(chosen->italic);
+}
+
+TEST(QtDialogs, TheFontDialogHoldsTheSizeInsideItsLimits) {
+  struct Case {
+    QString typed;
+    double size;
+  };
+  // A digit that would pass the largest size is refused as it is typed; a
+  // size below the smallest becomes the smallest.
+  for (const Case& c : {Case{QStringLiteral("95"), 9}, Case{QStringLiteral("3"), 4},
+                        Case{QStringLiteral("6.5"), 6.5}, Case{QStringLiteral("12"), 4}}) {
+    FontChooser chooser(buttonFontRequest(), nullptr);
+    chooser.size().selectAll();
+    QTest::keyClicks(&chooser.size(), c.typed);
+    chooser.accept();
+    EXPECT_EQ(chooser.choice().size, c.size) << c.typed.toStdString();
+  }
+  FontChooser chooser(buttonFontRequest(), nullptr);
+  EXPECT_EQ(chooser.size().minimum(), 4);
+  EXPECT_EQ(chooser.size().maximum(), 9);
+  chooser.size().setValue(9);
+  chooser.size().stepUp();
+  EXPECT_EQ(chooser.choice().size, 9);
+  // A preset outside the limits shows as the nearest limit.
+  FontRequest large = buttonFontRequest();
+  large.preset.size = 20;
+  EXPECT_EQ(FontChooser(large, nullptr).choice().size, 9);
+}
+
+TEST(QtDialogs, TheFontDialogOffersOnlyFacesThatWriteLatin) {
+  FontRequest request = buttonFontRequest();
+  request.preset.name.clear();
+  FontChooser chooser(request, nullptr);
+  QFontComboBox& faces = chooser.faces();
+  EXPECT_EQ(faces.writingSystem(), QFontDatabase::Latin);
+  EXPECT_FALSE(faces.isEditable());
+  ASSERT_GT(faces.count(), 0);
+  // An empty preset shows a face all the same.
+  EXPECT_GE(faces.currentIndex(), 0);
+  for (int i = 0; i < faces.count(); ++i)
+    EXPECT_TRUE(QFontDatabase::writingSystems(faces.itemText(i)).contains(QFontDatabase::Latin))
+        << faces.itemText(i).toStdString();
+  for (const QString& family : QFontDatabase::families()) {
+    if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin)) {
+      EXPECT_EQ(faces.findText(family), -1) << family.toStdString();
+    }
+  }
 }
 
 TEST(QtDialogs, CancelledFontDialogGivesNothing) {
   QtDialogs dialogs;
   Answers answers({[](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); }});
-  EXPECT_EQ(dialogs.fontDialog(FontRequest{}), std::nullopt);
+  EXPECT_EQ(dialogs.fontDialog(buttonFontRequest()), std::nullopt);
+}
+
+TEST(QtDialogs, TheFileDialogOpensWhereIconsLiveShowingAllFiles) {
+  testing::TempFolder folder;
+  const std::string picture = folder.write("mine.png", "not really");
+  QtDialogs dialogs;
+  QString opened;
+  QStringList filters;
+  QString selectedFilter;
+  Answers answers({[&](QWidget* dialog) {
+                     auto* files = qobject_cast<QFileDialog*>(dialog);
+                     ASSERT_NE(files, nullptr);
+                     opened = files->directory().absolutePath();
+                     filters = files->nameFilters();
+                     selectedFilter = files->selectedNameFilter();
+                     files->selectFile(QString::fromStdString(picture));
+                     static_cast<QDialog*>(files)->accept();
+                   },
+                   [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); }});
+  EXPECT_EQ(dialogs.fileDialog(), std::optional<std::string>(picture));
+  EXPECT_EQ(dialogs.fileDialog(), std::nullopt);
+  const QStringList folders = iconFolders();
+  ASSERT_FALSE(folders.isEmpty());
+  EXPECT_EQ(opened, folders.front());
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("All files (*)"),
+                                  QStringLiteral("Image files (*.png *.svg *.svgz *.xpm *.ico)")}));
+  EXPECT_EQ(selectedFilter, QStringLiteral("All files (*)"));
+}
+
+TEST(QtDialogs, IconFoldersAreTheIconThemeAndPixmapFolders) {
+  const QStringList folders = iconFolders();
+  // Installed with the icon themes the bar uses.
+  EXPECT_TRUE(folders.contains(QStringLiteral("/usr/share/icons"))) << folders.join(' ').toStdString();
+  for (const QString& folder : folders) {
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_EQ(folders.count(folder), 1) << folder.toStdString();
+  }
 }
 
 TEST(QtCopyQuestions, ReplacingAFileIsTheUsersChoice) {

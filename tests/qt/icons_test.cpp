@@ -26,13 +26,19 @@ int drawnPixels(const Picture& picture) {
   return drawn;
 }
 
-TEST(QtIcons, EveryKindOfItemGetsAnIconOnTheGreyPicture) {
-  TempFolder folder;
-  const std::string document = folder.write("notes.txt", "words");
+// A file with the execute bit that starts like a binary.
+std::string writeProgram(TempFolder& folder) {
   const std::string program = folder.write("run", "\x7F"
                                                   "ELF");
   std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
                                std::filesystem::perm_options::add);
+  return program;
+}
+
+TEST(QtIcons, EveryKindOfItemGetsAnIconOnTheGreyPicture) {
+  TempFolder folder;
+  const std::string document = folder.write("notes.txt", "words");
+  const std::string program = writeProgram(folder);
   QtIcons icons;
   for (const std::string& path :
        {folder.path(), document, program, folder.file("missing.pdf"), std::string("/")}) {
@@ -103,6 +109,73 @@ TEST(QtIcons, AShortcutWithoutAnIconGetsItsFilesIcon) {
   const std::string entry = folder.write("app.desktop", "[Desktop Entry]\nType=Application\nExec=app\n");
   QtIcons icons([](const std::string&) { return std::string(); });
   EXPECT_GT(drawnPixels(icons.iconFor(entry)), 40);
+}
+
+// A picture file of `width` x `height` pixels in one colour, written in `format`.
+std::string writePicture(TempFolder& folder, const std::string& name, int width, int height, QRgb color,
+                         const char* format) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(color);
+  const std::string path = folder.file(name);
+  EXPECT_TRUE(image.save(QString::fromStdString(path), format)) << name;
+  return path;
+}
+
+TEST(QtIcons, AChosenPictureFileShowsAsItselfInTheIconsPlace) {
+  TempFolder folder;
+  constexpr QRgb kRed = 0xFFFF0000;
+  constexpr QRgb kBlue = 0xFF0000FF;
+  const std::string svg = folder.write("green.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                                                    "height=\"10\"><rect width=\"10\" height=\"10\" "
+                                                    "fill=\"#00ff00\"/></svg>");
+  struct Case {
+    std::string path;
+    QRect covered; // the scaled picture inside the 36 x 36 ground
+    QRgb color;
+  };
+  for (const Case& c : {
+           // Wide pictures keep their shape, centred.
+           Case{writePicture(folder, "wide.png", 64, 32, kRed, "PNG"), QRect(2, 10, 32, 16), kRed},
+           // Small ones grow to fill the place.
+           Case{writePicture(folder, "small.xpm", 8, 8, kBlue, "XPM"), QRect(2, 2, 32, 32), kBlue},
+           Case{writePicture(folder, "small.ico", 16, 16, kBlue, "ICO"), QRect(2, 2, 32, 32), kBlue},
+           Case{svg, QRect(2, 2, 32, 32), 0xFF00FF00},
+       }) {
+    SCOPED_TRACE(c.path);
+    QtIcons icons;
+    const Picture picture = icons.chosenIconFor(c.path);
+    EXPECT_EQ(picture.source, c.path);
+    const QImage image = imageFromPicture(picture);
+    ASSERT_EQ(image.size(), QSize(36, 36));
+    for (int y = 0; y < 36; ++y) {
+      for (int x = 0; x < 36; ++x) {
+        // The scaled edge may blend with the ground.
+        const bool inner = c.covered.adjusted(1, 1, -1, -1).contains(x, y);
+        const bool outside = !c.covered.contains(x, y);
+        if (inner) {
+          ASSERT_EQ(image.pixel(x, y), c.color) << x << "," << y;
+        }
+        if (outside) {
+          ASSERT_EQ(image.pixel(x, y), kLightGrey) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(QtIcons, AnyOtherChosenFileShowsTheDesktopsIconForIt) {
+  TempFolder folder;
+  const std::string document = folder.write("notes.txt", "words");
+  const std::string program = writeProgram(folder);
+  const std::string broken = folder.write("broken.png", "no picture in here");
+  const std::string entry = folder.write("app.desktop", "[Desktop Entry]\nType=Application\nExec=app\n");
+  const std::string iconFile = writePicture(folder, "blue.png", 32, 32, 0xFF0000FF, "PNG");
+  QtIcons icons([&](const std::string&) { return iconFile; });
+  for (const std::string& path : {document, program, broken, entry, folder.path(), folder.file("gone.png")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(imageFromPicture(icons.chosenIconFor(path)), imageFromPicture(icons.iconFor(path)));
+    EXPECT_GT(drawnPixels(icons.chosenIconFor(path)), 40);
+  }
 }
 
 } // namespace

@@ -32,6 +32,13 @@ private:
   std::optional<std::string> old_;
 };
 
+// The wall clock the bar reads; time() may lag it by a tick.
+std::time_t wallSeconds() {
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  return wall.tv_sec;
+}
+
 // Seconds since midnight in `zone` of the wall clock at `t`.
 long secondsOfDay(std::time_t t, long offsetSeconds) {
   return ((t + offsetSeconds) % 86400 + 86400) % 86400;
@@ -46,10 +53,10 @@ TEST(PosixClock, GivesLocalTimeOfDay) {
   for (const Case& c : cases) {
     InTimeZone zone(c.zone);
     PosixClock clock;
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = wallSeconds();
     const double seconds = clock.secondsSinceMidnight();
     const DateTime now = clock.now();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = wallSeconds();
 
     const long expectedBefore = secondsOfDay(before, c.offsetSeconds);
     const long expectedAfter = secondsOfDay(after, c.offsetSeconds);

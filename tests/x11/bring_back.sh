@@ -58,10 +58,17 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 until_true xdotool getmouselocation >/dev/null 2>&1 || { echo "the virtual display did not answer"; exit 1; }
 
 if [ "$way" = tray ]; then
-  trayer --edge bottom --align right --widthtype request --height 32 --SetDockType false \
-    --SetPartialStrut false --expand false >/dev/null 2>&1 &
-  pids+=($!)
-  until_true xdotool search --name '^panel$' >/dev/null 2>&1 || { echo "trayer did not start"; exit 1; }
+  # trayer now and then dies at start on a busy machine: it gets a second try.
+  for attempt in 1 2; do
+    trayer --edge bottom --align right --widthtype request --height 32 --SetDockType false \
+      --SetPartialStrut false --expand false >"$work/trayer.log" 2>&1 &
+    pids+=($!)
+    until_true xdotool search --name '^panel$' >/dev/null 2>&1 && break
+    echo "trayer did not start (attempt $attempt):"
+    cat "$work/trayer.log"
+    [ "$attempt" = 2 ] && exit 1
+    kill "${pids[-1]}" 2>/dev/null || true
+  done
 fi
 
 settings() { # WindowShade

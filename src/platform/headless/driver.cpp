@@ -90,6 +90,8 @@ void ScriptDriver::Impl::execute(const std::vector<ScriptWord>& words) {
   static const std::map<std::string, Command, std::less<>> commands = {
       {"folder", &Impl::folderCommand},
       {"screen", &Impl::screenCommand},
+      {"monitor", &Impl::monitorCommand},
+      {"unplug", &Impl::unplugCommand},
       {"drive", &Impl::driveCommand},
       {"drivelate", &Impl::driveLateCommand},
       {"env", &Impl::envCommand},

@@ -44,7 +44,7 @@ struct ScriptDriver::Impl {
 
   // What `get` and `set` name.
   struct Target {
-    enum class Kind { Variable, Screen, Form, Control } kind = Kind::Variable;
+    enum class Kind { Variable, Screen, Form, FormScreen, Control } kind = Kind::Variable;
     std::string name; // variable or property name
     int index = -1;   // variable index, or the i of List(i)
     Form* form = nullptr;
@@ -108,6 +108,8 @@ struct ScriptDriver::Impl {
   void setFolder(const std::string& dir);
   void folderCommand(const std::vector<ScriptWord>& words);
   void screenCommand(const std::vector<ScriptWord>& words);
+  void monitorCommand(const std::vector<ScriptWord>& words);
+  void unplugCommand(const std::vector<ScriptWord>& words);
   void driveCommand(const std::vector<ScriptWord>& words);
   void driveLateCommand(const std::vector<ScriptWord>& words);
   void envCommand(const std::vector<ScriptWord>& words);

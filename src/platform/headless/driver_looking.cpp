@@ -3,6 +3,7 @@
 
 #include "platform/headless/driver_impl.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,6 +56,19 @@ ScriptDriver::Impl::Target ScriptDriver::Impl::resolveTarget(const std::string& 
     target.kind = Target::Kind::Screen;
     target.name = parts[1].name;
     return target;
+  }
+  // The monitor a form stands on: "Form1.Screen.Left".
+  if (parts.size() == 3 && parts[1].name == "Screen" && !parts[0].index && !parts[1].index &&
+      !parts[2].index) {
+    static constexpr std::string_view kScreenProperties[] = {"Left", "Top", "Width", "Height"};
+    Form* form = module->forms.find(parts[0].name);
+    if (form && std::find(std::begin(kScreenProperties), std::end(kScreenProperties), parts[2].name) !=
+                    std::end(kScreenProperties)) {
+      target.kind = Target::Kind::FormScreen;
+      target.form = form;
+      target.name = parts[2].name;
+      return target;
+    }
   }
   if (parts.size() > 3) throw ScriptError("bad expression " + text);
   std::size_t at = 0;
@@ -114,6 +128,13 @@ Variant ScriptDriver::Impl::valueOf(const Target& target) {
     return *module->getVariable(target.name, target.index);
   case Target::Kind::Screen:
     return target.name == "Width" ? module->forms.screenWidth() : module->forms.screenHeight();
+  case Target::Kind::FormScreen: {
+    const ScreenRect screen = target.form->Screen();
+    if (target.name == "Left") return screen.Left;
+    if (target.name == "Top") return screen.Top;
+    if (target.name == "Width") return screen.Width;
+    return screen.Height;
+  }
   case Target::Kind::Form: {
     const Form& f = *target.form;
     const std::string& p = target.name;
@@ -166,11 +187,13 @@ void ScriptDriver::Impl::setCommand(const std::vector<ScriptWord>& words) {
   case Target::Kind::Screen: {
     const double n = std::get<double>(value);
     if (target.name == "Width")
-      host.setScreen(n, module->forms.screenHeight());
+      host.resizePrimaryScreen(n, module->forms.screenHeight());
     else
-      host.setScreen(module->forms.screenWidth(), n);
+      host.resizePrimaryScreen(module->forms.screenWidth(), n);
     return;
   }
+  case Target::Kind::FormScreen:
+    throw ScriptError(words[1].text + " is the monitor the form stands on: set the monitors instead");
   case Target::Kind::Form:
     setFormProperty(*target.form, target.name, value);
     return;

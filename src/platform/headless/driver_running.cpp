@@ -42,6 +42,9 @@ std::string shapeUsage(const Handler& handler) {
   case HandlerShape::DragOver:
     add("Source X Y State");
     break;
+  case HandlerShape::Key:
+    add("KeyCode Shift");
+    break;
   }
   return usage.empty() ? "no arguments" : usage;
 }
@@ -256,6 +259,10 @@ void ScriptDriver::Impl::handlerCommand(const std::vector<ScriptWord>& words) {
     if (handler->shape == HandlerShape::DragOver) args.state = wholeOf(take());
     break;
   }
+  case HandlerShape::Key:
+    args.keyCode = wholeOf(take());
+    args.shift = wholeOf(take());
+    break;
   }
   if (next != words.size()) throw ScriptError(text + " takes " + shapeUsage(*handler));
   raiseAsTheUserWould(*form, name, args);

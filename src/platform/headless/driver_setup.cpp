@@ -1,5 +1,5 @@
-// The set-up commands: the program folder, screen, drives, environment,
-// clock and files the program finds when it starts.
+// The set-up commands: the program folder, screen and monitors, drives,
+// environment, clock and files the program finds when it starts.
 
 #include "platform/headless/driver_impl.h"
 
@@ -52,6 +52,23 @@ void ScriptDriver::Impl::screenCommand(const std::vector<ScriptWord>& words) {
   arity(words, 2, 2, "WIDTH HEIGHT");
   beforeStart(words);
   host.setScreen(numberOf(words[1]), numberOf(words[2]));
+}
+
+// Any time: after start a monitor is plugged in while the bar runs.
+void ScriptDriver::Impl::monitorCommand(const std::vector<ScriptWord>& words) {
+  arity(words, 4, 5, "X Y WIDTH HEIGHT [primary]");
+  if (words.size() > 5 && words[5].text != "primary")
+    throw ScriptError("monitor takes primary or nothing last");
+  const ScreenRect area{numberOf(words[1]), numberOf(words[2]), numberOf(words[3]), numberOf(words[4])};
+  if (area.Width <= 0 || area.Height <= 0) throw ScriptError("a monitor has a width and a height");
+  host.addMonitor(area, words.size() > 5);
+}
+
+void ScriptDriver::Impl::unplugCommand(const std::vector<ScriptWord>& words) {
+  arity(words, 2, 2, "X Y");
+  if (!host.unplugMonitor(numberOf(words[1]), numberOf(words[2])))
+    throw ScriptError("no monitor other than the last one has its corner at " + words[1].text + ", " +
+                      words[2].text);
 }
 
 void ScriptDriver::Impl::driveCommand(const std::vector<ScriptWord>& words) {

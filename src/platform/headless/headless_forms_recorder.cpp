@@ -3,6 +3,7 @@
 
 #include "platform/headless/headless_services.h"
 
+#include <cmath>
 #include <string_view>
 
 namespace qb {
@@ -69,6 +70,17 @@ void FormsRecorder::focusRequested(Form& form, Control* control) {
 
 void FormsRecorder::popup(Form& form, Control& menu) {
   s.record("popup " + controlName(form, menu));
+}
+
+Picture FormsRecorder::pictureOf(Form& form) {
+  s.record("snapshot " + form.name());
+  // One twip to a pixel, so that the picture's size is the form's exactly.
+  Picture picture;
+  picture.source = form.name();
+  picture.twipsPerPixel = 1;
+  picture.width = static_cast<int>(std::lround(form.Width()));
+  picture.height = static_cast<int>(std::lround(form.Height()));
+  return picture;
 }
 
 } // namespace qb

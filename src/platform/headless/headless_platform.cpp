@@ -3,6 +3,7 @@
 
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -50,9 +51,46 @@ std::string HeadlessPlatform::resolve(const std::string& path) const {
 }
 
 void HeadlessPlatform::setScreen(double width, double height) {
-  state_->screenWidth = width;
-  state_->screenHeight = height;
+  state_->screens.setSingle(width, height);
+  state_->monitorsDescribed = false;
   if (state_->forms) state_->forms->setScreen(width, height);
+}
+
+void HeadlessPlatform::resizePrimaryScreen(double width, double height) {
+  std::vector<Monitor> monitors = state_->screens.all();
+  for (Monitor& monitor : monitors) {
+    if (monitor.id != state_->screens.primary().id) continue;
+    monitor.area.Width = width;
+    monitor.area.Height = height;
+  }
+  setMonitors(std::move(monitors));
+}
+
+void HeadlessPlatform::addMonitor(const ScreenRect& area, bool primary) {
+  std::vector<Monitor> monitors;
+  if (state_->monitorsDescribed) monitors = state_->screens.all();
+  if (primary) {
+    for (Monitor& monitor : monitors) monitor.primary = false;
+  }
+  monitors.push_back(Monitor{state_->nextMonitorId++, area, primary});
+  state_->monitorsDescribed = true;
+  setMonitors(std::move(monitors));
+}
+
+bool HeadlessPlatform::unplugMonitor(double left, double top) {
+  std::vector<Monitor> monitors = state_->screens.all();
+  const auto at = std::find_if(monitors.begin(), monitors.end(), [&](const Monitor& monitor) {
+    return monitor.area.Left == left && monitor.area.Top == top;
+  });
+  if (at == monitors.end() || monitors.size() == 1) return false;
+  monitors.erase(at);
+  setMonitors(std::move(monitors));
+  return true;
+}
+
+void HeadlessPlatform::setMonitors(std::vector<Monitor> monitors) {
+  state_->screens.set(monitors);
+  if (state_->forms) state_->forms->setMonitors(std::move(monitors));
 }
 
 void HeadlessPlatform::addDrive(char letter, int type, std::uint64_t totalBytes) {
@@ -141,13 +179,15 @@ void HeadlessPlatform::attach(Forms& forms) {
   state_->forms = &forms;
   forms.addObserver(&services_->recorder);
   forms.setMenuPresenter(&services_->recorder);
-  forms.setScreen(state_->screenWidth, state_->screenHeight);
+  forms.setWindowPictures(&services_->recorder);
+  forms.setMonitors(state_->screens.all());
 }
 
 void HeadlessPlatform::detach() {
   if (!state_->forms) return;
   state_->forms->removeObserver(&services_->recorder);
   if (state_->forms->menuPresenter() == &services_->recorder) state_->forms->setMenuPresenter(nullptr);
+  if (state_->forms->windowPictures() == &services_->recorder) state_->forms->setWindowPictures(nullptr);
   state_->forms = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/forms.h"
 #include "platform/headless/transcript.h"
@@ -34,8 +35,15 @@ public:
   // A path as commands give it: absolute as it is, else in the program folder.
   std::string resolve(const std::string& path) const;
 
-  // Primary screen in twips; passed on to the attached forms.
+  // The single screen in twips, at 0, 0; passed on to the attached forms.
   void setScreen(double width, double height);
+  // The primary monitor's size, the others staying as they are.
+  void resizePrimaryScreen(double width, double height);
+  // A monitor plugged in; the first one replaces the single screen. Any time.
+  void addMonitor(const ScreenRect& area, bool primary);
+  // Unplugs the monitor whose corner is at left, top; false when there is
+  // none, or it is the last one.
+  bool unplugMonitor(double left, double top);
   // A drive-list entry: its GetDriveTypeA answer and its total bytes (0 = no medium).
   void addDrive(char letter, int type, std::uint64_t totalBytes);
   // The drive's type answers 0 for its first `queries` queries.
@@ -89,6 +97,8 @@ public:
   void recordEnd();
 
 private:
+  void setMonitors(std::vector<Monitor> monitors);
+
   std::unique_ptr<HeadlessState> state_;
   std::unique_ptr<HeadlessServices> services_;
 };

@@ -75,8 +75,10 @@ struct HeadlessState {
   std::deque<std::optional<std::string>> fileAnswers;
   std::deque<CopyResult> copyAnswers;
 
-  double screenWidth = 19200;
-  double screenHeight = 14400;
+  // The single screen until a monitor is described.
+  Screens screens;
+  bool monitorsDescribed = false;
+  int nextMonitorId = 2;
   Forms* forms = nullptr;
 
   std::uint64_t yields = 0;
@@ -168,6 +170,7 @@ private:
 class HeadlessIcons : public Icons {
 public:
   Picture iconFor(const std::string& path) override;
+  Picture chosenIconFor(const std::string& path) override;
 };
 
 class HeadlessSound : public Sound {
@@ -224,6 +227,8 @@ public:
   bool exists(const std::string& path) override;
   bool isDirectory(const std::string& path) override;
   std::string copyFile(const std::string& source, const std::string& destination) override;
+  std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) override;
+  bool isReadOnly(const std::string& path) override;
 
 private:
   HeadlessState& s;
@@ -239,8 +244,9 @@ private:
   HeadlessState& s;
 };
 
-// Records what happens to the forms, and stands in for the pop-up menus.
-class FormsRecorder : public FormsObserver, public MenuPresenter {
+// Records what happens to the forms, and stands in for the pop-up menus and
+// the pictures of windows.
+class FormsRecorder : public FormsObserver, public MenuPresenter, public WindowPictures {
 public:
   explicit FormsRecorder(HeadlessState& state) : s(state) {}
   void formLoaded(Form& form) override;
@@ -250,6 +256,8 @@ public:
   void topMostRequested(Form& form, bool onTop) override;
   void focusRequested(Form& form, Control* control) override;
   void popup(Form& form, Control& menu) override;
+  // A picture without pixels, named after the form, of the form's size.
+  Picture pictureOf(Form& form) override;
 
 private:
   HeadlessState& s;

@@ -51,6 +51,10 @@ Picture HeadlessIcons::iconFor(const std::string& path) {
   return picture;
 }
 
+Picture HeadlessIcons::chosenIconFor(const std::string& path) {
+  return iconFor(path);
+}
+
 void HeadlessFiles::deleteMatching(const std::string& folder, const std::string& pattern) {
   s.record("delete " + quoteText(folder + "/" + pattern));
   files.deleteMatching(folder, pattern);
@@ -71,6 +75,15 @@ bool HeadlessFiles::isDirectory(const std::string& path) {
 std::string HeadlessFiles::copyFile(const std::string& source, const std::string& destination) {
   s.record("copyfile " + quoteText(source) + " -> " + quoteText(destination));
   return files.copyFile(source, destination);
+}
+
+std::optional<std::string> HeadlessFiles::findIgnoringCase(const std::string& folder,
+                                                           const std::string& name) {
+  return files.findIgnoringCase(folder, name);
+}
+
+bool HeadlessFiles::isReadOnly(const std::string& path) {
+  return files.isReadOnly(path);
 }
 
 } // namespace qb

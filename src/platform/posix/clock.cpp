@@ -5,10 +5,13 @@
 
 namespace qb {
 
+// Both reads take the precise wall clock: time() may read a coarser one that
+// lags it by a tick, and the two must agree about the second.
 DateTime PosixClock::now() {
-  const std::time_t seconds = std::time(nullptr);
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
   std::tm local{};
-  localtime_r(&seconds, &local);
+  localtime_r(&wall.tv_sec, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 

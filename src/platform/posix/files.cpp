@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/posix/descriptor.h"
+#include "platform/values.h"
 
 namespace qb {
 
@@ -130,6 +132,27 @@ std::string PosixFiles::copyFile(const std::string& source, const std::string& d
     return std::strerror(error);
   }
   return {};
+}
+
+std::optional<std::string> PosixFiles::findIgnoringCase(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  const fs::path exact = fs::path(folder) / name;
+  if (fs::is_regular_file(exact, ec)) return exact.string();
+  // Sorted, so that of several spellings the same one is found every time.
+  std::vector<std::string> matches;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statError;
+    const std::string entry = it->path().filename().string();
+    if (equalsIgnoreCase(entry, name) && fs::is_regular_file(it->status(statError)) && !statError)
+      matches.push_back(it->path().string());
+  }
+  if (matches.empty()) return std::nullopt;
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+bool PosixFiles::isReadOnly(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::optional<std::string> ProcessEnvironment::get(const std::string& name) {

@@ -21,6 +21,8 @@ public:
   bool exists(const std::string& path) override;
   bool isDirectory(const std::string& path) override;
   std::string copyFile(const std::string& source, const std::string& destination) override;
+  std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) override;
+  bool isReadOnly(const std::string& path) override;
 };
 
 class ProcessEnvironment : public Environment {

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFontDialog>
+#include <QFileInfo>
+#include <QIcon>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <QUrl>
 
+#include "platform/qt/font_chooser.h"
 #include "platform/qt/units.h"
 
 namespace qb {
@@ -19,6 +23,31 @@ QWidget* dialogParent() {
 }
 
 } // namespace
+
+QStringList iconFolders() {
+  QString theme = QIcon::themeName();
+  if (theme.isEmpty() || theme == QLatin1String("hicolor")) theme = QIcon::fallbackThemeName();
+  auto dataFolders = [](const char* name) {
+    return QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QLatin1String(name),
+                                     QStandardPaths::LocateDirectory);
+  };
+  // Qt's own search paths, and the desktop's where a platform without a
+  // desktop theme (offscreen) names none.
+  const QStringList candidates = QIcon::themeSearchPaths() + dataFolders("icons") + dataFolders("pixmaps");
+  QStringList withTheme;
+  QStringList others;
+  for (const QString& path : candidates) {
+    const QFileInfo folder(path);
+    if (path.startsWith(QLatin1Char(':')) || !folder.isDir()) continue;
+    const QString absolute = folder.absoluteFilePath();
+    if (withTheme.contains(absolute) || others.contains(absolute)) continue;
+    if (!theme.isEmpty() && QFileInfo(absolute + QLatin1Char('/') + theme).isDir())
+      withTheme.append(absolute);
+    else
+      others.append(absolute);
+  }
+  return withTheme + others;
+}
 
 MessageResult QtDialogs::messageBox(const std::string& text, MessageStyle style, const std::string& title) {
   QMessageBox box(dialogParent());
@@ -49,42 +78,34 @@ std::optional<std::string> QtDialogs::inputBox(const std::string& prompt, const 
 }
 
 std::optional<FontChoice> QtDialogs::fontDialog(const FontRequest& request) {
-  QFont initial(fromBytes(request.preset.name));
-  if (request.preset.size > 0) initial.setPointSizeF(request.preset.size);
-  initial.setBold(request.preset.bold);
-  initial.setItalic(request.preset.italic);
-  QFontDialog dialog(initial, dialogParent());
-  if (!request.title.empty()) dialog.setWindowTitle(fromBytes(request.title));
-  while (dialog.exec() == QDialog::Accepted) {
-    const QFont chosen = dialog.selectedFont();
-    const double size = chosen.pointSizeF();
-    if (size < request.minSize || size > request.maxSize) {
-      QMessageBox::information(
-          &dialog, dialog.windowTitle(),
-          QObject::tr("Size must be between %1 and %2 points.").arg(request.minSize).arg(request.maxSize));
-      dialog.setCurrentFont(chosen);
-      continue;
-    }
-    FontChoice choice;
-    choice.name = toBytes(chosen.family());
-    choice.size = size;
-    choice.bold = chosen.bold();
-    choice.italic = chosen.italic();
-    return choice;
-  }
-  return std::nullopt;
+  FontChooser dialog(request, dialogParent());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.choice();
 }
 
 std::optional<std::int32_t> QtDialogs::colorDialog() {
-  const QColor color = QColorDialog::getColor(Qt::white, dialogParent());
+  const QColor color = QColorDialog::getColor(lastColor_, dialogParent());
   if (!color.isValid()) return std::nullopt;
+  lastColor_ = color;
   return valueFromColor(color);
 }
 
 std::optional<std::string> QtDialogs::fileDialog() {
-  const QString path = QFileDialog::getOpenFileName(dialogParent(), QObject::tr("Open"));
-  if (path.isEmpty()) return std::nullopt;
-  return toPath(path);
+  QFileDialog dialog(dialogParent(), QObject::tr("Open"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const QStringList folders = iconFolders();
+  if (!folders.isEmpty()) {
+    dialog.setDirectory(folders.front());
+    QList<QUrl> places = dialog.sidebarUrls();
+    for (const QString& folder : folders) places.append(QUrl::fromLocalFile(folder));
+    dialog.setSidebarUrls(places);
+  }
+  const QString allFiles = QObject::tr("All files (*)");
+  dialog.setNameFilters({allFiles, QObject::tr("Image files (*.png *.svg *.svgz *.xpm *.ico)")});
+  dialog.selectNameFilter(allFiles);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return toPath(dialog.selectedFiles().constFirst());
 }
 
 } // namespace qb

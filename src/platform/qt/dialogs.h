@@ -1,21 +1,34 @@
 #pragma once
 // Modal boxes and the common dialogs, in front of the program's active window.
 
+#include <QColor>
+#include <QStringList>
+
 #include "platform/services.h"
 
 namespace qb {
+
+// The folders where icons live: those that hold the icon theme in use first,
+// then the other icon-theme folders and the pixmaps folders.
+QStringList iconFolders();
 
 class QtDialogs final : public Dialogs {
 public:
   MessageResult messageBox(const std::string& text, MessageStyle style, const std::string& title) override;
   std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                       const std::string& defaultText) override;
-  // Sizes outside the request's range are refused with a note, and the
-  // dialog asks again.
+  // A face that writes Latin text, at a size the dialog holds inside the
+  // request's range.
   std::optional<FontChoice> fontDialog(const FontRequest& request) override;
-  // 0x00BBGGRR.
+  // The desktop's colour picker, opened on the colour last chosen in it
+  // (black at first). 0x00BBGGRR.
   std::optional<std::int32_t> colorDialog() override;
+  // Opens where the icon themes live, showing all files and offering a
+  // filter for image files.
   std::optional<std::string> fileDialog() override;
+
+private:
+  QColor lastColor_ = Qt::black;
 };
 
 } // namespace qb

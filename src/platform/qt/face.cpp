@@ -10,18 +10,18 @@
 #include <string>
 
 #include "platform/qt/face_view.h"
+#include "platform/qt/screen_feed.h"
 #include "platform/qt/units.h"
 
 namespace qb {
 
 QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*this)) {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
     twipsPerPixel_ = twipsPerPixelFor(screen->logicalDotsPerInch());
-    const QSize size = screen->geometry().size();
-    forms_.setScreen(size.width() * twipsPerPixel_, size.height() * twipsPerPixel_);
-  }
+  screens_ = std::make_unique<ScreenFeed>(forms_, twipsPerPixel_);
   forms_.addObserver(this);
   forms_.setMenuPresenter(this);
+  forms_.setWindowPictures(this);
   for (Form* form : forms_.all()) {
     if (form->Loaded()) createWindow(*form);
   }
@@ -30,6 +30,7 @@ QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*
 QtFace::~QtFace() {
   forms_.removeObserver(this);
   if (forms_.menuPresenter() == this) forms_.setMenuPresenter(nullptr);
+  if (forms_.windowPictures() == this) forms_.setWindowPictures(nullptr);
   for (auto& [form, view] : views_) delete view->window.data();
 }
 
@@ -60,6 +61,16 @@ bool QtFace::activateByTitle(const std::string& title) {
     return true;
   }
   return false;
+}
+
+Picture QtFace::pictureOf(Form& form) {
+  FormView* view = viewOf(form);
+  if (!view || !view->window) return {};
+  const QPixmap pixmap = view->window->grab();
+  Picture picture = pictureFromImage(form.name(), pixmap.toImage());
+  // Pixels of a high-density screen cover fewer twips each.
+  picture.twipsPerPixel = twipsPerPixel_ / pixmap.devicePixelRatio();
+  return picture;
 }
 
 // ---------------------------------------------------------------- forms to windows

@@ -2,7 +2,8 @@
 // The Qt face of the forms: a top-level window for every loaded form, a
 // widget for every control, and real input delivered to the handlers by
 // name ("buttonObj_MouseDown", "Form_OLEDragDrop"). Geometry goes from
-// twips to device-independent pixels at the primary screen's logical dpi.
+// twips to device-independent pixels at the primary screen's logical dpi,
+// on a desktop of one or several monitors.
 
 #include <QHash>
 #include <QMimeData>
@@ -22,10 +23,11 @@ class QMouseEvent;
 
 namespace qb {
 
-class QtFace final : public FormsObserver, public MenuPresenter {
+class ScreenFeed;
+
+class QtFace final : public FormsObserver, public MenuPresenter, public WindowPictures {
 public:
-  // Watches `forms`, presents their menus and gives them the primary
-  // screen's size in twips.
+  // Watches `forms`, presents their menus and keeps their monitors current.
   explicit QtFace(Forms& forms);
   ~QtFace() override;
   QtFace(const QtFace&) = delete;
@@ -58,6 +60,10 @@ public:
   // after the menu has closed.
   void popup(Form& form, Control& menu) override;
 
+  // WindowPictures: the window's inside as drawn now, at the screen's
+  // resolution.
+  Picture pictureOf(Form& form) override;
+
 private:
   class Router;
   class Following;
@@ -79,6 +85,7 @@ private:
   void applyControl(Control& control, QWidget* widget, Property property);
   void applyControlGeometry(Control& control, QWidget* widget);
   void applyFont(Control& control, QWidget* widget);
+  void fitDesktopFonts(const Form& form);
   void applyColors(Control& control, QWidget* widget);
   void applyPicture(Control& control, QWidget* widget);
   Qt::WindowFlags windowFlagsFor(const FormView& view, bool onTop) const;
@@ -113,6 +120,9 @@ private:
   void showControlDragImage(ControlDrag& drag);
   QWidget* controlDragTargetAt(const ControlDrag& drag, QPointF global) const;
   void raiseControlDragEvent(QWidget* target, Control& source, QPointF global, const char* event, int state);
+  // Raises the form's Form_KeyDown for a key that reached its window; true
+  // when that took the form down.
+  bool keyEvent(Form& form, QEvent* event);
   void raiseClick(QWidget* widget);
   void userResized(FormView& view);
   void userMoved(FormView& view);
@@ -128,7 +138,11 @@ private:
     bool moved = false;
   };
   FollowedForm following_;
+  // The form whose window became the program's active one last: another
+  // form's window becoming active raises its Form_Activate.
+  const Form* activeForm_ = nullptr;
   std::unique_ptr<Router> router_;
+  std::unique_ptr<ScreenFeed> screens_;
   std::map<const Form*, std::unique_ptr<FormView>> views_;
   std::map<const Control*, QPointer<QWidget>> widgets_;
   QHash<const QObject*, Binding> bindings_;

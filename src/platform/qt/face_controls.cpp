@@ -19,6 +19,50 @@
 
 namespace qb {
 
+namespace {
+
+constexpr double kFitStepPoints = 0.5;
+constexpr double kSmallestFittedPoints = 6;
+
+// Check boxes, option buttons and labels that keep the desktop's font have
+// fixed sizes in twips, made for a smaller font than many desktops use: a
+// caption that would be cut is drawn in a smaller size of that font.
+bool fitsDesktopFont(const Control& control) {
+  const ControlKind kind = control.kind();
+  return (kind == ControlKind::CheckBox || kind == ControlKind::OptionButton || kind == ControlKind::Label) &&
+         control.FontName().empty() && control.FontSize() <= 0;
+}
+
+bool captionFits(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget))
+    return label->heightForWidth(label->width()) <= label->height();
+  return widget->sizeHint().width() <= widget->width();
+}
+
+} // namespace
+
+void QtFace::fitDesktopFonts(const Form& form) {
+  const FormView* view = viewOf(form);
+  if (!view) return;
+  std::vector<QWidget*> fitted;
+  for (Control* control : view->controls) {
+    if (!fitsDesktopFont(*control)) continue;
+    if (QWidget* widget = widgetOf(*control)) fitted.push_back(widget);
+  }
+  if (fitted.empty()) return;
+  // A font that sets nothing: the widgets follow the desktop's.
+  for (QWidget* widget : fitted) widget->setFont(QFont());
+  // One size for all of them, the largest at which no caption is cut.
+  double points = fitted.front()->font().pointSizeF();
+  while (points - kFitStepPoints >= kSmallestFittedPoints &&
+         !std::all_of(fitted.begin(), fitted.end(), captionFits)) {
+    points -= kFitStepPoints;
+    QFont smaller;
+    smaller.setPointSizeF(points);
+    for (QWidget* widget : fitted) widget->setFont(smaller);
+  }
+}
+
 QWidget* QtFace::createWidget(FormView& view, Control& control) {
   QWidget* parent = view.window;
   QWidget* widget = nullptr;
@@ -106,6 +150,7 @@ void QtFace::applyControl(Control& control, QWidget* widget, Property property) 
   case Property::Width:
   case Property::Height:
     applyControlGeometry(control, widget);
+    if (fitsDesktopFont(control)) fitDesktopFonts(control.form());
     break;
   case Property::Caption: {
     const QString caption = fromBytes(control.Caption());
@@ -113,6 +158,7 @@ void QtFace::applyControl(Control& control, QWidget* widget, Property property) 
       button->setText(caption);
     else if (auto* label = qobject_cast<QLabel*>(widget))
       label->setText(withoutAccessKeys(caption));
+    if (fitsDesktopFont(control)) fitDesktopFonts(control.form());
     break;
   }
   case Property::ToolTipText:
@@ -185,6 +231,10 @@ void QtFace::applyControlGeometry(Control& control, QWidget* widget) {
 }
 
 void QtFace::applyFont(Control& control, QWidget* widget) {
+  if (fitsDesktopFont(control)) {
+    fitDesktopFonts(control.form());
+    return;
+  }
   if (control.FontName().empty() && control.FontSize() <= 0) return;
   QFont font = widget->font();
   if (!control.FontName().empty()) font.setFamily(fromBytes(control.FontName()));
@@ -225,9 +275,11 @@ void QtFace::applyPicture(Control& control, QWidget* widget) {
   QImage image = imageFromPicture(picture);
   if (image.isNull() && !picture.source.empty()) image.load(fromPath(picture.source));
   const QPixmap pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-  // Pictures are drawn pixel for pixel at 96 dpi and grow with the twips.
-  const QSize size(static_cast<int>(std::lround(image.width() * 15.0 / twipsPerPixel_)),
-                   static_cast<int>(std::lround(image.height() * 15.0 / twipsPerPixel_)));
+  // Pictures cover their own twips (icons are drawn for 96 dpi) and grow
+  // with the twips.
+  const double scale = picture.twipsPerPixel / twipsPerPixel_;
+  const QSize size(static_cast<int>(std::lround(image.width() * scale)),
+                   static_cast<int>(std::lround(image.height() * scale)));
   if (auto* button = dynamic_cast<CommandButtonWidget*>(widget)) {
     button->setGraphical(std::lround(control.number(Property::Style)) == 1);
     button->setPicture(pixmap, size);

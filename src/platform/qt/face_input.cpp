@@ -1,6 +1,7 @@
 // Mouse and keyboard input on the Qt face: the event filter that routes each
 // watched event, the mouse events and clicks raised on the forms' handlers.
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <string>
@@ -23,6 +24,40 @@ int mouseButton(Qt::MouseButton button) {
     return 2;
   case Qt::MiddleButton:
     return kMiddleButton;
+  default:
+    return 0;
+  }
+}
+
+// The platform's virtual-key code of a key; 0 for keys the program never
+// asks about.
+int keyCodeOf(const QKeyEvent& key) {
+  const int qtKey = key.key();
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return 112 + (qtKey - Qt::Key_F1);
+  switch (qtKey) {
+  case Qt::Key_Backspace:
+    return 8;
+  case Qt::Key_Tab:
+    return 9;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return 13;
+  case Qt::Key_Escape:
+    return 27;
+  case Qt::Key_Space:
+    return 32;
+  case Qt::Key_Left:
+    return 37;
+  case Qt::Key_Up:
+    return 38;
+  case Qt::Key_Right:
+    return 39;
+  case Qt::Key_Down:
+    return 40;
+  case Qt::Key_Delete:
+    return 46;
   default:
     return 0;
   }
@@ -63,7 +98,11 @@ bool QtFace::filter(QObject* watched, QEvent* event) {
     return true;
   }
   auto* widget = static_cast<QWidget*>(watched);
-  if (!binding.control) return windowEvent(*view, event);
+  if (!binding.control) {
+    // Keys the focused control leaves pass on to its window, once.
+    if (type == QEvent::KeyPress && keyEvent(*binding.form, event)) return true;
+    return windowEvent(*view, event);
+  }
   if (isInputEvent(type) && !binding.control->Enabled()) {
     // As on the platform the bar was made for, the mouse on a disabled
     // control is the mouse on its form: a click on the disabled buttons of a
@@ -135,6 +174,18 @@ bool QtFace::mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* e
   default:
     return false;
   }
+}
+
+bool QtFace::keyEvent(Form& form, QEvent* event) {
+  FormView* view = viewOf(form);
+  if (!view || !view->window || !form.handler("Form_KeyDown")) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  EventArgs args;
+  args.keyCode = keyCodeOf(*key);
+  if (args.keyCode == 0) return false;
+  args.shift = shiftState(key->modifiers());
+  form.raise("Form_KeyDown", args);
+  return !form.Loaded();
 }
 
 void QtFace::raiseClick(QWidget* widget) {

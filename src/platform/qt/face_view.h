@@ -114,6 +114,9 @@ struct QtFace::FormView {
   SteadyClock::time_point placedAt{};
   // Until then the window takes back the focus it loses.
   SteadyClock::time_point holdFocusUntil{};
+  // Showing the form raised its Form_Activate; the window system's answer
+  // to that activation, until then, raises none.
+  std::optional<SteadyClock::time_point> shownActivationUntil;
 };
 
 } // namespace qb

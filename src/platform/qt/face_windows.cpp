@@ -175,6 +175,7 @@ void QtFace::applyVisibility(FormView& view) {
   if (form.WindowState() != 1) {
     window->raise();
     window->activateWindow();
+    view.shownActivationUntil = SteadyClock::now() + kEchoLifetime;
   }
 }
 
@@ -219,6 +220,15 @@ bool QtFace::windowEvent(FormView& view, QEvent* event) {
   case QEvent::Show:
     updateMargins(view);
     return false;
+  case QEvent::WindowActivate: {
+    const bool shown = view.shownActivationUntil && SteadyClock::now() < *view.shownActivationUntil;
+    view.shownActivationUntil.reset();
+    // As the user comes back to this window from another of the program's.
+    const bool cameBack = activeForm_ != &form && !shown;
+    activeForm_ = &form;
+    if (cameBack && !ended()) form.raise("Form_Activate");
+    return false;
+  }
   case QEvent::WindowDeactivate:
     if (view.bypassing && SteadyClock::now() < view.holdFocusUntil) {
       QPointer<QWidget> alive(window);

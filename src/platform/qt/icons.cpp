@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QStorageInfo>
@@ -28,6 +29,39 @@ QIcon named(const QString& name, const QIcon& fallback = QIcon()) {
     return file.availableSizes().isEmpty() && file.pixmap(kIconSize).isNull() ? fallback : file;
   }
   return QIcon::fromTheme(name, fallback);
+}
+
+// The picture files an icon is made of.
+bool isIconImage(const QString& path) {
+  const QMimeType mime = QMimeDatabase().mimeTypeForFile(path);
+  for (const char* type : {"image/png", "image/svg+xml", "image/svg+xml-compressed", "image/x-xpixmap",
+                           "image/vnd.microsoft.icon"}) {
+    if (mime.inherits(QLatin1String(type))) return true;
+  }
+  return false;
+}
+
+// The image of a picture file at its best for the icon's place: a scalable
+// picture rendered at that size, of several pictures (an ICO file) the
+// smallest that fills it, else the largest.
+QImage readIconImage(const QString& path) {
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  if (reader.supportsOption(QImageIOHandler::ScaledSize) && reader.format().startsWith("svg")) {
+    QSize size = reader.size();
+    if (size.isValid()) reader.setScaledSize(size.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio));
+  }
+  QImage best;
+  auto fills = [](const QImage& image) { return image.width() >= kIconSize || image.height() >= kIconSize; };
+  auto area = [](const QImage& image) { return image.width() * image.height(); };
+  do {
+    QImage image = reader.read();
+    if (image.isNull()) break;
+    if (best.isNull() || (fills(image) && (!fills(best) || area(image) < area(best))) ||
+        (!fills(image) && !fills(best) && area(image) > area(best)))
+      best = std::move(image);
+  } while (reader.jumpToNextImage());
+  return best;
 }
 
 bool isMountPoint(const QFileInfo& info) {
@@ -75,6 +109,20 @@ QIcon QtIcons::themeIcon(const std::string& path) const {
       (binary || mime.name() == QLatin1String("application/octet-stream")))
     return named(QStringLiteral("application-x-executable"), fileFallback);
   return named(mime.iconName(), named(mime.genericIconName(), fileFallback));
+}
+
+Picture QtIcons::chosenIconFor(const std::string& path) {
+  const QString file = fromPath(path);
+  if (!QFileInfo(file).isFile() || !isIconImage(file)) return iconFor(path);
+  const QImage read = readIconImage(file);
+  if (read.isNull()) return iconFor(path);
+  const QImage scaled = read.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage image(kPictureSize, kPictureSize, QImage::Format_ARGB32);
+  image.fill(kLightGrey);
+  QPainter painter(&image);
+  painter.drawImage((kPictureSize - scaled.width()) / 2, (kPictureSize - scaled.height()) / 2, scaled);
+  painter.end();
+  return pictureFromImage(path, image);
 }
 
 Picture QtIcons::iconFor(const std::string& path) {

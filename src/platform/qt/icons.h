@@ -18,6 +18,7 @@ public:
   explicit QtIcons(ShortcutIcon shortcutIcon = {});
 
   Picture iconFor(const std::string& path) override;
+  Picture chosenIconFor(const std::string& path) override;
   // The icon, before it is drawn.
   QIcon themeIcon(const std::string& path) const;
 

@@ -89,6 +89,7 @@ void PictureWidget::setPicture(const QPixmap& picture, QSize size) {
 void PictureWidget::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
   QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawPixmap(QRect(QPoint(0, 0), pictureSize_), picture_);
 }
 

@@ -1,0 +1,176 @@
+// The button menu: the text, tooltip and icon of one button, and deleting
+// one button or all buttons of the current section.
+
+#include "bar/form1.h"
+#include "platform/paths.h"
+#include "platform/values.h"
+#include "settings/module1.h"
+#include "settings/records.h"
+
+namespace qb {
+
+namespace {
+
+constexpr std::int16_t kSmallSize = 0;
+constexpr std::int16_t kTextOnlySize = 3;
+
+// The menu acts on the button its press recorded; a slot that holds no live
+// button (a stale index from a script or an earlier deletion) is left alone.
+bool isLiveSlot(const Module1& m, int slot) {
+  return slot >= 0 && slot < m.ButtonCount && m.ButtonSection[static_cast<std::size_t>(slot)] != 0;
+}
+
+// The slot's one record with all five fields as they stand now.
+ButtonRecord recordOf(Module1& m, int slot) {
+  const auto s = static_cast<std::size_t>(slot);
+  return {m.ButtonPath[s], m.ButtonSection[s], m.form1().buttonObj(slot).ToolTipText(), m.ButtonText[s],
+          m.ButtonIcon[s]};
+}
+
+// Rewrites the slot's one record with all five fields as they stand now.
+void writeButtonRecord(Module1& m, int slot) {
+  m.WriteKey("Buttons", "Button" + std::to_string(slot + 1), formatButtonRecord(recordOf(m, slot)));
+}
+
+// False, after saying why, when the file could not keep `record`: a record
+// that does not read back as written would hide this button and every later
+// one at the next start.
+bool fileKeeps(Module1& m, const ButtonRecord& record) {
+  const RecordFault fault = recordFault(formatButtonRecord(record));
+  if (fault == RecordFault::none) return true;
+  m.platform.dialogs.messageBox("The button cannot keep this: " + faultReason(fault) + ".", MessageStyle::Ok,
+                                m.AppTitle);
+  return false;
+}
+
+// A text-only button shows no picture: its icon is drawn only where the
+// section shows pictures.
+bool showsPicture(const Module1& m, int slot) {
+  return m.SizeOfSection(m.ButtonSection[static_cast<std::size_t>(slot)]) != kTextOnlySize;
+}
+
+} // namespace
+
+void Form1::registerButtonCommandHandlers() {
+  on("addbuttontext_Click", [this] { addbuttontext_Click(); });
+  on("tooltip_Click", [this] { tooltip_Click(); });
+  on("deltip_Click", [this] { deltip_Click(); });
+  on("delbuttext_Click", [this] { delbuttext_Click(); });
+  on("reseticon_Click", [this] { reseticon_Click(); });
+  on("icon_Click", [this] { icon_Click(); });
+  on("delete_Click", [this] { delete_Click(); });
+  on("deleteall_Click", [this] { deleteall_Click(); });
+}
+
+void Form1::addbuttontext_Click() {
+  if (m.SizeOfSection(m.CurrentSection) == kSmallSize) {
+    m.platform.dialogs.messageBox("This section must be using large buttons to add text...", MessageStyle::Ok,
+                                  m.AppTitle);
+    return;
+  }
+  m.EditButtonText();
+}
+
+void Form1::tooltip_Click() {
+  m.EditTooltip();
+}
+
+void Form1::deltip_Click() {
+  m.DeleteTooltip();
+}
+
+void Form1::delbuttext_Click() {
+  m.DeleteButtonText();
+}
+
+void Form1::reseticon_Click() {
+  const int slot = m.MenuIndex;
+  if (!isLiveSlot(m, slot)) return;
+  const auto s = static_cast<std::size_t>(slot);
+  m.ButtonIcon[s] = "";
+  writeButtonRecord(m, slot);
+  std::string source = m.ButtonPath[s];
+  if (isShortcutName(source) || isProgramInfoName(source))
+    source = resolveInFolder(m.platform.programFolder, source);
+  if (showsPicture(m, slot)) m.DrawButtonIcon(source, m.MenuIndex);
+}
+
+void Form1::icon_Click() {
+  const int slot = m.MenuIndex;
+  if (!isLiveSlot(m, slot)) return;
+  // Cancel ends the command before anything changes.
+  const auto chosen = m.platform.dialogs.fileDialog();
+  if (!chosen || chosen->empty()) return;
+  ButtonRecord record = recordOf(m, slot);
+  record.icon = *chosen;
+  if (!fileKeeps(m, record)) return;
+  m.ButtonIcon[static_cast<std::size_t>(slot)] = *chosen;
+  writeButtonRecord(m, slot);
+  if (showsPicture(m, slot)) m.DrawButtonIcon(*chosen, m.MenuIndex, Module1::IconKind::Chosen);
+}
+
+void Form1::delete_Click() {
+  if (!isLiveSlot(m, m.MenuIndex)) return;
+  m.RemoveButton(static_cast<std::int16_t>(m.MenuIndex + 1));
+  m.SaveButtons();
+  m.LoadButtons();
+}
+
+void Form1::deleteall_Click() {
+  if (m.platform.dialogs.messageBox("Delete All Buttons in this Section?", MessageStyle::YesNo,
+                                    "Confirmation") != MessageResult::Yes)
+    return;
+  for (int n = 1; n <= m.ButtonCount; ++n) {
+    if (m.ButtonSection[static_cast<std::size_t>(n - 1)] == m.CurrentSection)
+      m.RemoveButton(static_cast<std::int16_t>(n));
+  }
+  m.SaveButtons();
+  m.LoadButtons();
+}
+
+void Module1::EditButtonText() {
+  const int slot = MenuIndex;
+  if (!isLiveSlot(*this, slot)) return;
+  const auto s = static_cast<std::size_t>(slot);
+  auto answer = platform.dialogs.inputBox("Enter Button Text...", "Button Text", ButtonText[s]);
+  // A pasted line break would end the record's line in the settings file.
+  if (answer) *answer = singleLine(*answer);
+  if (!answer || answer->empty()) return;
+  ButtonRecord record = recordOf(*this, slot);
+  record.text = *answer;
+  if (!fileKeeps(*this, record)) return;
+  ButtonText[s] = *answer;
+  writeButtonRecord(*this, slot);
+  form1().ArrangeButtons();
+}
+
+void Module1::EditTooltip() {
+  const int slot = MenuIndex;
+  if (!isLiveSlot(*this, slot)) return;
+  Control& button = form1().buttonObj(slot);
+  auto answer = platform.dialogs.inputBox("Enter Tooltip...", "Button Tooltip", button.ToolTipText());
+  if (answer) *answer = singleLine(*answer);
+  if (!answer || answer->empty()) return;
+  ButtonRecord record = recordOf(*this, slot);
+  record.tooltip = *answer;
+  if (!fileKeeps(*this, record)) return;
+  button.setToolTipText(*answer);
+  writeButtonRecord(*this, slot);
+}
+
+void Module1::DeleteTooltip() {
+  const int slot = MenuIndex;
+  if (!isLiveSlot(*this, slot)) return;
+  form1().buttonObj(slot).setToolTipText("");
+  writeButtonRecord(*this, slot);
+}
+
+void Module1::DeleteButtonText() {
+  const int slot = MenuIndex;
+  if (!isLiveSlot(*this, slot)) return;
+  form1().buttonObj(slot).setCaption("");
+  ButtonText[static_cast<std::size_t>(slot)] = "";
+  writeButtonRecord(*this, slot);
+}
+
+} // namespace qb

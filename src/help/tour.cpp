@@ -1,0 +1,395 @@
+// The tour: the bar as it looks now, with a note on each of its parts
+// around it, and a leader line from each note to its part.
+
+#include "help/tour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "bar/form1.h"
+#include "settings/module1.h"
+
+namespace qb {
+
+namespace {
+
+enum class Side { Top, Left, Right, Bottom };
+enum class Part { Buttons, Sections, Shade, System, EditMode, Eject, About, Options };
+
+struct Note {
+  const char* heading;
+  const char* text; // null for a heading alone
+  Side side;
+  Part part;
+  double textWidth; // twips
+  int lines;        // room for this many lines of text, wrapped at textWidth
+};
+
+// Each text ends with a line break; its other line breaks stand as written.
+constexpr Note kNotes[] = {
+    {"Application Buttons",
+     "You can create up to 200 buttons to launch your favorite applications, folders, drives, and more - by "
+     "simply dragging and dropping them onto the Quillbay.  You can even drop directly onto section buttons "
+     "to "
+     "put them there!  In addition, you can drop files onto buttons to launch the program with that file.  "
+     "If "
+     "your button represents a location (like a directory or drive) you can drop other files/folders onto it "
+     "to copy them there!  Right-click buttons to change icon, delete, add tooltip, and more.\n",
+     Side::Left, Part::Buttons, 3600, 12},
+    {"Section Buttons",
+     "You can create up to 12 sections to organize your buttons.  Right-click the sections to rename, add, "
+     "delete, and more.\n",
+     Side::Top, Part::Sections, 3000, 5},
+    {" Window Shade",
+     "Click anywhere in the window area to shade Quillbay.  \n"
+     "You can select top or left/right shading in the options dialog. If \n"
+     "left/right is selected, Quillbay will shade to whichever side \n"
+     "of the screen it is closest to.  To restore Quillbay, click the \n"
+     "tray icon, or the edge that is still showing.\n",
+     Side::Right, Part::Shade, 3975, 7},
+    {" System Buttons",
+     " L - Logoff Network\n"
+     " S - Shutdown System\n"
+     " R - Force Restart system\n"
+     " (you will NOT be prompted for these)\n",
+     Side::Bottom, Part::System, 2550, 6},
+    {"Edit Mode Button",
+     "Click here to turn edit mode on/off.  When on, you can drag and drop buttons to move them around - "
+     "even "
+     "onto other section buttons to put them there.  You can also drag/move section buttons to reorder "
+     "them.\n",
+     Side::Bottom, Part::EditMode, 3000, 7},
+    {"Eject Disk Button",
+     "Keep right-clicking to cycle \n"
+     "through all of your ejectable \n"
+     "disks, then left-click to eject \n"
+     "that disk.  Your last disk \n"
+     "ejected is saved between\n"
+     "sessions.  Disk write cache\n"
+     "is flushed before ejecting.\n",
+     Side::Bottom, Part::Eject, 1950, 9},
+    {" About Box and Help", nullptr, Side::Top, Part::About, 1800, 0},
+    {"Options Dialog Box", nullptr, Side::Top, Part::Options, 1800, 0},
+};
+constexpr int kNoteCount = static_cast<int>(std::size(kNotes));
+
+// Twips. The frame allowance covers a tool window's title bar and borders.
+constexpr double kMargin = 150;
+constexpr double kLeaderRoom = 450;
+constexpr double kNoteGap = 150;
+constexpr double kPadding = 75;
+constexpr double kHeadingHeight = 240;
+constexpr double kTextLineHeight = 165;
+constexpr double kLeaderThickness = 15;
+constexpr double kLeaderEndSize = 90;
+constexpr double kMaxPictureWidth = 3000;
+constexpr double kMaxPictureHeight = 5400;
+constexpr double kFrameWidth = 120;
+constexpr double kFrameHeight = 480;
+constexpr int kEscapeKey = 27;
+
+// Windows RGB values (red in the low byte).
+constexpr std::int32_t kNoteColor = 0xE1FFFF;   // pale yellow
+constexpr std::int32_t kLeaderColor = 0xA05020; // the bar's blue
+constexpr std::int32_t kPictureBackColor = 0x808080;
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+struct Rect {
+  double left = 0, top = 0, width = 0, height = 0;
+  double right() const { return left + width; }
+  double bottom() const { return top + height; }
+  double centreX() const { return left + width / 2; }
+  double centreY() const { return top + height / 2; }
+  bool contains(Point p) const { return p.x >= left && p.x <= right() && p.y >= top && p.y <= bottom(); }
+};
+
+Rect rectOf(const Control& control) {
+  return {control.Left(), control.Top(), control.Width(), control.Height()};
+}
+
+double noteWidth(const Note& note) {
+  return note.textWidth + 2 * kPadding;
+}
+
+double noteHeight(const Note& note) {
+  return kPadding + kHeadingHeight + note.lines * kTextLineHeight + kPadding;
+}
+
+// Where on the bar a part is, in the bar's own twips: the point its leader
+// ends at.
+Point partOnBar(const Module1& m, Form1& bar, Part part, double barWidth) {
+  auto topCentre = [](const Rect& r) { return Point{r.centreX(), r.top + 60}; };
+  auto bottomCentre = [](const Rect& r) { return Point{r.centreX(), r.bottom() - 60}; };
+  const Rect background = rectOf(bar.buttonBG());
+  switch (part) {
+  case Part::Options:
+    return topCentre(rectOf(bar.oButton()));
+  case Part::About:
+    return topCentre(rectOf(bar.aButton()));
+  case Part::Sections:
+    return topCentre(rectOf(bar.sectionButton(0)));
+  case Part::Buttons:
+    for (int s = 0; s < m.ButtonCount; ++s) {
+      const Control& button = bar.buttonObj(s);
+      if (button.Visible()) return {button.Left() + button.Width() / 4, button.Top() + button.Height() / 2};
+    }
+    return {background.left + 300, background.top + 300};
+  case Part::Shade: {
+    // An empty spot of the button area, else the strip beside it.
+    Point spot{background.right() - 300, background.bottom() - 300};
+    if (bar.HScroll1().Visible()) spot.y -= bar.HScroll1().Height();
+    for (int s = 0; s < m.ButtonCount; ++s) {
+      const Control& button = bar.buttonObj(s);
+      if (button.Visible() && rectOf(button).contains(spot))
+        return {(background.right() + barWidth) / 2, background.centreY()};
+    }
+    return spot;
+  }
+  case Part::Eject:
+    return bottomCentre(rectOf(bar.MinBut()));
+  case Part::EditMode:
+    return bottomCentre(rectOf(bar.reOrgBut()));
+  case Part::System: {
+    // Hidden by the options, they are shown where they would stand.
+    if (!bar.buttonRestart().Visible()) return {barWidth - 450, rectOf(bar.MinBut()).centreY()};
+    const Rect left = rectOf(bar.buttonLogoff());
+    const Rect right = rectOf(bar.buttonRestart());
+    return {(left.left + right.right()) / 2, right.bottom() - 60};
+  }
+  }
+  return {};
+}
+
+// Places a row of notes left to right in the order of their targets, each as
+// near above or below its target as its neighbours allow, within the width.
+void placeRow(std::vector<int>& row, std::vector<Rect>& boxes, const std::vector<Point>& targets, double top,
+              double width) {
+  std::sort(row.begin(), row.end(), [&](int a, int b) { return targets[a].x < targets[b].x; });
+  double next = kMargin;
+  for (int i : row) {
+    Rect& box = boxes[i];
+    box.top = top;
+    box.left = std::max(targets[i].x - box.width / 2, next);
+    next = box.right() + kNoteGap;
+  }
+  double limit = width - kMargin;
+  for (auto it = row.rbegin(); it != row.rend(); ++it) {
+    Rect& box = boxes[*it];
+    box.left = std::min(box.left, limit - box.width);
+    limit = box.left - kNoteGap;
+  }
+}
+
+} // namespace
+
+frmTour::frmTour(Module1& module, Forms& forms) : Form(forms, "frmTour"), m(module) {
+  on("Form_Load", [this] { Form_Load(); });
+  on("Form_KeyDown", HandlerShape::Key, false,
+     [this](const EventArgs& a) { Form_KeyDown(a.keyCode, a.shift); });
+}
+
+void frmTour::design() {
+  setBorder(Border::FixedToolWindow);
+  setShowInTaskbar(false);
+  setDesignGeometry(0, 0, 9000, 7000);
+  setDesignCaption(" Quillbay Tour");
+
+  Control& picture = add(ControlKind::PictureBox, "Picture1");
+  picture.setBackColor(kPictureBackColor);
+  for (int i = 0; i < kNoteCount; ++i) add(ControlKind::PictureBox, "noteBox", i).setBackColor(kNoteColor);
+  for (int i = 0; i < 3 * kNoteCount; ++i)
+    add(ControlKind::PictureBox, "leader", i).setBackColor(kLeaderColor);
+  for (int i = 0; i < kNoteCount; ++i)
+    add(ControlKind::PictureBox, "leaderEnd", i).setBackColor(kLeaderColor);
+  for (int i = 0; i < kNoteCount; ++i) {
+    const Note& note = kNotes[i];
+    Control& heading = add(ControlKind::Label, "noteHeading", i);
+    heading.setFontName("Arial");
+    heading.setFontSize(8);
+    heading.setFontBold(true);
+    heading.setCaption(note.heading);
+    Control& text = add(ControlKind::Label, "noteText", i);
+    text.setFontName("Arial");
+    text.setFontSize(7);
+    text.setCaption(note.text ? note.text : "");
+    text.setVisible(note.text != nullptr);
+  }
+}
+
+void frmTour::Form_Load() {
+  Arrange();
+}
+
+void frmTour::Form_KeyDown(int KeyCode, int) {
+  if (KeyCode == kEscapeKey) Unload();
+}
+
+void frmTour::Arrange() {
+  Form1& bar = m.form1();
+
+  // The bar's picture, made smaller when the bar is large.
+  Picture shot = bar.Snapshot();
+  const double barWidth = shot.empty() ? bar.Width() : shot.width * shot.twipsPerPixel;
+  const double barHeight = shot.empty() ? bar.Height() : shot.height * shot.twipsPerPixel;
+  const double scale = std::min(
+      {1.0, kMaxPictureWidth / std::max(barWidth, 1.0), kMaxPictureHeight / std::max(barHeight, 1.0)});
+  shot.twipsPerPixel *= scale;
+  Rect picture{0, 0, barWidth * scale, barHeight * scale};
+
+  std::vector<Rect> boxes(kNoteCount);
+  std::vector<int> top, bottom, left, right;
+  double topHeight = 0, bottomHeight = 0, leftWidth = 0, rightWidth = 0, middleHeight = picture.height;
+  for (int i = 0; i < kNoteCount; ++i) {
+    const Note& note = kNotes[i];
+    boxes[i].width = noteWidth(note);
+    boxes[i].height = noteHeight(note);
+    switch (note.side) {
+    case Side::Top:
+      top.push_back(i);
+      topHeight = std::max(topHeight, boxes[i].height);
+      break;
+    case Side::Bottom:
+      bottom.push_back(i);
+      bottomHeight = std::max(bottomHeight, boxes[i].height);
+      break;
+    case Side::Left:
+      left.push_back(i);
+      leftWidth = std::max(leftWidth, boxes[i].width);
+      break;
+    case Side::Right:
+      right.push_back(i);
+      rightWidth = std::max(rightWidth, boxes[i].width);
+      break;
+    }
+  }
+  for (const auto* side : {&left, &right}) {
+    double stacked = -kNoteGap;
+    for (int i : *side) stacked += boxes[i].height + kNoteGap;
+    middleHeight = std::max(middleHeight, stacked);
+  }
+  auto rowWidth = [&](const std::vector<int>& row) {
+    double total = 2 * kMargin - kNoteGap;
+    for (int i : row) total += boxes[i].width + kNoteGap;
+    return total;
+  };
+
+  // The middle band: notes, room for leaders, the picture, room, notes.
+  const double middleWidth =
+      kMargin + leftWidth + kLeaderRoom + picture.width + kLeaderRoom + rightWidth + kMargin;
+  const double width = std::max({middleWidth, rowWidth(top), rowWidth(bottom)});
+  const double middleTop = kMargin + topHeight + kLeaderRoom;
+  picture.left = (width - middleWidth) / 2 + kMargin + leftWidth + kLeaderRoom;
+  picture.top = middleTop + (middleHeight - picture.height) / 2;
+  const double bottomTop = middleTop + middleHeight + kLeaderRoom;
+  const double height = bottomTop + bottomHeight + kMargin;
+
+  std::vector<Point> targets(kNoteCount);
+  for (int i = 0; i < kNoteCount; ++i) {
+    const Point onBar = partOnBar(m, bar, kNotes[i].part, barWidth);
+    targets[i] = {picture.left + onBar.x * scale, picture.top + onBar.y * scale};
+  }
+  placeRow(top, boxes, targets, kMargin, width);
+  placeRow(bottom, boxes, targets, bottomTop, width);
+  for (const auto* side : {&left, &right}) {
+    const bool onLeft = side == &left;
+    double next = middleTop;
+    for (int i : *side) {
+      Rect& box = boxes[i];
+      box.left = onLeft ? picture.left - kLeaderRoom - box.width : picture.right() + kLeaderRoom;
+      box.top = std::clamp(targets[i].y - box.height / 2, next, middleTop + middleHeight - box.height);
+      next = box.bottom() + kNoteGap;
+    }
+  }
+
+  setWidth(width + kFrameWidth);
+  setHeight(height + kFrameHeight);
+  // Centred on the bar's monitor, its title bar never above it.
+  const ScreenRect screen = m.form1().Screen();
+  setLeft(std::max(screen.Left, screen.Left + (screen.Width - Width()) / 2));
+  setTop(std::max(screen.Top, screen.Top + (screen.Height - Height()) / 2));
+
+  Control& pictureBox = control("Picture1");
+  pictureBox.Move(picture.left, picture.top);
+  pictureBox.setWidth(picture.width);
+  pictureBox.setHeight(picture.height);
+  pictureBox.setPicture(shot);
+
+  for (int i = 0; i < kNoteCount; ++i) {
+    const Rect& box = boxes[i];
+    Control& background = control("noteBox", i);
+    background.Move(box.left, box.top);
+    background.setWidth(box.width);
+    background.setHeight(box.height);
+    Control& heading = control("noteHeading", i);
+    heading.Move(box.left + kPadding, box.top + kPadding);
+    heading.setWidth(kNotes[i].textWidth);
+    heading.setHeight(kHeadingHeight);
+    Control& text = control("noteText", i);
+    text.Move(box.left + kPadding, box.top + kPadding + kHeadingHeight);
+    text.setWidth(kNotes[i].textWidth);
+    text.setHeight(kNotes[i].lines * kTextLineHeight);
+  }
+
+  // Leaders: three straight segments from the note's edge to its part. The
+  // longer a row's leader runs across, the nearer the picture it turns, so
+  // that no two cross.
+  auto segment = [&](int index, Point from, Point to) {
+    Control& line = control("leader", index);
+    line.Move(std::min(from.x, to.x) - kLeaderThickness / 2, std::min(from.y, to.y) - kLeaderThickness / 2);
+    line.setWidth(std::abs(to.x - from.x) + kLeaderThickness);
+    line.setHeight(std::abs(to.y - from.y) + kLeaderThickness);
+  };
+  auto turns = [&](std::vector<int> row, double from, double towardPicture) {
+    std::vector<double> turnAt(kNoteCount);
+    std::sort(row.begin(), row.end(), [&](int a, int b) {
+      return std::abs(boxes[a].centreX() - targets[a].x) < std::abs(boxes[b].centreX() - targets[b].x);
+    });
+    for (std::size_t rank = 0; rank < row.size(); ++rank)
+      turnAt[row[rank]] = from + towardPicture * kLeaderRoom * static_cast<double>(rank + 1) /
+                                     static_cast<double>(row.size() + 1);
+    return turnAt;
+  };
+  const std::vector<double> topTurns = turns(top, middleTop - kLeaderRoom, 1);
+  const std::vector<double> bottomTurns = turns(bottom, bottomTop, -1);
+  for (int i = 0; i < kNoteCount; ++i) {
+    const Rect& box = boxes[i];
+    const Point target = targets[i];
+    Point start, first, second;
+    switch (kNotes[i].side) {
+    case Side::Top:
+      start = {box.centreX(), box.bottom()};
+      first = {start.x, topTurns[i]};
+      second = {target.x, topTurns[i]};
+      break;
+    case Side::Bottom:
+      start = {box.centreX(), box.top};
+      first = {start.x, bottomTurns[i]};
+      second = {target.x, bottomTurns[i]};
+      break;
+    case Side::Left:
+    case Side::Right: {
+      const bool onLeft = kNotes[i].side == Side::Left;
+      start = {onLeft ? box.right() : box.left,
+               std::clamp(target.y, box.top + kPadding, box.bottom() - kPadding)};
+      const double turnX = onLeft ? picture.left - kLeaderRoom / 2 : picture.right() + kLeaderRoom / 2;
+      first = {turnX, start.y};
+      second = {turnX, target.y};
+      break;
+    }
+    }
+    segment(3 * i, start, first);
+    segment(3 * i + 1, first, second);
+    segment(3 * i + 2, second, target);
+    Control& end = control("leaderEnd", i);
+    end.Move(target.x - kLeaderEndSize / 2, target.y - kLeaderEndSize / 2);
+    end.setWidth(kLeaderEndSize);
+    end.setHeight(kLeaderEndSize);
+  }
+}
+
+} // namespace qb

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The bar on the second of two monitors side by side, in the real window on a
+# virtual display: one X screen split by RandR into a primary monitor on the
+# left and a second one on the right, under a window manager when openbox is
+# installed. The bar placed on the second monitor must stay there across
+# restarts, shade to that monitor's outer edge leaving its strip there, and
+# restore from the strip, also after a restart while shaded; and come onto
+# the primary monitor when the second one is unplugged.
+#   monitors.sh QUILLBAY
+set -euo pipefail
+
+program=$(realpath "$1")
+skip=77
+for tool in Xvfb xdotool xrandr; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit "$skip"; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  # The display goes last, after everything that draws on it.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/bar" "$work/temp" "$work/runtime" "$work/config"
+chmod 700 "$work/runtime"
+# A portable copy: the settings file beside the program.
+cp "$program" "$work/bar/quillbay"
+export TEMP="$work/temp" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+# Two monitors of 1280 x 800 pixels (19200 x 12000 twips). Without -noreset
+# the server would forget them when the last client before the bar leaves.
+Xvfb -displayfd 3 -screen 0 2560x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+
+# Polls `$@` for up to 20 seconds.
+until_true() {
+  for _ in $(seq 200); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+until_true grep -q . "$work/display" || { echo "the virtual display did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+until_true xdotool getmouselocation >/dev/null 2>&1 || { echo "the virtual display did not answer"; exit 1; }
+
+# The screen's output goes to the left monitor, which makes it the only
+# other one; "*" marks it primary.
+xrandr --setmonitor '*LEFT' 1280/338x800/211+0+0 screen >/dev/null
+xrandr --setmonitor RIGHT 1280/338x800/211+1280+0 none >/dev/null
+if [ "$(xrandr --listmonitors | head -n 1)" != "Monitors: 2" ]; then
+  echo "skipped: this X server does not split its screen into monitors"
+  xrandr --listmonitors
+  exit "$skip"
+fi
+
+if command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+fi
+
+settings() { # WindowLeft
+  {
+    printf '[Options]\r\nEnableSound=0\r\nEnableColors=0\r\nWindowShadeMode=1\r\n'
+    printf 'WindowLeft=%s\r\nWindowTop=1500\r\nWindowWidth=2500\r\nWindowHeight=5000\r\n' "$1"
+    printf 'SectionNum=1\r\nSection1Name=Tools\r\n'
+  } >"$work/bar/Quillbay.ini"
+}
+setting() { sed -n "s/^$1=\(.*\)\r\$/\1/p" "$work/bar/Quillbay.ini"; }
+
+bar_window() { xdotool search --onlyvisible --name '^Ostra Quillbay$' 2>/dev/null | head -n 1; }
+bar_shown() { [ -n "$(bar_window)" ]; }
+# The left edge of the bar's frame, in pixels of the desktop.
+bar_x() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$(bar_window)")"
+  echo "$X"
+}
+
+start_bar() {
+  (cd "$work" && exec "$work/bar/quillbay") >"$work/bar.log" 2>&1 &
+  bar_pid=$!
+  pids+=("$bar_pid")
+  until_true bar_shown || { echo "the bar did not come up"; cat "$work/bar.log"; exit 1; }
+  sleep 1
+}
+
+stop_bar() {
+  kill "$bar_pid" 2>/dev/null || true
+  wait "$bar_pid" 2>/dev/null || true
+}
+
+check() { # what, condition...
+  local what=$1
+  shift
+  if until_true "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
+}
+failed=0
+
+on_right_monitor() { local x; x=$(bar_x) && [ "$x" -ge 1280 ] && [ "$x" -lt 2560 ]; }
+shaded_right() { [ "$(setting WindowShade)" = 1 ] && [ "$(setting WindowLeft)" = 38400 ]; }
+restored_right() { [ "$(setting WindowShade)" = 0 ] && [ "$(setting WindowLeft)" = 35900 ]; }
+
+# In the left half of the right-hand monitor: the primary lies beyond that
+# monitor's left edge, so the bar must shade to its right edge.
+settings 22200
+start_bar
+check "the bar comes up on the right-hand monitor" on_right_monitor
+stop_bar
+start_bar
+check "it is still there after a restart" on_right_monitor
+
+# A click on the bar's empty middle shades it.
+window=$(bar_window)
+xdotool mousemove --window "$window" 80 200 sleep 0.2 click 1
+check "the bar shades to the right-hand monitor's right edge" shaded_right
+# The strip shows its last pixel column at that edge.
+xdotool mousemove 2559 300 sleep 0.2 click 1
+check "a click on the strip restores it flush with that edge" restored_right
+check "restored, it stands on the right-hand monitor" on_right_monitor
+
+# Shaded at the end of a run, it comes up shaded at the same edge.
+window=$(bar_window)
+xdotool mousemove --window "$window" 80 200 sleep 0.2 click 1
+check "shaded again" shaded_right
+stop_bar
+start_bar
+check "after a restart it is still shaded at that edge" shaded_right
+xdotool mousemove 2559 300 sleep 0.2 click 1
+check "its strip restores it there" restored_right
+check "restored after the restart, it stands on the right-hand monitor" on_right_monitor
+
+# Unplugged while the bar is shaded on it, the right-hand monitor leaves the
+# bar restored on the primary one, at the same place: its right edge.
+window=$(bar_window)
+xdotool mousemove --window "$window" 80 200 sleep 0.2 click 1
+check "shaded before the monitor goes" shaded_right
+xrandr --delmonitor RIGHT >/dev/null
+on_left_monitor() { local x; x=$(bar_x) && [ "$x" -ge 0 ] && [ "$x" -lt 1280 ]; }
+restored_left() { [ "$(setting WindowShade)" = 0 ] && [ "$(setting WindowLeft)" = 16700 ]; }
+check "the monitor unplugged, the bar is restored flush with the primary's right edge" restored_left
+check "and it stands on the primary monitor" on_left_monitor
+stop_bar
+
+exit "$failed"
