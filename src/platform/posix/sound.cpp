@@ -1,20 +1,26 @@
 #include "platform/posix/sound.h"
 
+#include <alsa/asoundlib.h>
 #include <canberra.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <memory>
+#include <optional>
+
+#include "platform/posix/wave_length.h"
 
 namespace qb {
 namespace {
 
 // The desktop's default event sounds, most specific first.
 constexpr const char* kDefaultEvents[] = {"bell-window-system", "message"};
-// Cues last well under a second; a sound server that never reports the end
-// must not hang the bar.
-constexpr std::chrono::seconds kLongestWait{30};
+// Past its own length a cue is over: what is left is the server's delay in
+// saying so. Small against the time it takes to start a program.
+constexpr std::chrono::milliseconds kEndMargin{2};
+// A default event sound has no header of ours to read; event sounds last
+// well under this.
+constexpr std::chrono::seconds kUnknownLengthWait{2};
 
 struct ProplistDestroy {
   void operator()(ca_proplist* list) const { ca_proplist_destroy(list); }
@@ -32,6 +38,29 @@ Proplist makeProplist(const char* key, const std::string& value) {
 bool isReadableFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+// Without a sound card ALSA writes several lines on every attempt to play.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The server or device is gone, or was never there; a sound that cannot be
+// found or read is not such a failure. ALSA says "not found" of a missing
+// device, which for a file we could read is what it means.
+bool outputLost(int error, bool ofFile) {
+  switch (error) {
+  case CA_ERROR_STATE:
+  case CA_ERROR_NODRIVER:
+  case CA_ERROR_SYSTEM:
+  case CA_ERROR_NOTAVAILABLE:
+  case CA_ERROR_IO:
+  case CA_ERROR_FORKED:
+  case CA_ERROR_DISCONNECTED:
+    return true;
+  case CA_ERROR_NOTFOUND:
+    return ofFile;
+  default:
+    return false;
+  }
 }
 
 } // namespace
@@ -55,18 +84,23 @@ SoundRequest soundRequest(const std::string& file, int flags, const std::vector<
   return request;
 }
 
+CanberraSound::CanberraSound(std::vector<std::string> cueFolders, std::chrono::milliseconds reconnectAfter)
+    : cueFolders_(std::move(cueFolders)), reconnectAfter_(reconnectAfter) {
+  snd_lib_error_set_handler(&quietAlsa);
+}
+
 CanberraSound::~CanberraSound() {
-  // Destroying the context ends its sounds and calls back while this object
-  // is still whole.
-  if (context_) ca_context_destroy(context_);
+  close();
 }
 
 bool CanberraSound::open() {
   if (context_) return true;
-  if (openFailed_) return false;
-  // Opened on the first cue, and tried once: a missing sound server would
-  // otherwise cost a connection attempt on every click.
-  openFailed_ = true;
+  // Opened on the first cue. Without a server every cue would otherwise cost
+  // a connection attempt; a server that starts later is found on the first
+  // cue after the pause.
+  const Clock::time_point now = Clock::now();
+  if (now < nextConnect_) return false;
+  nextConnect_ = now + reconnectAfter_;
   ca_context* context = nullptr;
   if (ca_context_create(&context) != CA_SUCCESS) return false;
   Proplist names = makeProplist(CA_PROP_APPLICATION_NAME, "Ostra Quillbay");
@@ -77,8 +111,14 @@ bool CanberraSound::open() {
     return false;
   }
   context_ = context;
-  openFailed_ = false;
   return true;
+}
+
+void CanberraSound::close() {
+  // Destroying the context ends its sounds and calls back while this object
+  // is still whole.
+  if (context_) ca_context_destroy(context_);
+  context_ = nullptr;
 }
 
 void CanberraSound::finished(ca_context*, std::uint32_t id, int, void* self) {
@@ -91,32 +131,47 @@ void CanberraSound::finished(ca_context*, std::uint32_t id, int, void* self) {
   sound->ended_.notify_all();
 }
 
+int CanberraSound::start(const SoundRequest& request, std::uint32_t id) {
+  const ca_finish_callback_t callback = request.wait ? &CanberraSound::finished : nullptr;
+  if (!request.file.empty()) {
+    Proplist props = makeProplist(CA_PROP_MEDIA_FILENAME, request.file);
+    return props ? ca_context_play_full(context_, id, props.get(), callback, this) : CA_ERROR_OOM;
+  }
+  int result = CA_ERROR_NOTFOUND;
+  for (const char* event : kDefaultEvents) {
+    Proplist props = makeProplist(CA_PROP_EVENT_ID, event);
+    if (props) result = ca_context_play_full(context_, id, props.get(), callback, this);
+    if (result != CA_ERROR_NOTFOUND) break;
+  }
+  return result;
+}
+
 void CanberraSound::play(const std::string& file, int flags) {
+  const Clock::time_point asked = Clock::now();
   const SoundRequest request = soundRequest(file, flags, cueFolders_);
   if (!open()) return;
   // A new cue cuts the one still playing, as the bar expects.
   if (lastId_ != 0) ca_context_cancel(context_, lastId_);
   const std::uint32_t id = ++lastId_;
 
-  const ca_finish_callback_t callback = request.wait ? &CanberraSound::finished : nullptr;
-  int result = CA_ERROR_NOTFOUND;
-  if (!request.file.empty()) {
-    Proplist props = makeProplist(CA_PROP_MEDIA_FILENAME, request.file);
-    if (props) result = ca_context_play_full(context_, id, props.get(), callback, this);
-  } else {
-    for (const char* event : kDefaultEvents) {
-      Proplist props = makeProplist(CA_PROP_EVENT_ID, event);
-      if (props) result = ca_context_play_full(context_, id, props.get(), callback, this);
-      if (result != CA_ERROR_NOTFOUND) break;
+  const int result = start(request, id);
+  if (result != CA_SUCCESS) {
+    // Connect again on a later cue: to the server that comes back, or to one
+    // that has started since this one was chosen.
+    if (outputLost(result, !request.file.empty())) {
+      close();
+      nextConnect_ = Clock::now() + reconnectAfter_;
     }
+    return;
   }
-  if (result != CA_SUCCESS || !request.wait) return;
+  if (!request.wait) return;
 
+  std::optional<std::chrono::microseconds> length;
+  if (!request.file.empty()) length = waveFileLength(request.file);
+  const Clock::duration longest =
+      length ? Clock::duration(*length + kEndMargin) : Clock::duration(kUnknownLengthWait);
   std::unique_lock lock(mutex_);
-  if (!ended_.wait_for(lock, kLongestWait, [&] { return endedId_ >= id; })) {
-    lock.unlock();
-    ca_context_cancel(context_, id);
-  }
+  ended_.wait_until(lock, asked + longest, [&] { return endedId_ >= id; });
 }
 
 } // namespace qb

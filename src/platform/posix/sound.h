@@ -2,6 +2,7 @@
 // Sound cues through libcanberra, which reaches whatever sound server the
 // desktop runs.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -27,17 +28,28 @@ SoundRequest soundRequest(const std::string& file, int flags,
 
 class CanberraSound : public Sound {
 public:
+  // After a failed connection the server is asked again no sooner than this.
+  static constexpr std::chrono::milliseconds kReconnectAfter{3000};
+
   // `cueFolders`: where a cue missing from its own folder is looked for.
-  explicit CanberraSound(std::vector<std::string> cueFolders = {}) : cueFolders_(std::move(cueFolders)) {}
+  explicit CanberraSound(std::vector<std::string> cueFolders = {},
+                         std::chrono::milliseconds reconnectAfter = kReconnectAfter);
   CanberraSound(const CanberraSound&) = delete;
   CanberraSound& operator=(const CanberraSound&) = delete;
   ~CanberraSound() override;
 
-  // Never fails: without a sound server the cue is silent.
+  // Never fails and prints nothing: without a sound server the cue is
+  // silent. A waiting play returns when the server reports the end, or once
+  // the cue's own length (from its header) and a small margin have passed
+  // since the call, whichever comes first: servers report the end late.
   void play(const std::string& file, int flags) override;
 
 private:
+  using Clock = std::chrono::steady_clock;
+
   bool open();
+  void close();
+  int start(const SoundRequest& request, std::uint32_t id);
   static void finished(ca_context* context, std::uint32_t id, int error, void* self);
 
   // Written by libcanberra's thread when a waited-for sound ends.
@@ -46,8 +58,9 @@ private:
   std::uint32_t endedId_ = 0;
 
   std::vector<std::string> cueFolders_;
+  std::chrono::milliseconds reconnectAfter_;
   ca_context* context_ = nullptr;
-  bool openFailed_ = false;
+  Clock::time_point nextConnect_{};
   std::uint32_t lastId_ = 0;
 };
 
