@@ -43,6 +43,7 @@
 #include "platform/posix/sound.h"
 #include "platform/qt/app_icon.h"
 #include "platform/qt/copy_questions.h"
+#include "platform/qt/deferred_drawings.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/event_loop.h"
 #include "platform/qt/face.h"
@@ -132,6 +133,14 @@ std::optional<double> millisecondsSinceLaunch() {
   if (!ok || clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
   const double nowNs = static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
   return (nowNs - static_cast<double>(launched)) / 1e6;
+}
+
+// The processor time the calling thread has used: the bar's own work, without
+// what other threads load beside it.
+double threadProcessorMilliseconds() {
+  timespec used{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) * 1000.0 + static_cast<double>(used.tv_nsec) / 1e6;
 }
 
 // VmRSS of /proc/self/status in megabytes (2^20 bytes).
@@ -262,7 +271,9 @@ int main(int argc, char* argv[]) {
   qb::QtCopyQuestions copyQuestions;
   qb::PosixShell shell(&copyQuestions);
   qb::PosixShortcutReader shortcuts;
-  qb::QtIcons icons([&shortcuts](const std::string& path) { return shortcuts.read(path).icon; });
+  // Icons are drawn when shown, or in idle time once the bar is on the screen.
+  qb::DeferredDrawings drawings;
+  qb::QtIcons icons([&shortcuts](const std::string& path) { return shortcuts.read(path).icon; }, &drawings);
   qb::CanberraSound sound(qb::cueFolders(sources.binaryFolder));
   qb::QtTray tray;
   qb::QtDialogs dialogs;
@@ -300,6 +311,8 @@ int main(int argc, char* argv[]) {
       std::printf("start-up: %.1f ms from the process's start to Form1 shown and painted\n", *started);
     if (const auto launched = millisecondsSinceLaunch())
       std::printf("start-up: %.1f ms from the launch time given to Form1 shown and painted\n", *launched);
+    std::printf("start-up: %.1f ms of processor time on the bar's thread until then\n",
+                threadProcessorMilliseconds());
     if (const auto resident = residentMegabytes()) std::printf("memory: %.1f MB resident\n", *resident);
     std::fflush(stdout);
   };
@@ -347,6 +360,7 @@ int main(int argc, char* argv[]) {
                           if (startupReport || measureShade) close();
                         });
   if (startupReport || measureShade) app.installEventFilter(&firstPaint);
+  drawings.startAfterFirstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); });
 
   // Form_Load starts the bar, or hands over to a copy that already runs.
   module.form1().Load();

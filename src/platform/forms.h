@@ -23,8 +23,18 @@ class Form;
 class Control;
 class Forms;
 
+// Pixels worked out only when they are first wanted: a face asks for them
+// when it shows the picture, or earlier when it has nothing else to do.
+class PictureDrawing {
+public:
+  virtual ~PictureDrawing() = default;
+  // The pixels (0xAARRGGBB, row by row), drawn on the first call.
+  virtual std::shared_ptr<const std::vector<std::uint32_t>> pixels() = 0;
+};
+
 // A picture held by a control: the icon source it was drawn from and, when a
-// real icon service drew it, its pixels (0xAARRGGBB, row by row).
+// real icon service drew it, its pixels (0xAARRGGBB, row by row), or the
+// drawing that makes them when they are first wanted.
 struct Picture {
   std::string source;
   int width = 0;
@@ -32,7 +42,8 @@ struct Picture {
   std::shared_ptr<const std::vector<std::uint32_t>> pixels;
   // The twips one pixel covers: 15 for the desktop's icons, drawn for 96 dpi.
   double twipsPerPixel = 15;
-  bool empty() const { return source.empty() && !pixels; }
+  std::shared_ptr<PictureDrawing> drawing;
+  bool empty() const { return source.empty() && !pixels && !drawing; }
 };
 
 // A property value as the program's code sees it.

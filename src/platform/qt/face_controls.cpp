@@ -271,20 +271,22 @@ void QtFace::applyColors(Control& control, QWidget* widget) {
 }
 
 void QtFace::applyPicture(Control& control, QWidget* widget) {
+  // Drawn when first painted: the picture of a hidden button costs nothing.
   const Picture& picture = control.Picture();
-  QImage image = imageFromPicture(picture);
-  if (image.isNull() && !picture.source.empty()) image.load(fromPath(picture.source));
-  const QPixmap pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-  // Pictures cover their own twips (icons are drawn for 96 dpi) and grow
-  // with the twips.
-  const double scale = picture.twipsPerPixel / twipsPerPixel_;
-  const QSize size(static_cast<int>(std::lround(image.width() * scale)),
-                   static_cast<int>(std::lround(image.height() * scale)));
+  PaintedPicture painted(
+      [picture] {
+        QImage image = imageFromPicture(picture);
+        if (image.isNull() && !picture.source.empty()) image.load(fromPath(picture.source));
+        return image;
+      },
+      // Pictures cover their own twips (icons are drawn for 96 dpi) and grow
+      // with the twips.
+      picture.twipsPerPixel / twipsPerPixel_);
   if (auto* button = dynamic_cast<CommandButtonWidget*>(widget)) {
     button->setGraphical(std::lround(control.number(Property::Style)) == 1);
-    button->setPicture(pixmap, size);
+    button->setPicture(std::move(painted));
   } else if (auto* box = dynamic_cast<PictureWidget*>(widget)) {
-    box->setPicture(pixmap, size);
+    box->setPicture(std::move(painted));
   }
 }
 

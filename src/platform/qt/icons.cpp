@@ -21,14 +21,21 @@ constexpr int kPictureSize = 36;
 constexpr int kIconSize = 32;
 constexpr QRgb kLightGrey = 0xFFC0C0C0;
 
-QIcon named(const QString& name, const QIcon& fallback = QIcon()) {
-  if (name.isEmpty()) return fallback;
+QIcon none() {
+  return {};
+}
+
+// The theme's icon `name`, else what `fallback` gives: made only then, as
+// the style's own icons are slow to make.
+template <class Fallback = decltype(&none)> QIcon named(const QString& name, Fallback fallback = &none) {
+  if (name.isEmpty()) return fallback();
   // Desktop entries may name an icon file instead of a theme icon.
   if (QDir::isAbsolutePath(name)) {
     const QIcon file(name);
-    return file.availableSizes().isEmpty() && file.pixmap(kIconSize).isNull() ? fallback : file;
+    return file.availableSizes().isEmpty() && file.pixmap(kIconSize).isNull() ? fallback() : file;
   }
-  return QIcon::fromTheme(name, fallback);
+  const QIcon themed = QIcon::fromTheme(name);
+  return themed.isNull() || themed.availableSizes().isEmpty() ? fallback() : themed;
 }
 
 // The picture files an icon is made of.
@@ -71,13 +78,20 @@ bool isMountPoint(const QFileInfo& info) {
 
 } // namespace
 
-QtIcons::QtIcons(ShortcutIcon shortcutIcon) : shortcutIcon_(std::move(shortcutIcon)) {
+QtIcons::QtIcons(ShortcutIcon shortcutIcon, DeferredDrawings* deferred)
+    : shortcutIcon_(std::move(shortcutIcon)), deferred_(deferred) {
   // Without a desktop session Qt knows no theme but hicolor, which holds few
-  // icons; fall back to the desktop's own when it is installed.
-  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor")) {
+  // icons; fall back to the desktop's own when it is installed. Without any
+  // theme it is the theme: it inherits hicolor, whose long index is then
+  // read only for an icon the desktop's theme lacks.
+  const auto isHicolor = [](const QString& name) {
+    return name.isEmpty() || name == QLatin1String("hicolor");
+  };
+  if (isHicolor(QIcon::fallbackThemeName()) || isHicolor(QIcon::themeName())) {
     for (const QString& path : QIcon::themeSearchPaths()) {
       if (QFileInfo::exists(path + QLatin1String("/Adwaita/index.theme"))) {
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        if (isHicolor(QIcon::fallbackThemeName())) QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        if (isHicolor(QIcon::themeName())) QIcon::setThemeName(QStringLiteral("Adwaita"));
         break;
       }
     }
@@ -85,15 +99,17 @@ QtIcons::QtIcons(ShortcutIcon shortcutIcon) : shortcutIcon_(std::move(shortcutIc
 }
 
 QIcon QtIcons::themeIcon(const std::string& path) const {
-  QStyle* style = QApplication::style();
+  const auto standard = [](QStyle::StandardPixmap which) {
+    return [which] { return QApplication::style()->standardIcon(which); };
+  };
   const QFileInfo info(fromPath(path));
   if (info.isDir()) {
     if (isMountPoint(info) && info.absoluteFilePath() != QLatin1String("/"))
       return named(QStringLiteral("drive-removable-media"),
-                   named(QStringLiteral("drive-harddisk"), style->standardIcon(QStyle::SP_DriveHDIcon)));
-    return named(QStringLiteral("folder"), style->standardIcon(QStyle::SP_DirIcon));
+                   [&] { return named(QStringLiteral("drive-harddisk"), standard(QStyle::SP_DriveHDIcon)); });
+    return named(QStringLiteral("folder"), standard(QStyle::SP_DirIcon));
   }
-  const QIcon fileFallback = style->standardIcon(QStyle::SP_FileIcon);
+  const auto fileFallback = standard(QStyle::SP_FileIcon);
   if (shortcutIcon_ && isShortcutName(path)) {
     const QIcon shortcut = named(fromBytes(shortcutIcon_(path)));
     if (!shortcut.isNull()) return shortcut;
@@ -108,7 +124,7 @@ QIcon QtIcons::themeIcon(const std::string& path) const {
   if (info.isFile() && info.isExecutable() &&
       (binary || mime.name() == QLatin1String("application/octet-stream")))
     return named(QStringLiteral("application-x-executable"), fileFallback);
-  return named(mime.iconName(), named(mime.genericIconName(), fileFallback));
+  return named(mime.iconName(), [&] { return named(mime.genericIconName(), fileFallback); });
 }
 
 Picture QtIcons::chosenIconFor(const std::string& path) {
@@ -126,6 +142,13 @@ Picture QtIcons::chosenIconFor(const std::string& path) {
 }
 
 Picture QtIcons::iconFor(const std::string& path) {
+  if (!deferred_) return pictureFromImage(path, drawnIcon(path));
+  // The first page's icons are drawn soon, once the bar is shown.
+  libraries_.load();
+  return deferred_->defer(path, kPictureSize, kPictureSize, [this, path] { return drawnIcon(path); });
+}
+
+QImage QtIcons::drawnIcon(const std::string& path) const {
   QImage image(kPictureSize, kPictureSize, QImage::Format_ARGB32);
   image.fill(kLightGrey);
   const QIcon icon = themeIcon(path);
@@ -134,7 +157,7 @@ Picture QtIcons::iconFor(const std::string& path) {
     const int margin = (kPictureSize - kIconSize) / 2;
     icon.paint(&painter, QRect(margin, margin, kIconSize, kIconSize));
   }
-  return pictureFromImage(path, image);
+  return image;
 }
 
 } // namespace qb

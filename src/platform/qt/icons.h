@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/qt/deferred_drawings.h"
+#include "platform/qt/icon_libraries.h"
 #include "platform/services.h"
 
 namespace qb {
@@ -15,7 +17,9 @@ public:
   // The icon name (or icon file) a shortcut names, empty when the path is no
   // shortcut or names none; read by the shortcut reader.
   using ShortcutIcon = std::function<std::string(const std::string& path)>;
-  explicit QtIcons(ShortcutIcon shortcutIcon = {});
+  // With `deferred`, an icon is drawn when it is first shown or in idle
+  // time, through this object, which outlives the forms that hold it.
+  explicit QtIcons(ShortcutIcon shortcutIcon = {}, DeferredDrawings* deferred = nullptr);
 
   Picture iconFor(const std::string& path) override;
   Picture chosenIconFor(const std::string& path) override;
@@ -23,7 +27,12 @@ public:
   QIcon themeIcon(const std::string& path) const;
 
 private:
+  // The icon on its grey ground.
+  QImage drawnIcon(const std::string& path) const;
+
   ShortcutIcon shortcutIcon_;
+  DeferredDrawings* deferred_;
+  IconLibraries libraries_;
 };
 
 } // namespace qb

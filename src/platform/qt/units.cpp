@@ -121,8 +121,10 @@ QString withoutAccessKeys(const QString& caption) {
 }
 
 QImage imageFromPicture(const Picture& picture) {
-  if (!picture.pixels || picture.width <= 0 || picture.height <= 0) return {};
-  const auto& pixels = *picture.pixels;
+  const std::shared_ptr<const std::vector<std::uint32_t>> drawn =
+      picture.pixels || !picture.drawing ? picture.pixels : picture.drawing->pixels();
+  if (!drawn || picture.width <= 0 || picture.height <= 0) return {};
+  const auto& pixels = *drawn;
   if (pixels.size() < static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
     return {};
   QImage image(picture.width, picture.height, QImage::Format_ARGB32);

@@ -47,8 +47,8 @@ std::string toPath(const QString& path);
 // access key and is not shown.
 QString withoutAccessKeys(const QString& caption);
 
-// The picture's pixels (0xAARRGGBB, row by row) as an image; a null image
-// when it has none.
+// The picture's pixels (0xAARRGGBB, row by row) as an image, drawn now when
+// they were not yet; a null image when it has none.
 QImage imageFromPicture(const Picture& picture);
 // An image as a picture of `source`.
 Picture pictureFromImage(const std::string& source, const QImage& image);

@@ -3,8 +3,29 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <cmath>
 
 namespace qb {
+
+const QPixmap& PaintedPicture::pixmap() {
+  make();
+  return pixmap_;
+}
+
+QSize PaintedPicture::size() {
+  make();
+  return size_;
+}
+
+void PaintedPicture::make() {
+  if (!image_) return;
+  const QImage image = image_();
+  image_ = nullptr;
+  if (image.isNull()) return;
+  pixmap_ = QPixmap::fromImage(image);
+  size_ = QSize(static_cast<int>(std::lround(image.width() * scale_)),
+                static_cast<int>(std::lround(image.height() * scale_)));
+}
 
 CommandButtonWidget::CommandButtonWidget(QWidget* parent) : QPushButton(parent) {
   // Only Enter on a Default button presses it, as the program sets it.
@@ -17,9 +38,8 @@ void CommandButtonWidget::setGraphical(bool graphical) {
   update();
 }
 
-void CommandButtonWidget::setPicture(const QPixmap& picture, QSize size) {
-  picture_ = picture;
-  pictureSize_ = size;
+void CommandButtonWidget::setPicture(PaintedPicture picture) {
+  picture_ = std::move(picture);
   update();
 }
 
@@ -34,23 +54,25 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
   // Our own label: the style's would clip captions on buttons this small.
   QRect area = rect().adjusted(2, 2, -2, -2);
   if (isDown() || isChecked()) area.translate(1, 1);
-  const bool showPicture = graphical_ && !picture_.isNull();
+  const bool showPicture = graphical_ && !picture_.pixmap().isNull();
+  const QSize pictureSize = showPicture ? picture_.size() : QSize();
   const QString caption = text();
   const int textHeight = caption.isEmpty() ? 0 : fontMetrics().height();
   const int gap = showPicture && textHeight > 0 ? 1 : 0;
-  const int blockHeight = (showPicture ? pictureSize_.height() : 0) + gap + textHeight;
+  const int blockHeight = pictureSize.height() + gap + textHeight;
   int top = area.top() + (area.height() - blockHeight) / 2;
   if (showPicture) {
     // A picture taller than the button keeps its top visible, as the caption goes below.
     top = std::max(top, area.top());
-    const QRect target(area.left() + (area.width() - pictureSize_.width()) / 2, top, pictureSize_.width(),
-                       pictureSize_.height());
+    const QRect target(area.left() + (area.width() - pictureSize.width()) / 2, top, pictureSize.width(),
+                       pictureSize.height());
     if (isEnabled())
-      painter.drawPixmap(target, picture_);
+      painter.drawPixmap(target, picture_.pixmap());
     else
-      style()->drawItemPixmap(&painter, target, Qt::AlignCenter,
-                              QIcon(picture_).pixmap(pictureSize_, devicePixelRatio(), QIcon::Disabled));
-    top += pictureSize_.height() + gap;
+      style()->drawItemPixmap(
+          &painter, target, Qt::AlignCenter,
+          QIcon(picture_.pixmap()).pixmap(pictureSize, devicePixelRatio(), QIcon::Disabled));
+    top += pictureSize.height() + gap;
   }
   if (textHeight > 0) {
     int flags = Qt::AlignHCenter | Qt::TextShowMnemonic | Qt::TextWordWrap;
@@ -80,17 +102,16 @@ PictureWidget::PictureWidget(QWidget* parent, bool opaque) : QWidget(parent) {
   if (opaque) setFocusPolicy(Qt::ClickFocus);
 }
 
-void PictureWidget::setPicture(const QPixmap& picture, QSize size) {
-  picture_ = picture;
-  pictureSize_ = size;
+void PictureWidget::setPicture(PaintedPicture picture) {
+  picture_ = std::move(picture);
   update();
 }
 
 void PictureWidget::paintEvent(QPaintEvent*) {
-  if (picture_.isNull()) return;
+  if (picture_.pixmap().isNull()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawPixmap(QRect(QPoint(0, 0), pictureSize_), picture_);
+  painter.drawPixmap(QRect(QPoint(0, 0), picture_.size()), picture_.pixmap());
 }
 
 } // namespace qb

@@ -1,11 +1,34 @@
 #pragma once
 // The widgets that play the program's controls where Qt has no exact match.
 
+#include <QImage>
 #include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 namespace qb {
+
+// A picture made when it is first painted, so that one on a hidden control
+// costs nothing: its image, drawn at `scale` device-independent pixels per
+// image pixel.
+class PaintedPicture {
+public:
+  PaintedPicture() = default;
+  PaintedPicture(std::function<QImage()> image, double scale) : image_(std::move(image)), scale_(scale) {}
+
+  // Null when the image is.
+  const QPixmap& pixmap();
+  QSize size();
+
+private:
+  void make();
+
+  std::function<QImage()> image_;
+  double scale_ = 1;
+  QPixmap pixmap_;
+  QSize size_;
+};
 
 // A command button. Graphical buttons show their picture centred above the
 // caption; standard ones show the caption alone. The caption keeps its
@@ -15,16 +38,14 @@ public:
   explicit CommandButtonWidget(QWidget* parent);
 
   void setGraphical(bool graphical);
-  // `picture` is drawn at `size` device-independent pixels.
-  void setPicture(const QPixmap& picture, QSize size);
+  void setPicture(PaintedPicture picture);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
   bool graphical_ = false;
-  QPixmap picture_;
-  QSize pictureSize_;
+  PaintedPicture picture_;
 };
 
 // A picture box or image: its background colour (when it paints one) and
@@ -33,14 +54,13 @@ class PictureWidget : public QWidget {
 public:
   PictureWidget(QWidget* parent, bool opaque);
 
-  void setPicture(const QPixmap& picture, QSize size);
+  void setPicture(PaintedPicture picture);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  QPixmap picture_;
-  QSize pictureSize_;
+  PaintedPicture picture_;
 };
 
 } // namespace qb
