@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -22,6 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_ReleaseToStartedProcess(benchmark::State& state) {
+  // The started programs are detached from the bar (a double fork); as their
+  // reaper this process can wait for every one of them before it deletes
+  // the folder they run in.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   std::random_device random;
   const fs::path folder = fs::temp_directory_path() / ("quillbay-launch-bench-" + std::to_string(random()));
   fs::create_directories(folder);
@@ -70,6 +75,7 @@ void BM_ReleaseToStartedProcess(benchmark::State& state) {
   }
   host.detach();
   module.reset();
+  // Every program started, however detached, has ended before its folder goes.
   while (::waitpid(-1, nullptr, 0) > 0) {}
   std::error_code ignored;
   fs::remove_all(folder, ignored);
