@@ -46,8 +46,8 @@ std::string property(xcb_connection_t* x, xcb_window_t window, xcb_atom_t name, 
 }
 
 xcb_atom_t atom(xcb_connection_t* x, const char* name) {
-  auto* reply = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                      nullptr);
+  auto* reply = xcb_intern_atom_reply(
+      x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
   const xcb_atom_t result = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   std::free(reply);
   return result;
