@@ -44,6 +44,8 @@ public:
 
   // Layout.
   void ArrangeButtons();
+  // While the current section has no buttons, its empty area says what to do.
+  std::optional<FormHint> hint() const override;
   void Form_Resize();
   void HScroll1_Change();
   void LargeIcons_Click();

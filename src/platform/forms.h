@@ -278,6 +278,17 @@ private:
   std::vector<Control*> items_;
 };
 
+// A quiet text a form shows over an empty part of its inside: no control,
+// so no layout places it and no input reaches it. Twips, like a control's
+// rectangle.
+struct FormHint {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  std::string text;
+};
+
 // A window of the program. Subclasses add their controls in design() and
 // their handlers in their constructors.
 class Form {
@@ -335,6 +346,9 @@ public:
   bool showInTaskbar() const { return showInTaskbar_; }
   // frmTray measures in pixels so that mouse X carries a message number.
   bool scalePixels() const { return scalePixels_; }
+  // The hint the form shows now, if any; a face asks again after the form
+  // or one of its controls changed.
+  virtual std::optional<FormHint> hint() const { return std::nullopt; }
 
   void SetFocus();
   void PopupMenu(Control& menu);

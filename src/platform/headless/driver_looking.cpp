@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "bar/form1.h"
@@ -84,7 +85,7 @@ ScriptDriver::Impl::Target ScriptDriver::Impl::resolveTarget(const std::string& 
     const NamePart& property = parts[at];
     static constexpr std::string_view kFormProperties[] = {"Loaded",    "Caption", "Left",    "Top",
                                                            "Width",     "Height",  "Visible", "WindowState",
-                                                           "BackColor", "TopMost"};
+                                                           "BackColor", "TopMost", "Hint"};
     for (const auto candidate : kFormProperties) {
       if (equalsIgnoreCase(candidate, property.name) && !property.index) {
         target.kind = Target::Kind::Form;
@@ -147,6 +148,10 @@ Variant ScriptDriver::Impl::valueOf(const Target& target) {
     if (p == "Visible") return f.Visible();
     if (p == "WindowState") return static_cast<double>(f.WindowState());
     if (p == "BackColor") return static_cast<double>(f.BackColor());
+    if (p == "Hint") {
+      const std::optional<FormHint> hint = f.hint();
+      return hint ? hint->text : std::string();
+    }
     return f.TopMost();
   }
   case Target::Kind::Control:
@@ -195,6 +200,7 @@ void ScriptDriver::Impl::setCommand(const std::vector<ScriptWord>& words) {
   case Target::Kind::FormScreen:
     throw ScriptError(words[1].text + " is the monitor the form stands on: set the monitors instead");
   case Target::Kind::Form:
+    if (target.name == "Hint") throw ScriptError("cannot set " + words[1].text);
     setFormProperty(*target.form, target.name, value);
     return;
   case Target::Kind::Control:

@@ -86,6 +86,7 @@ void QtFace::formUnloaded(Form& form) {
 void QtFace::formChanged(Form& form, FormProperty property) {
   FormView* view = viewOf(form);
   if (!view || !view->window) return;
+  scheduleHint(*view);
   switch (property) {
   case FormProperty::Caption:
     view->window->setWindowTitle(fromBytes(form.Caption()));
@@ -136,6 +137,7 @@ void QtFace::focusRequested(Form& form, Control* control) {
 
 void QtFace::controlChanged(Control& control, Property property) {
   if (QWidget* widget = widgetOf(control)) applyControl(control, widget, property);
+  if (FormView* view = viewOf(control.form()); view && view->window) scheduleHint(*view);
 }
 
 } // namespace qb

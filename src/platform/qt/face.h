@@ -95,6 +95,10 @@ private:
   void setWindowFlags(FormView& view, Qt::WindowFlags flags);
   // The form's outer rectangle in pixels, frame included.
   QRect outerRect(const FormView& view) const;
+  // How much of the outer size the window's frame takes: all of a frame up
+  // to the one the layouts allow for; a larger frame adds its excess outside,
+  // so that the inside never gets smaller than the layout expects.
+  QSize frameTaken(const FormView& view) const;
   bool wantsBypass(const FormView& view) const;
   void applyFormGeometry(FormView& view);
   void placeWindow(FormView& view);
@@ -102,6 +106,9 @@ private:
   void applyWindowState(FormView& view);
   void applyFormColor(FormView& view);
   void toControlUnits(const Form& form, QPointF pixels, double& x, double& y) const;
+  // The form's hint, shown once after a run of changes.
+  void scheduleHint(FormView& view);
+  void showHint(FormView& view);
 
   // Input.
   bool filter(QObject* watched, QEvent* event);

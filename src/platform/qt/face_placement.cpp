@@ -13,6 +13,17 @@
 
 namespace qb {
 
+namespace {
+
+// The frame the forms' layouts allow for, in twips: their Width and Height
+// are outer sizes, and their controls stay clear of the last 120 twips of
+// the width and 330 of the height (the bar's bottom row ends 360 twips above
+// its lower edge).
+constexpr double kFrameAllowedWidth = 120;
+constexpr double kFrameAllowedHeight = 330;
+
+} // namespace
+
 // Names the form whose Left, Top, Width and Height follow the user's move
 // or resize, for as long as it lives.
 class QtFace::Following {
@@ -33,6 +44,13 @@ private:
 QRect QtFace::outerRect(const FormView& view) const {
   const Form& form = *view.form;
   return windowRect(form.Left(), form.Top(), form.Width(), form.Height(), twipsPerPixel_);
+}
+
+QSize QtFace::frameTaken(const FormView& view) const {
+  if (view.form->border() == Form::Border::None) return QSize(0, 0);
+  const QMargins& frame = view.margins;
+  return QSize(std::min(frame.left() + frame.right(), twipsToPixels(kFrameAllowedWidth, twipsPerPixel_)),
+               std::min(frame.top() + frame.bottom(), twipsToPixels(kFrameAllowedHeight, twipsPerPixel_)));
 }
 
 bool QtFace::wantsBypass(const FormView& view) const {
@@ -69,8 +87,9 @@ void QtFace::placeWindow(FormView& view) {
   QPoint position = outer.topLeft();
   if (view.bypassing)
     position += QPoint(frame.left(), frame.top()) - (window->geometry().topLeft() - window->pos());
-  const QSize inside(std::max(1, outer.width() - frame.left() - frame.right()),
-                     std::max(1, outer.height() - frame.top() - frame.bottom()));
+  const QSize taken = frameTaken(view);
+  const QSize inside(std::max(1, outer.width() - taken.width()),
+                     std::max(1, outer.height() - taken.height()));
   const bool fixed =
       form.border() == Form::Border::FixedToolWindow || form.border() == Form::Border::FixedDialog;
 
@@ -120,8 +139,9 @@ void QtFace::userResized(FormView& view) {
   if (view.sizes.matches(inside)) return;
   Form& form = *view.form;
   const Following following(following_, form, false);
-  const int outerWidth = inside.width() + view.margins.left() + view.margins.right();
-  const int outerHeight = inside.height() + view.margins.top() + view.margins.bottom();
+  const QSize taken = frameTaken(view);
+  const int outerWidth = inside.width() + taken.width();
+  const int outerHeight = inside.height() + taken.height();
   // Each setter raises Form_Resize, which may change the window again.
   if (outerWidth != twipsToPixels(form.Width(), twipsPerPixel_)) form.setWidth(outerWidth * twipsPerPixel_);
   if (!form.Loaded()) return;

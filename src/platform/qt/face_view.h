@@ -3,6 +3,7 @@
 // window and its frame, the echoes of the program's own moves and resizes,
 // and the router that hands every watched event to the face.
 
+#include <QLabel>
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
@@ -117,6 +118,9 @@ struct QtFace::FormView {
   // Showing the form raised its Form_Activate; the window system's answer
   // to that activation, until then, raises none.
   std::optional<SteadyClock::time_point> shownActivationUntil;
+  // The form's hint, made when it first has one, and whether it is due.
+  QPointer<QLabel> hint;
+  bool hintPending = false;
 };
 
 } // namespace qb

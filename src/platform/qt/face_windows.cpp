@@ -34,6 +34,8 @@ void QtFace::createWindow(Form& form) {
   auto* window = new QWidget(nullptr);
   window->setObjectName(fromBytes(form.name()));
   window->setMouseTracking(true);
+  // A bar is pointed at while the user works in another window.
+  window->setAttribute(Qt::WA_AlwaysShowToolTips);
   window->setAcceptDrops(takesDrops(form, "Form"));
   window->setWindowTitle(fromBytes(form.Caption()));
   view.window = window;
@@ -61,6 +63,7 @@ void QtFace::createWindow(Form& form) {
   window->installEventFilter(router_.get());
   applyFormGeometry(view);
   applyWindowState(view);
+  showHint(view);
   applyVisibility(view);
 }
 

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual display of its own, under a window manager:
+#   on_display.sh none COMMAND...      no window manager
+#   on_display.sh openbox COMMAND...   openbox with its default theme
+#   on_display.sh thick COMMAND...     openbox with a theme of thick borders,
+#                                      a tall title bar and a tall handle
+# The command learns which through QUILLBAY_TEST_WINDOW_MANAGER. Exits 77
+# (skipped) when Xvfb or openbox is not installed.
+set -euo pipefail
+
+manager=$1
+shift
+skip=77
+command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit "$skip"; }
+if [ "$manager" != none ] && ! command -v openbox >/dev/null; then
+  echo "skipped: openbox is not installed"
+  exit "$skip"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  # The display goes last, after everything that draws on it.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/runtime" "$work/config" "$work/data"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export QT_QPA_PLATFORM=xcb QUILLBAY_TEST_WINDOW_MANAGER="$manager"
+unset WAYLAND_DISPLAY
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do
+  grep -q . "$work/display" && break
+  sleep 0.1
+done
+grep -q . "$work/display" || { echo "the virtual display did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# Openbox takes the screen by setting this property on the root window.
+manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+if [ "$manager" != none ]; then
+  config=(--config-file /etc/xdg/openbox/rc.xml)
+  if [ "$manager" = thick ]; then
+    theme="$work/data/themes/Thick/openbox-3"
+    mkdir -p "$theme"
+    sed -e 's/^border\.width:.*/border.width: 9/' -e 's/^padding\.height:.*/padding.height: 12/' \
+      -e 's/^window\.handle\.width:.*/window.handle.width: 16/' \
+      /usr/share/themes/Clearlooks/openbox-3/themerc >"$theme/themerc"
+    sed -e 's|<name>Clearlooks</name>|<name>Thick</name>|' /etc/xdg/openbox/rc.xml >"$work/rc.xml"
+    config=(--config-file "$work/rc.xml")
+  fi
+  openbox "${config[@]}" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    manager_running && break
+    sleep 0.1
+  done
+  manager_running || { echo "openbox did not start"; exit 1; }
+fi
+
+"$@"
