@@ -49,6 +49,7 @@
 #include "platform/qt/face.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/instance.h"
+#include "platform/qt/stop_signals.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/units.h"
 #include "platform/qt/window_system.h"
@@ -306,6 +307,9 @@ int main(int argc, char* argv[]) {
     if (!ended()) module.form1().Unload();
     if (!qtLoop.ended()) QCoreApplication::exit(0);
   };
+  // The end of the session, a shutdown or Ctrl+C close the bar as its close
+  // box does: Form_Unload saves the settings.
+  qb::StopSignals stopSignals(close);
   const auto report = [&] {
     if (const auto started = millisecondsSinceProcessStart())
       std::printf("start-up: %.1f ms from the process's start to Form1 shown and painted\n", *started);
@@ -372,5 +376,9 @@ int main(int argc, char* argv[]) {
       close();
     });
   }
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // A quit the program did not ask for (the session manager's) still
+  // closes the bar.
+  if (!ended()) module.form1().Unload();
+  return status;
 }
