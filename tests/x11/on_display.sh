@@ -38,10 +38,10 @@ unset WAYLAND_DISPLAY
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do
-  grep -q . "$work/display" && break
+  grep -qs . "$work/display" && break
   sleep 0.1
 done
-grep -q . "$work/display" || { echo "the virtual display did not start"; exit 1; }
+grep -qs . "$work/display" || { echo "the virtual display did not start"; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
 
 # Openbox takes the screen by setting this property on the root window.
