@@ -49,6 +49,7 @@
 #include "platform/qt/face.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/instance.h"
+#include "platform/qt/quiet_messages.h"
 #include "platform/qt/stop_signals.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/units.h"
@@ -254,6 +255,7 @@ int main(int argc, char* argv[]) {
   qb::ProcessEnvironment environment;
   const auto variable = [&environment](const char* name) { return environment.get(name); };
   QtArguments qtArguments(argv[0], qb::windowSystemFor(variable));
+  qb::installQuietMessages();
   QApplication app(qtArguments.count(), qtArguments.values());
   QApplication::setApplicationName(QStringLiteral("quillbay"));
   QApplication::setApplicationVersion(QString::fromLatin1(qb::kVersion));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A start, a few minutes of use and the end of the bar, with real X input on
 # the display that tests/x11/on_display.sh made, and no sound server:
-#   quiet_use.sh QUILLBAY bare      no session bus, no notification area
+#   quiet_use.sh QUILLBAY bare      no session bus, runtime folder or notification area
 #   quiet_use.sh QUILLBAY desktop   a session bus and a notification area
 # Standard error must stay empty throughout. The bar is ended by SIGTERM,
 # SIGINT and SIGHUP, and under a window manager by its close box's key:
@@ -46,7 +46,9 @@ if [ "$variant" = desktop ]; then
     --SetPartialStrut false --expand false >/dev/null 2>&1 &
   pids+=($!)
 else
+  # Nor a login session's runtime folder, as under su.
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
+  unset XDG_RUNTIME_DIR
 fi
 
 # Polls `$@` for up to 20 seconds.
