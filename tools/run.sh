@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the bar and starts it. Without a screen it
-# starts a virtual display, says so, and saves a screenshot of the bar.
+# shows a screenshot of the bar instead, taken on a virtual display, and ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +13,16 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 shot="${QUILLBAY_SCREENSHOT:-$PWD/build/quillbay-screenshot.png}"
-echo "No display found: starting the bar on a virtual display (Xvfb)."
-xvfb-run -a -s "-screen 0 1280x800x24" build/quillbay --screenshot "$shot" "$@"
-echo "Screenshot of the bar: $shot"
+echo "There is no display here, so the bar cannot stay on a screen."
+echo "Instead this starts it on a virtual display, takes a screenshot of it and ends."
+rm -f "$shot"
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$runtime}" bash tools/with-window-manager.sh \
+  build/quillbay --screenshot "$shot" "$@"
+if [ -s "$shot" ]; then
+  echo "The screenshot of the bar is $shot"
+else
+  echo "The bar could not be shown on a virtual display; no screenshot was taken." >&2
+  exit 1
+fi
