@@ -58,9 +58,10 @@ if [ "$manager" != none ]; then
     sed -e 's|<name>Clearlooks</name>|<name>Thick</name>|' /etc/xdg/openbox/rc.xml >"$work/rc.xml"
     config=(--config-file "$work/rc.xml")
   fi
-  openbox "${config[@]}" >/dev/null 2>&1 &
+  openbox --sm-disable "${config[@]}" >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 200); do
+  # A loaded machine may take a while.
+  for _ in $(seq 600); do
     manager_running && break
     sleep 0.1
   done
