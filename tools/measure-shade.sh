@@ -28,7 +28,7 @@ else
   echo "window manager: none (install openbox to measure with one)"
 fi
 # shellcheck disable=SC2016
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c '
   if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
     manager=$!

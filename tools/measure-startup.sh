@@ -113,7 +113,7 @@ fi
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # One virtual display for all turns, so that only the starts are timed.
 # shellcheck disable=SC2016
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c '
   build=$1 work=$2 turns=$3 peer=$4
   measure() { # LABEL NAME PROGRAM... -> "LABEL MS MB"
     local label=$1 name=$2

@@ -11,26 +11,10 @@ set -euo pipefail
 
 program=$(realpath "$1")
 way=$2
-skip=77
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit "$skip"; }
-done
-if [ "$way" = tray ] && ! command -v trayer >/dev/null; then
-  echo "skipped: trayer is not installed"
-  exit "$skip"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # The display goes last, after everything that draws on it.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/x11/common.sh
+source "$(dirname "$0")/common.sh"
+needs Xvfb xdotool
+[ "$way" = tray ] && needs trayer
 
 mkdir -p "$work/bar" "$work/temp" "$work/runtime" "$work/config"
 chmod 700 "$work/runtime"
@@ -41,20 +25,7 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DBUS_SYSTEM_BUS_ADDRESS
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-# The server picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-
-# Polls `$@` for up to 20 seconds.
-until_true() {
-  for _ in $(seq 200); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-until_true grep -q . "$work/display" || { echo "the virtual display did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_display -screen 0 1280x800x24
 until_true xdotool getmouselocation >/dev/null 2>&1 || { echo "the virtual display did not answer"; exit 1; }
 
 if [ "$way" = tray ]; then
@@ -114,12 +85,6 @@ bring_back() { # BUTTON
   fi
 }
 
-check() { # what, condition...
-  local what=$1
-  shift
-  if until_true "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
-}
-failed=0
 
 # Hidden after use: a click on the bar's button starts /bin/true and hides it.
 settings 0

@@ -10,22 +10,9 @@
 set -euo pipefail
 
 program=$(realpath "$1")
-skip=77
-for tool in Xvfb xdotool xrandr; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit "$skip"; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # The display goes last, after everything that draws on it.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/x11/common.sh
+source "$(dirname "$0")/common.sh"
+needs Xvfb xdotool xrandr
 
 mkdir -p "$work/bar" "$work/temp" "$work/runtime" "$work/config"
 chmod 700 "$work/runtime"
@@ -36,21 +23,8 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DBUS_SYSTEM_BUS_ADDRESS
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-# Two monitors of 1280 x 800 pixels (19200 x 12000 twips). Without -noreset
-# the server would forget them when the last client before the bar leaves.
-Xvfb -displayfd 3 -screen 0 2560x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-
-# Polls `$@` for up to 20 seconds.
-until_true() {
-  for _ in $(seq 200); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-until_true grep -q . "$work/display" || { echo "the virtual display did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+# Two monitors of 1280 x 800 pixels (19200 x 12000 twips).
+start_display -screen 0 2560x800x24
 until_true xdotool getmouselocation >/dev/null 2>&1 || { echo "the virtual display did not answer"; exit 1; }
 
 # The screen's output goes to the left monitor, which makes it the only
@@ -60,7 +34,7 @@ xrandr --setmonitor RIGHT 1280/338x800/211+1280+0 none >/dev/null
 if [ "$(xrandr --listmonitors | head -n 1)" != "Monitors: 2" ]; then
   echo "skipped: this X server does not split its screen into monitors"
   xrandr --listmonitors
-  exit "$skip"
+  exit 77
 fi
 
 if command -v openbox >/dev/null; then
@@ -99,13 +73,6 @@ stop_bar() {
   kill "$bar_pid" 2>/dev/null || true
   wait "$bar_pid" 2>/dev/null || true
 }
-
-check() { # what, condition...
-  local what=$1
-  shift
-  if until_true "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
-}
-failed=0
 
 on_right_monitor() { local x; x=$(bar_x) && [ "$x" -ge 1280 ] && [ "$x" -lt 2560 ]; }
 shaded_right() { [ "$(setting WindowShade)" = 1 ] && [ "$(setting WindowLeft)" = 38400 ]; }

@@ -10,24 +10,10 @@ set -euo pipefail
 
 manager=$1
 shift
-skip=77
-command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit "$skip"; }
-if [ "$manager" != none ] && ! command -v openbox >/dev/null; then
-  echo "skipped: openbox is not installed"
-  exit "$skip"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # The display goes last, after everything that draws on it.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/x11/common.sh
+source "$(dirname "$0")/common.sh"
+needs Xvfb
+[ "$manager" != none ] && needs openbox
 
 mkdir -p "$work/runtime" "$work/config" "$work/data"
 chmod 700 "$work/runtime"
@@ -35,14 +21,7 @@ export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_DATA_H
 export QT_QPA_PLATFORM=xcb QUILLBAY_TEST_WINDOW_MANAGER="$manager"
 unset WAYLAND_DISPLAY
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do
-  grep -qs . "$work/display" && break
-  sleep 0.1
-done
-grep -qs . "$work/display" || { echo "the virtual display did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_display -screen 0 1280x800x24
 
 # Openbox takes the screen by setting this property on the root window.
 manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }

@@ -11,26 +11,10 @@ set -euo pipefail
 
 program=$(realpath "$1")
 variant=$2
-skip=77
-for tool in xdotool xprop xwininfo; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit "$skip"; }
-done
-if [ "$variant" = desktop ]; then
-  for tool in dbus-daemon trayer; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit "$skip"; }
-  done
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/x11/common.sh
+source "$(dirname "$0")/common.sh"
+needs xdotool xprop xwininfo
+[ "$variant" = desktop ] && needs dbus-daemon trayer
 
 mkdir -p "$work/bar" "$work/temp"
 cp "$program" "$work/bar/quillbay"
@@ -50,22 +34,6 @@ else
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
   unset XDG_RUNTIME_DIR
 fi
-
-# Polls `$@` for up to 20 seconds.
-until_true() {
-  for _ in $(seq 200); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-failed=0
-check() { # what, condition...
-  local what=$1
-  shift
-  if until_true "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
-}
 
 # Two sections, the second current and empty; sound on, colours on.
 settings() {
