@@ -84,8 +84,12 @@ protected:
   QWidget& widget(const char* name, int index = -1) { return *face->widgetOf(form().control(name, index)); }
 
   // A right press; its release goes to the menu it opens.
+  // The menu opens on the press; the release follows once it has closed, as
+  // the user's would, so that no button stays held for later tests.
   void rightPress(QWidget& target) {
     QTest::mousePress(&target, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    pumpEvents();
+    QTest::mouseRelease(&target, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     pumpEvents();
   }
 
