@@ -16,14 +16,7 @@ source "$(dirname "$0")/common.sh"
 needs Xvfb xdotool
 [ "$way" = tray ] && needs trayer
 
-mkdir -p "$work/bar" "$work/temp" "$work/runtime" "$work/config"
-chmod 700 "$work/runtime"
-# A portable copy: the settings file beside the program.
-cp "$program" "$work/bar/quillbay"
-export TEMP="$work/temp" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+portable_bar "$program"
 
 start_display -screen 0 1280x800x24
 until_true xdotool getmouselocation >/dev/null 2>&1 || { echo "the virtual display did not answer"; exit 1; }
@@ -51,27 +44,12 @@ settings() { # WindowShade
   } >"$work/bar/Quillbay.ini"
 }
 
-bar_window() { xdotool search --onlyvisible --name '^Ostra Quillbay$' 2>/dev/null | head -n 1; }
-bar_shown() { [ -n "$(bar_window)" ]; }
 bar_hidden() { ! bar_shown; }
 restored() { grep -q $'^WindowShade=0\r$' "$work/bar/Quillbay.ini" && grep -q $'^WindowTop=0\r$' "$work/bar/Quillbay.ini"; }
 
-start_bar() {
-  (cd "$work" && exec "$work/bar/quillbay") >"$work/bar.log" 2>&1 &
-  bar_pid=$!
-  pids+=("$bar_pid")
-  until_true bar_shown || { echo "the bar did not come up"; cat "$work/bar.log"; exit 1; }
-  sleep 1
-}
-
-stop_bar() {
-  kill "$bar_pid" 2>/dev/null || true
-  wait "$bar_pid" 2>/dev/null || true
-}
-
 bring_back() { # BUTTON
   if [ "$way" = tray ]; then
-    local panel x y width height
+    local panel x y X Y WIDTH HEIGHT SCREEN WINDOW
     panel=$(xdotool search --name '^panel$' | head -n 1) # with the one icon in it
     eval "$(xdotool getwindowgeometry --shell "$panel")"
     x=$((X + WIDTH / 2)) y=$((Y + HEIGHT / 2))

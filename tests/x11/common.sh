@@ -50,3 +50,34 @@ start_display() {
   until_true grep -qs . "$work/display" || { echo "the virtual display did not start"; exit 1; }
   export DISPLAY=":$(head -n 1 "$work/display")"
 }
+
+# A portable copy of the bar at PROGRAM in "$work/bar" (its settings file
+# beside it), with its TEMP, runtime and configuration folders in the test's
+# folder, no session or system bus, and X11 as its window system.
+portable_bar() { # PROGRAM
+  mkdir -p "$work/bar" "$work/temp" "$work/runtime" "$work/config"
+  chmod 700 "$work/runtime"
+  cp "$1" "$work/bar/quillbay"
+  export TEMP="$work/temp" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus"
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
+}
+
+bar_window() { xdotool search --onlyvisible --name '^Ostra Quillbay$' 2>/dev/null | head -n 1; }
+bar_shown() { [ -n "$(bar_window)" ]; }
+
+# Starts the portable bar and waits until its window shows; its output goes
+# to "$work/bar.log".
+start_bar() {
+  (cd "$work" && exec "$work/bar/quillbay") >"$work/bar.log" 2>&1 &
+  bar_pid=$!
+  pids+=("$bar_pid")
+  until_true bar_shown || { echo "the bar did not come up"; cat "$work/bar.log"; exit 1; }
+  sleep 1
+}
+
+stop_bar() {
+  kill "$bar_pid" 2>/dev/null || true
+  wait "$bar_pid" 2>/dev/null || true
+}

@@ -14,14 +14,7 @@ program=$(realpath "$1")
 source "$(dirname "$0")/common.sh"
 needs Xvfb xdotool xrandr
 
-mkdir -p "$work/bar" "$work/temp" "$work/runtime" "$work/config"
-chmod 700 "$work/runtime"
-# A portable copy: the settings file beside the program.
-cp "$program" "$work/bar/quillbay"
-export TEMP="$work/temp" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+portable_bar "$program"
 
 # Two monitors of 1280 x 800 pixels (19200 x 12000 twips).
 start_display -screen 0 2560x800x24
@@ -52,26 +45,11 @@ settings() { # WindowLeft
 }
 setting() { sed -n "s/^$1=\(.*\)\r\$/\1/p" "$work/bar/Quillbay.ini"; }
 
-bar_window() { xdotool search --onlyvisible --name '^Ostra Quillbay$' 2>/dev/null | head -n 1; }
-bar_shown() { [ -n "$(bar_window)" ]; }
 # The left edge of the bar's frame, in pixels of the desktop.
 bar_x() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$(bar_window)")"
   echo "$X"
-}
-
-start_bar() {
-  (cd "$work" && exec "$work/bar/quillbay") >"$work/bar.log" 2>&1 &
-  bar_pid=$!
-  pids+=("$bar_pid")
-  until_true bar_shown || { echo "the bar did not come up"; cat "$work/bar.log"; exit 1; }
-  sleep 1
-}
-
-stop_bar() {
-  kill "$bar_pid" 2>/dev/null || true
-  wait "$bar_pid" 2>/dev/null || true
 }
 
 on_right_monitor() { local x; x=$(bar_x) && [ "$x" -ge 1280 ] && [ "$x" -lt 2560 ]; }

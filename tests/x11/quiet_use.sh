@@ -45,8 +45,6 @@ settings() {
   } >"$work/bar/Quillbay.ini"
 }
 
-bar_window() { xdotool search --onlyvisible --name '^Ostra Quillbay$' 2>/dev/null | head -n 1; }
-bar_shown() { [ -n "$(bar_window)" ]; }
 bar_gone() { ! kill -0 "$bar_pid" 2>/dev/null; }
 no_leftovers() { [ -z "$(ls -A "$work/temp")" ]; }
 saved_at() { # left top, in twips
