@@ -13,6 +13,18 @@ file(REMOVE_RECURSE ${folder})
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "quillbay-headless failed (${status}):\n${errors}\n${transcript}")
 endif()
+if(WINDOWS)
+  # Under Wine the folder is the same one, seen through drive Z:, and the
+  # transcript writes each of its backslashes doubled. Paths in it separate
+  # with backslashes; they are compared as Linux writes them.
+  string(REPLACE "/" "\\\\" windows_folder "Z:${folder}")
+  string(REPLACE "${windows_folder}" "<folder>" transcript "${transcript}")
+  set(before "")
+  while(NOT before STREQUAL transcript)
+    set(before "${transcript}")
+    string(REGEX REPLACE "(<folder>[^\"\n]*)\\\\\\\\" "\\1/" transcript "${transcript}")
+  endwhile()
+endif()
 string(REPLACE "${folder}" "<folder>" transcript "${transcript}")
 file(READ ${expected_file} expected)
 if(NOT transcript STREQUAL expected)

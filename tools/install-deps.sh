@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-apps x11-utils x11-xserver-utils openbox imagemagick dbus-daemon weston trayer xdotool libxcb-damage0-dev
   desktop-file-utils appstream man-db dpkg-dev file
   clang-14 libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64
 )
 
 missing=()

@@ -27,6 +27,12 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
+echo "== build for Windows with mingw-w64 and test under Wine"
+windows_start=$(date +%s)
+bash tools/build-windows.sh build-windows
+bash tools/test-windows.sh build-windows
+echo "the Windows build and tests took $(($(date +%s) - windows_start)) s"
+
 if [ -x tools/fuzz.sh ]; then
   echo "== fuzz the readers of untrusted files briefly"
   bash tools/fuzz.sh 12

@@ -22,11 +22,7 @@ constexpr const char* kBarFull =
     "Quillbay holds at most 200 buttons; the rest of the dropped items were not added.";
 
 constexpr const char* kNotAdded = "Some of the dropped items were not added:";
-
-std::string fileNamePart(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+constexpr const char* kUnheldName = "its name holds characters that this system's code page cannot hold";
 
 // A dropped name as a message shows it: on one line, each line break as the
 // symbol that stands for it.
@@ -105,10 +101,13 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
     if (!failure.empty()) notAdded += "\n" + shownName(dropped) + ": " + failure + ".";
     m.platform.loop.yield();
   }
+  for (const std::string& unheld : Data->unheldFiles)
+    notAdded += "\n" + shownName(unheld) + ": " + kUnheldName + ".";
   m.EnableAllButtons(true);
   setCaption(savedTitle);
   m.LinkCopyCounter = 1;
   Data->files.clear();
+  Data->unheldFiles.clear();
   // One message for the whole drop: the items left out and why.
   std::string message = notAdded.empty() ? std::string() : kNotAdded + notAdded;
   if (full) message += (message.empty() ? "" : "\n\n") + std::string(kBarFull);
@@ -117,6 +116,7 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
 
 std::string Module1::AddButton(std::string& path, std::int16_t section) {
   const std::string dropped = path;
+  path = droppedPathForm(path);
   // A name the settings file cannot keep would cut the list of buttons at the
   // next start: such an item is refused before anything is copied.
   std::string named = dropped;
@@ -136,7 +136,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   std::string name = dropped;
   if (endsWithIgnoreCase(name, ".lnk")) name.resize(name.size() - 4);
   name = fileNamePart(name);
-  if (endsWithIgnoreCase(dropped, ".desktop")) {
+  if (isDesktopEntryName(dropped)) {
     const ShortcutInfo entry = platform.shortcuts.read(dropped);
     name = !entry.name.empty() ? singleLine(entry.name) : name.substr(0, name.size() - 8);
   }

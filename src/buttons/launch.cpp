@@ -1,7 +1,5 @@
 // Starting what a button stands for, and drops of files onto buttons.
 
-#include <sys/stat.h>
-
 #include "bar/form1.h"
 #include "platform/paths.h"
 #include "platform/values.h"
@@ -14,20 +12,6 @@ namespace {
 constexpr int kShowNormal = 1;
 constexpr int kControlAlone = 2;
 constexpr int kRightButton = 2;
-
-// A program is a regular file with an execute bit, or a name ending in
-// ".exe" or ".com"; a shortcut is never one, executable or not.
-bool isProgram(const std::string& path) {
-  if (isShortcutName(path)) return false;
-  if (endsWithIgnoreCase(path, ".exe") || endsWithIgnoreCase(path, ".com")) return true;
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
-}
-
-std::string folderPart(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // The shortcut reader pads its texts; each ends before its first control character.
 std::string cutAtControl(const std::string& text) {
@@ -122,7 +106,7 @@ void Module1::EnableAllButtons(bool enabled) {
 }
 
 std::string Module1::GetShortPath(const std::string& path) {
-  return path;
+  return platform.files.shortPath(path);
 }
 
 void Module1::ResolveShortcut(const std::string& path) {
@@ -155,7 +139,7 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
   Shell& shell = platform.shell;
 
   if (args.empty()) {
-    if (isProgram(resolved)) {
+    if (isProgramPath(resolved)) {
       shell.shellExecute(Shell::Owner::Desktop, "open", resolved, "", folderPart(resolved), kShowNormal);
       return;
     }
@@ -175,7 +159,7 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
   auto fallback = [&] {
     shell.shellExecute(Shell::Owner::Form1, "open", stored, args, platform.programFolder, kShowNormal);
   };
-  if (isProgram(resolved)) {
+  if (isProgramPath(resolved)) {
     if (!shell.startProcess(quoteArgument(resolved) + " " + args, kShowNormal)) fallback();
     return;
   }

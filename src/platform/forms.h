@@ -135,6 +135,9 @@ public:
 struct DropData {
   bool hasFiles = false;
   std::vector<std::string> files;
+  // Dropped files whose names the host's code page cannot hold, as a message
+  // shows them: they are refused, never renamed.
+  std::vector<std::string> unheldFiles;
 };
 
 // The arguments of an event, as the platform passes them.

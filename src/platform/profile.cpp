@@ -1,11 +1,7 @@
 #include "platform/profile.h"
 
-#include <cerrno>
-#include <ctime>
 #include <optional>
 #include <utility>
-
-#include <sys/stat.h>
 
 #include "platform/profile_files.h"
 #include "platform/profile_text.h"
@@ -26,9 +22,7 @@ struct ProfileStore::CachedFile {
   const ParsedProfile parsed;
 };
 
-ProfileStore::ProfileStore() : batch_(std::make_unique<ProfileEdits>()) {
-  ::clock_gettime(CLOCK_REALTIME, &created_);
-}
+ProfileStore::ProfileStore() : created_(currentFileTime()), batch_(std::make_unique<ProfileEdits>()) {}
 
 ProfileStore::~ProfileStore() = default;
 
@@ -36,28 +30,25 @@ bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
   file = nullptr;
   // A stat on every read: a change by any writer shows in the stamp. Only a
   // regular file is ever opened; a FIFO or a device reads as missing.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  const FileStatus status = fileStatus(path);
+  if (status.kind != FileKind::regular) {
     cache_.erase(path);
-    return errno == ENOENT || errno == ENOTDIR;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    cache_.erase(path);
-    return false;
+    return status.kind == FileKind::missing;
   }
   auto it = cache_.find(path);
-  if (it != cache_.end() && it->second->stamp == FileStamp::of(info)) {
+  if (it != cache_.end() && it->second->stamp == status.stamp) {
     file = it->second.get();
     return true;
   }
   std::string bytes;
-  const ReadResult result = readRegularFile(path, bytes, info);
+  FileStamp stamp;
+  const ReadResult result = readRegularFile(path, bytes, stamp);
   if (result != ReadResult::ok) {
     cache_.erase(path);
     return result == ReadResult::missing;
   }
   ++parses_;
-  auto entry = std::make_unique<CachedFile>(std::move(bytes), FileStamp::of(info));
+  auto entry = std::make_unique<CachedFile>(std::move(bytes), stamp);
   file = entry.get();
   cache_.insert_or_assign(path, std::move(entry));
   return true;
@@ -103,25 +94,25 @@ bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
 bool ProfileStore::store(const std::string& path, std::string edited, const std::function<bool()>& commit) {
   const std::optional<std::string> target = writeTarget(path);
   if (!target) return false;
-  struct stat info {};
-  std::optional<struct stat> original;
-  if (::stat(target->c_str(), &info) == 0) {
+  const FileStatus status = fileStatus(*target);
+  std::optional<FileStatus> original;
+  if (status.kind == FileKind::regular) {
     // The file's own write protection holds as a read-only folder's does.
-    if (!S_ISREG(info.st_mode) || !userMayWrite(*target, info)) return false;
-    original = info;
-  } else if (errno != ENOENT) {
+    if (!userMayWrite(*target, status)) return false;
+    original = status;
+  } else if (status.kind != FileKind::missing) {
     return false;
   }
-  struct stat written {};
+  FileStamp written;
   if (!replaceFile(*target, edited, original, written, commit)) {
     return false;
   }
   // Cache what was written, so the next read needs no parse. The rename moved
   // the change time, so the stamp is taken again from the path.
-  struct stat now {};
-  if (::stat(path.c_str(), &now) == 0 && now.st_dev == written.st_dev && now.st_ino == written.st_ino) {
+  const FileStatus now = fileStatus(path);
+  if (now.kind == FileKind::regular && now.stamp.sameFile(written)) {
     ++parses_;
-    cache_.insert_or_assign(path, std::make_unique<CachedFile>(std::move(edited), FileStamp::of(now)));
+    cache_.insert_or_assign(path, std::make_unique<CachedFile>(std::move(edited), now.stamp));
   } else {
     cache_.erase(path);
   }

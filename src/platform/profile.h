@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include <ctime>
-
 namespace qb {
 
 namespace ini {
@@ -89,7 +87,7 @@ private:
 
   std::map<std::string, std::unique_ptr<CachedFile>> cache_;
   std::uint64_t parses_ = 0;
-  timespec created_{};
+  std::int64_t created_ = 0; // nanoseconds, as file times count
 
   std::string batchPath_;
   int batchDepth_ = 0;

@@ -1,63 +1,80 @@
 #pragma once
 // Profile files on disk: reading a regular file whole, replacing one
 // atomically through a temporary file beside it, and where a write goes.
+// Each host has its own implementation of these calls.
 
 #include <cstddef>
-#include <ctime>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <sys/stat.h>
 
 namespace qb::ini {
 
 // What identifies one version of a file: a cached parse serves while the
 // file's stamp is unchanged.
 struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  timespec modified{};
+  std::uint64_t device = 0;
+  std::uint64_t identity = 0; // the file's number on its device
+  std::int64_t size = 0;
+  std::int64_t modified = 0; // nanoseconds
   // The change time moves on every write and cannot be set back by hand, so
   // it catches a same-size edit whose modification time was restored.
-  timespec changed{};
+  std::int64_t changed = 0;
 
-  static FileStamp of(const struct stat& info) {
-    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
-  }
-
-  bool operator==(const FileStamp& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-  }
+  bool operator==(const FileStamp& other) const = default;
+  bool sameFile(const FileStamp& other) const { return device == other.device && identity == other.identity; }
 };
+
+enum class FileKind { missing, regular, other, failed };
+
+// What a path names now, links followed. `mode`, `owner` and `group` are the
+// host's own attributes, which a replacement keeps.
+struct FileStatus {
+  FileKind kind = FileKind::missing;
+  FileStamp stamp;
+  std::uint32_t mode = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+};
+
+FileStatus fileStatus(const std::string& path);
+
+// The wall clock as file times count it, in nanoseconds.
+std::int64_t currentFileTime();
 
 enum class ReadResult { ok, missing, failed };
 
-// Reads a regular file whole; `info` is taken before reading, so a change made
-// while reading shows as a different stamp next time.
-ReadResult readRegularFile(const std::string& path, std::string& bytes, struct stat& info);
+// Reads a regular file whole; `stamp` is taken before reading, so a change
+// made while reading shows as a different stamp next time.
+ReadResult readRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp);
 
 // Replaces the file at `path` with `bytes` through a temporary file in the
 // same folder, so that readers see the old or the new file, never a torn one.
 // `written` receives the identity of the new file. With `commit`, the complete
 // new file replaces the old one only when `commit` returns true.
-bool replaceFile(const std::string& path, std::string_view bytes, const std::optional<struct stat>& original,
-                 struct stat& written, const std::function<bool()>& commit = {});
+bool replaceFile(const std::string& path, std::string_view bytes, const std::optional<FileStatus>& original,
+                 FileStamp& written, const std::function<bool()>& commit = {});
 
 // Where a write goes: through symbolic links to the file they name, made or
 // not, so that a link stays a link. Nothing for a loop of links.
 std::optional<std::string> writeTarget(const std::string& path);
 
-// True when the user may write the existing file at `path`, `info` its stat.
-bool userMayWrite(const std::string& path, const struct stat& info);
+// True when the user may write the existing file at `path`.
+bool userMayWrite(const std::string& path, const FileStatus& status);
 
 // Removes the temporary copies that replaceFile left beside `target` when the
 // program died in the middle of a write: exactly their names, regular files
-// of this user, last changed before `before`. Returns how many went.
-std::size_t removeStaleTemporaries(const std::string& target, const timespec& before);
+// of this user, last changed before `before` (currentFileTime's clock).
+// Returns how many went.
+std::size_t removeStaleTemporaries(const std::string& target, std::int64_t before);
+
+// The name of a temporary copy of the file `name`: `.NAME.XXXXXX`.
+std::string temporaryName(std::string_view name, std::string_view suffix);
+bool isTemporaryName(std::string_view entry, std::string_view name);
+// A fresh random suffix for a temporary name; the process id keeps two
+// programs that start at once apart.
+std::string temporarySuffix(std::uint64_t processId);
 
 } // namespace qb::ini

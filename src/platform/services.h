@@ -216,6 +216,9 @@ public:
   // True for a file no one may write (no write permission bit at all), which
   // the desktop shows as read-only.
   virtual bool isReadOnly(const std::string& path) = 0;
+  // The short form of a path (GetShortPathName): the path itself where the
+  // host keeps no short names; empty when the path cannot be shortened.
+  virtual std::string shortPath(const std::string& path) = 0;
 };
 
 class Environment {

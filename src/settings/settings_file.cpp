@@ -1,6 +1,7 @@
 // The settings file: reading keys and the three whole-file writers.
 
 #include "bar/form1.h"
+#include "platform/paths.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 #include "settings/records.h"
@@ -22,9 +23,7 @@ std::string Module1::settingsPath() const {
 }
 
 std::string Module1::inProgramFolder(const std::string& name) const {
-  const std::string& folder = platform.programFolder;
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  return joinPath(platform.programFolder, name);
 }
 
 std::string Module1::ReadKey(const std::string& section, const std::string& key,

@@ -1,6 +1,7 @@
 // Buttons made by dropping files on the bar.
 
 #include "bar_fixture.h"
+#include "platform/paths.h"
 
 namespace qb::testing_support {
 namespace {
@@ -193,6 +194,24 @@ TEST_F(Adding, NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded) {
   ASSERT_EQ(module().ButtonCount, 2);
   EXPECT_EQ(module().ButtonPath[1], pathOf(fits));
   EXPECT_EQ(module().ButtonText[1], std::string(nameLength, 'n'));
+}
+
+TEST_F(Adding, NamesTheCodePageCannotHoldAreRefusedInTheDropsOneMessage) {
+  run("file good.txt x\nstart\n");
+  // As the face hands over a drop whose second name it could not convert.
+  DropData data;
+  data.hasFiles = true;
+  data.files = {pathOf("good.txt")};
+  data.unheldFiles = {"U+041F U+0440.txt"};
+  bar().buttonBG_OLEDragDrop(&data);
+  ASSERT_EQ(module().ButtonCount, 1);
+  EXPECT_EQ(module().ButtonPath[0], droppedPathForm(pathOf("good.txt")));
+  EXPECT_NE(transcript().find("msgbox \"Some of the dropped items were not added:\\x0AU+041F U+0440.txt: its "
+                              "name holds characters that this system's code page cannot hold.\" ok"),
+            std::string::npos)
+      << transcript();
+  EXPECT_TRUE(data.unheldFiles.empty());
+  EXPECT_EQ(readFile("Quillbay.ini").find("U+04"), std::string::npos);
 }
 
 TEST_F(Adding, ADesktopEntrysNameGoesOnOneLine) {

@@ -2,11 +2,10 @@
 // A fresh folder under the system's temporary folder, removed with everything
 // in it at the end of a test.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -18,9 +17,15 @@ namespace qb::test {
 class TempFolder {
 public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillbay-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
+    // A new folder of a random name: create_directory fails on one that is there.
+    const std::filesystem::path parent = std::filesystem::temp_directory_path();
+    std::random_device device;
+    std::mt19937_64 random(device());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const auto folder = parent / ("quillbay-test-" + std::to_string(random() % 1000000000));
+      if (std::filesystem::create_directory(folder)) path_ = folder.string();
+    }
+    if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
   }
   ~TempFolder() {
     std::error_code ignored;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <ostream>
+#include <random>
 #include <system_error>
 
 #include "platform/headless/driver_impl.h"
@@ -33,11 +34,19 @@ ScriptDriver::Impl::TemporaryFolder::~TemporaryFolder() {
 const std::string& ScriptDriver::Impl::TemporaryFolder::make() {
   if (!path_.empty()) return path_;
   std::error_code ec;
-  std::string pattern = (fs::temp_directory_path(ec) / "quillbay-headless-XXXXXX").string();
-  if (ec) pattern = "/tmp/quillbay-headless-XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw ScriptError("cannot make a temporary program folder");
-  path_ = pattern;
-  return path_;
+  fs::path parent = fs::temp_directory_path(ec);
+  if (ec) parent = fs::current_path();
+  // A new folder of a random name: create_directory fails on one that is there.
+  std::random_device device;
+  std::mt19937_64 random(device());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path folder = parent / ("quillbay-headless-" + std::to_string(random() % 1000000000));
+    if (fs::create_directory(folder, ec)) {
+      path_ = folder.string();
+      return path_;
+    }
+  }
+  throw ScriptError("cannot make a temporary program folder");
 }
 
 // ---- running lines

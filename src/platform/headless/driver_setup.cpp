@@ -38,9 +38,10 @@ void ScriptDriver::Impl::setFolder(const std::string& dir) {
   if (folderUsed) throw ScriptError("folder must come before any command that uses the program folder");
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) throw ScriptError(dir + " is not a directory");
-  std::string absolute = fs::absolute(dir, ec).lexically_normal().string();
-  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
-  host.setProgramFolder(absolute);
+  fs::path absolute = fs::absolute(dir, ec).lexically_normal();
+  // No separator at the end, but for a root ("/", "C:\").
+  if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+  host.setProgramFolder(absolute.string());
 }
 
 void ScriptDriver::Impl::folderCommand(const std::vector<ScriptWord>& words) {

@@ -3,6 +3,8 @@
 
 #include "platform/headless/headless_platform.h"
 
+#include "platform/paths.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -44,10 +46,10 @@ const std::string& HeadlessPlatform::programFolder() const {
 }
 
 std::string HeadlessPlatform::resolve(const std::string& path) const {
-  if (!path.empty() && path.front() == '/') return path;
-  const std::string& folder = state_->folder;
-  if (!folder.empty() && folder.back() == '/') return folder + path;
-  return folder + "/" + path;
+  // A script's path that starts at a root stays as it is; on Windows that
+  // names the current drive's root, as Windows itself takes it.
+  if (!path.empty() && isPathSeparator(path.front())) return path;
+  return resolveInFolder(state_->folder, path);
 }
 
 void HeadlessPlatform::setScreen(double width, double height) {

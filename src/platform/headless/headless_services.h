@@ -15,11 +15,25 @@
 #include "platform/forms.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/transcript.h"
+#include "platform/services.h"
+#ifdef _WIN32
+#include "platform/win32/files.h"
+#include "platform/win32/shortcut_reader.h"
+#else
 #include "platform/posix/files.h"
 #include "platform/posix/shortcut_reader.h"
-#include "platform/services.h"
+#endif
 
 namespace qb {
+
+// The host's real files and shortcut reader, which the headless host records.
+#ifdef _WIN32
+using HostFiles = Win32Files;
+using HostShortcutReader = Win32ShortcutReader;
+#else
+using HostFiles = PosixFiles;
+using HostShortcutReader = PosixShortcutReader;
+#endif
 
 // A wall-clock time as milliseconds since the epoch.
 std::int64_t toMilliseconds(const DateTime& t);
@@ -164,7 +178,7 @@ public:
 
 private:
   HeadlessState& s;
-  PosixShortcutReader reader;
+  HostShortcutReader reader;
 };
 
 class HeadlessIcons : public Icons {
@@ -229,10 +243,12 @@ public:
   std::string copyFile(const std::string& source, const std::string& destination) override;
   std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) override;
   bool isReadOnly(const std::string& path) override;
+  // The path itself: the transcript shows paths as the script gave them.
+  std::string shortPath(const std::string& path) override;
 
 private:
   HeadlessState& s;
-  PosixFiles files;
+  HostFiles files;
 };
 
 class HeadlessEnvironment : public Environment {

@@ -2,6 +2,7 @@
 // what would start a program or copy through the shell is only recorded.
 
 #include "platform/headless/headless_services.h"
+#include "platform/paths.h"
 
 #include "platform/values.h"
 
@@ -56,7 +57,7 @@ Picture HeadlessIcons::chosenIconFor(const std::string& path) {
 }
 
 void HeadlessFiles::deleteMatching(const std::string& folder, const std::string& pattern) {
-  s.record("delete " + quoteText(folder + "/" + pattern));
+  s.record("delete " + quoteText(joinPath(folder, pattern)));
   files.deleteMatching(folder, pattern);
 }
 
@@ -84,6 +85,10 @@ std::optional<std::string> HeadlessFiles::findIgnoringCase(const std::string& fo
 
 bool HeadlessFiles::isReadOnly(const std::string& path) {
   return files.isReadOnly(path);
+}
+
+std::string HeadlessFiles::shortPath(const std::string& path) {
+  return path;
 }
 
 } // namespace qb

@@ -155,6 +155,10 @@ bool PosixFiles::isReadOnly(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+std::string PosixFiles::shortPath(const std::string& path) {
+  return path;
+}
+
 std::optional<std::string> ProcessEnvironment::get(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) return std::nullopt;

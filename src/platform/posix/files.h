@@ -23,6 +23,8 @@ public:
   std::string copyFile(const std::string& source, const std::string& destination) override;
   std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) override;
   bool isReadOnly(const std::string& path) override;
+  // Linux keeps no short names.
+  std::string shortPath(const std::string& path) override;
 };
 
 class ProcessEnvironment : public Environment {

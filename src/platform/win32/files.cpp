@@ -1,0 +1,104 @@
+#include "platform/win32/files.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/win32/text.h"
+
+namespace qb {
+
+namespace {
+
+DWORD attributesOf(const std::string& path) {
+  return path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(widen(path).c_str());
+}
+
+bool isPlainFile(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+} // namespace
+
+std::string systemMessage(unsigned long error) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+  ::LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+    message.pop_back();
+  return narrowForShowing(message);
+}
+
+void Win32Files::deleteMatching(const std::string& folder, const std::string& pattern) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(widen(joinPath(folder, pattern)).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  // Collect first: removing entries while the search walks the folder may skip names.
+  std::vector<std::wstring> doomed;
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+      doomed.push_back(found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  const std::wstring prefix = widen(joinPath(folder, ""));
+  for (const auto& name : doomed) ::DeleteFileW((prefix + name).c_str());
+}
+
+bool Win32Files::deleteFile(const std::string& path) {
+  return ::DeleteFileW(widen(path).c_str()) != 0;
+}
+
+bool Win32Files::exists(const std::string& path) {
+  return attributesOf(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32Files::isDirectory(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string Win32Files::copyFile(const std::string& source, const std::string& destination) {
+  // Fails when the destination is there: a copy never replaces a file. A
+  // failed copy leaves no partial file behind.
+  if (::CopyFileW(widen(source).c_str(), widen(destination).c_str(), TRUE)) return {};
+  return systemMessage(::GetLastError());
+}
+
+std::optional<std::string> Win32Files::findIgnoringCase(const std::string& folder, const std::string& name) {
+  // Names compare without case on Windows: the exact path is the file.
+  const std::string path = joinPath(folder, name);
+  if (!isPlainFile(attributesOf(path))) return std::nullopt;
+  return path;
+}
+
+bool Win32Files::isReadOnly(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+std::string Win32Files::shortPath(const std::string& path) {
+  const std::wstring wide = widen(path);
+  const DWORD needed = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return {};
+  std::wstring shortened(needed, L'\0');
+  const DWORD length = ::GetShortPathNameW(wide.c_str(), shortened.data(), needed);
+  if (length == 0 || length >= needed) return {};
+  shortened.resize(length);
+  return narrowExactly(shortened).value_or(std::string());
+}
+
+std::optional<std::string> Win32Environment::get(const std::string& name) {
+  const std::wstring wideName = widen(name);
+  const DWORD needed = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::wstring value(needed, L'\0');
+  const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), needed);
+  value.resize(length);
+  return narrowExactly(value);
+}
+
+} // namespace qb

@@ -1,0 +1,36 @@
+#pragma once
+// Files and the process environment on Windows.
+
+#include <optional>
+#include <string>
+
+#include "platform/services.h"
+
+namespace qb {
+
+class Win32Files : public Files {
+public:
+  // Only files directly in `folder`, matched as Windows matches wildcards
+  // (without case); every error is ignored.
+  void deleteMatching(const std::string& folder, const std::string& pattern) override;
+  bool deleteFile(const std::string& path) override;
+  bool exists(const std::string& path) override;
+  bool isDirectory(const std::string& path) override;
+  std::string copyFile(const std::string& source, const std::string& destination) override;
+  std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) override;
+  // The read-only attribute.
+  bool isReadOnly(const std::string& path) override;
+  // GetShortPathNameW's answer; empty when it fails (a missing file, or a
+  // short name the code page cannot hold).
+  std::string shortPath(const std::string& path) override;
+};
+
+class Win32Environment : public Environment {
+public:
+  std::optional<std::string> get(const std::string& name) override;
+};
+
+// The text of a Win32 error code, as the system words it.
+std::string systemMessage(unsigned long error);
+
+} // namespace qb

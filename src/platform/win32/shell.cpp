@@ -1,0 +1,109 @@
+#include "platform/win32/shell.h"
+
+#include <shellapi.h>
+
+#include "platform/paths.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/text.h"
+
+namespace qb {
+
+std::string commandLineProgram(const std::string& commandLine) {
+  std::size_t start = commandLine.find_first_not_of(" \t");
+  if (start == std::string::npos) return {};
+  if (commandLine[start] == '"') {
+    const std::size_t end = commandLine.find('"', start + 1);
+    return commandLine.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+  }
+  const std::size_t end = commandLine.find_first_of(" \t", start);
+  return commandLine.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+Win32Shell::Win32Shell(std::function<HWND()> form1Window) : form1Window_(std::move(form1Window)) {}
+
+HWND Win32Shell::ownerWindow(Owner owner) const {
+  if (owner == Owner::Desktop) return ::GetDesktopWindow();
+  return form1Window_ ? form1Window_() : nullptr;
+}
+
+bool Win32Shell::createProcess(const std::string& commandLine, const std::string& folder, int windowStyle) {
+  const std::string program = commandLineProgram(commandLine);
+  if (program.empty()) return false;
+  // The program is named outright, so that "C:\Program Files\a b.exe" can
+  // never start "C:\Program.exe"; a bare name is found on the search path.
+  const std::wstring application = isAbsolutePath(program) ? widen(program) : std::wstring();
+  std::wstring line = widen(commandLine);
+  const std::wstring workingFolder = widen(folder.empty() ? folderPart(program) : folder);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(windowStyle);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
+                        FALSE, 0, nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
+                        &process))
+    return false;
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return true;
+}
+
+void Win32Shell::shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                              const std::string& parameters, const std::string& folder, int show) {
+  const std::string resolved = isAbsolutePath(file) || folder.empty() ? file : joinPath(folder, file);
+  if (operation == "open" && isProgramPath(resolved)) {
+    std::string commandLine = quoteArgument(resolved);
+    if (!parameters.empty()) commandLine += " " + parameters;
+    if (createProcess(commandLine, folder, show)) return;
+  }
+  const std::wstring verb = widen(operation);
+  const std::wstring target = widen(file);
+  const std::wstring arguments = widen(parameters);
+  const std::wstring directory = widen(folder);
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.hwnd = ownerWindow(owner);
+  info.lpVerb = verb.c_str();
+  info.lpFile = target.c_str();
+  info.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
+  info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
+  info.nShow = show;
+  ::ShellExecuteExW(&info);
+}
+
+bool Win32Shell::startProcess(const std::string& commandLine, int windowStyle) {
+  return createProcess(commandLine, {}, windowStyle);
+}
+
+void Win32Shell::openDocument(const std::string& path) {
+  if (!path.empty()) shellExecute(Owner::Form1, "open", path, "", "", SW_SHOWNORMAL);
+}
+
+bool Win32Shell::startEntry(const std::string&, const std::string&) {
+  return false;
+}
+
+CopyResult Win32Shell::copyFiles(const std::vector<std::string>& sources, const std::string& destination) {
+  // Both lists end with two NULs.
+  std::wstring from;
+  for (const std::string& source : sources) {
+    from += widen(source);
+    from += L'\0';
+  }
+  from += L'\0';
+  std::wstring to = widen(destination);
+  to += L'\0';
+  SHFILEOPSTRUCTW operation{};
+  operation.hwnd = form1Window_ ? form1Window_() : nullptr;
+  operation.wFunc = FO_COPY;
+  operation.pFrom = from.c_str();
+  operation.pTo = to.c_str();
+  operation.fFlags = 0;
+  CopyResult result;
+  result.code = ::SHFileOperationW(&operation);
+  result.aborted = operation.fAnyOperationsAborted != FALSE;
+  return result;
+}
+
+} // namespace qb

@@ -1,0 +1,46 @@
+#pragma once
+// Starting programs and opening documents on Windows: programs through
+// CreateProcessW with a command line quoted by Windows' own rules, never
+// through cmd.exe; documents, folders and drives through ShellExecuteExW;
+// copies through SHFileOperationW.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace qb {
+
+// The program a command line starts: its first word as Windows reads it
+// (inside double quotes, or up to the first blank).
+std::string commandLineProgram(const std::string& commandLine);
+
+class Win32Shell : public Shell {
+public:
+  // `form1Window` gives the bar's own window, the owner of what it asks
+  // Windows to show for it; without one, such windows have no owner.
+  explicit Win32Shell(std::function<HWND()> form1Window = {});
+  // A program (".exe", ".com") starts with `parameters` appended to its
+  // quoted path; anything else is handed to ShellExecuteExW.
+  void shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                    const std::string& parameters, const std::string& folder, int show) override;
+  bool startProcess(const std::string& commandLine, int windowStyle) override;
+  void openDocument(const std::string& path) override;
+  // Windows has no desktop entries: nothing starts, and the caller falls back.
+  bool startEntry(const std::string& entry, const std::string& arguments) override;
+  // One SHFileOperationW copy with flags 0: Windows shows its own progress
+  // and asks its own overwrite questions.
+  CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;
+
+  // Starts `commandLine` in `folder` (the program's own folder when empty).
+  static bool createProcess(const std::string& commandLine, const std::string& folder, int windowStyle);
+
+private:
+  HWND ownerWindow(Owner owner) const;
+  std::function<HWND()> form1Window_;
+};
+
+} // namespace qb

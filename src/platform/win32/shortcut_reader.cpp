@@ -1,0 +1,53 @@
+#include "platform/win32/shortcut_reader.h"
+
+#include <windows.h>
+
+#include "platform/paths.h"
+#include "platform/shortcut.h"
+#include "platform/values.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/text.h"
+
+namespace qb {
+
+std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit) {
+  Handle file(::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+      static_cast<std::uint64_t>(size.QuadPart) > limit)
+    return std::nullopt;
+  // One byte more than the size, to notice a file that grew meanwhile.
+  const auto expected = static_cast<std::size_t>(size.QuadPart);
+  std::string bytes(expected + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), bytes.data() + filled, static_cast<DWORD>(bytes.size() - filled), &got,
+                    nullptr))
+      return std::nullopt;
+    if (got == 0) break;
+    filled += got;
+  }
+  if (filled > expected) return std::nullopt;
+  bytes.resize(filled);
+  return bytes;
+}
+
+ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
+  if (!endsWithIgnoreCase(path, ".lnk")) return {};
+  const auto bytes = readSmallFile(path, kMaxShellLinkSize);
+  if (!bytes) return {};
+  std::string folder = folderPart(path);
+  if (folder.empty()) folder = ".";
+  const auto link = readShellLink(*bytes, folder);
+  if (!link) return {};
+  // The reader gives UTF-8; the program's texts are ANSI. A link whose target
+  // the code page cannot hold cannot be started through it.
+  const auto ansi = [](const std::string& text) { return ansiFromUtf8(text).value_or(std::string()); };
+  return ShortcutInfo{ansi(link->target), ansi(link->workingFolder), ansi(link->arguments), ansi(link->name),
+                      ansi(link->iconLocation)};
+}
+
+} // namespace qb

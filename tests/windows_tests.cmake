@@ -1,0 +1,94 @@
+# The tests of the Windows build, run under Wine (the toolchain's emulator).
+# GoogleTest is built from Debian's source package with the same compiler.
+set(QUILLBAY_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for Windows")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+# Its own code is not held to our warnings.
+get_directory_property(quillbay_compile_options COMPILE_OPTIONS)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+add_subdirectory(${QUILLBAY_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${quillbay_compile_options}")
+
+file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS unit/*.cpp behaviour/*.cpp)
+# Left out, as inherently POSIX:
+# - tests of the Linux host's own services (D-Bus, GLib, desktop entries, the
+#   sound server, spawned processes, the Linux program folder):
+set(POSIX_ONLY_TESTS
+  unit/command_line_test.cpp unit/desktop_entry_test.cpp unit/late_sound_server_test.cpp
+  unit/posix_clock_test.cpp unit/posix_dbus_test.cpp unit/posix_drives_test.cpp unit/posix_files_test.cpp
+  unit/posix_shell_test.cpp unit/posix_sound_test.cpp unit/program_folder_test.cpp)
+# - tests built on POSIX calls: the crash test and the hand-edit test start
+#   and kill the bar with posix_spawn and signals; the profile and recovery
+#   tests set nanosecond file times (utimensat), make FIFOs and symbolic links,
+#   and limit file sizes (setrlimit). Their Windows counterparts are the
+#   win32_files and win32_text tests.
+list(APPEND POSIX_ONLY_TESTS
+  behaviour/crash_test.cpp behaviour/hand_edited_test.cpp behaviour/recovery_test.cpp
+  unit/profile_cache_test.cpp unit/profile_guard_test.cpp unit/profile_test.cpp)
+foreach(test_source ${POSIX_ONLY_TESTS})
+  list(REMOVE_ITEM UNIT_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${test_source})
+endforeach()
+add_executable(quillbay-tests ${UNIT_TEST_SOURCES})
+target_include_directories(quillbay-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(quillbay-tests PRIVATE quillbay_headless gtest gmock gtest_main)
+target_compile_definitions(quillbay-tests PRIVATE
+  QUILLBAY_TEST_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/scripts"
+  QUILLBAY_HEADLESS="$<TARGET_FILE:quillbay-headless>")
+add_dependencies(quillbay-tests quillbay-headless)
+# Cases whose expectations are written in Linux' path forms, left out here
+# until they are written for either host:
+# - they build expected transcript lines from raw paths, where the transcript
+#   writes each backslash of a Windows path doubled;
+set(LINUX_PATH_FORM_CASES
+  Tray.AHiddenBarComesBackWithABleep Tray.EitherClickRestoresAShadedBarInsideTheScreen
+  Tray.ASecondMessageDuringTheRestoreIsIgnored Tray.AnotherCopyStartingBringsBackAHiddenShadedBarAsALeftClickDoes
+  SystemButtons.EachAsksForItsOwnExitAndTheBarGoesOn SystemButtons.EjectHideAndShadeComeFirstInThisOrder
+  StartUp.AnEmptyFolderGivesTheDefaultBar Layout.ScrollingShowsTheNextPage Shade.ToTheTopAndBack
+  Sections.PressingPlaysHereOrNogoodAndARightPressOpensTheMenu
+  Options.TheBarIsTopmostWhileThePanelSlidesThenAsTheUserChose Monitors.TheTrayBringsTheBarBackInsideItsOwnMonitor
+  Launch.ClickPaths Launch.PressAndReleasePlayTheirCuesToTheEnd Launch.DropPaths
+  Help.TheAboutWindowOpensCentredAsIfItWere5500TwipsHigh Help.HelpRollsTheWindowOpenAndClosedWithTheScrollCue
+  Help.TourOpensWithAPictureOfTheBarAndItsNotes EditMode.TheButtonTogglesDragModeAndTheCaption
+  EditMode.APressInEditModeNeverLaunches Conversion.AShadedOldBarComesUpShadedAndSilent
+  HeadlessHost.ServicesRecordTheirCalls)
+# - they join paths with "/" or expect Linux' absolute paths ("/links/x.sh");
+list(APPEND LINUX_PATH_FORM_CASES
+  ScriptErrors.StopTheScriptWithTheLineAndTheReason HeadlessHost.TempIsAFolderOfItsOwnUnlessTheScriptSaysOtherwise
+  ScriptShortcuts.LnkWritesAShellLinkWithItsPathsInTheProgramFolder StartUp.TemporaryFilesAreCleanedAtStartAndExit
+  ShellLinkReader.CutsStringsAtAnEmbeddedNul ShellLinkReader.ResolvesARelativePathAgainstTheLinksFolder
+  ShellLinkReader.UsesTheRelativePathOnlyWithoutALinkInfoTarget)
+# - they test what only Linux' rules give: dropped paths that keep their case,
+#   desktop entries as shortcuts, line breaks in file names.
+list(APPEND LINUX_PATH_FORM_CASES
+  Adding.AProgramDroppedOnTheBackgroundJoinsTheCurrentSection Adding.NamesOfTheNewButtons
+  Adding.TheBarHoldsAtMostTwoHundredButtons Adding.AFailedCopyAddsNothingForThatItemAndTheRestGoOn
+  Adding.NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded Adding.ADesktopEntrysNameGoesOnOneLine
+  HeadlessHost.ShortcutsAreReadFromTheirFilesAndRecorded
+  Conversion.ShortcutIconsComeFromTheProgramFolderOnlyForLowerCaseNames
+  ButtonCommands.ResettingTheIconOfAShortcutCopyDrawsItFromTheProgramFolder
+  ButtonCommands.DeletingAButtonRemovesOnlyAShortcutCopy ButtonCommands.DeleteAllAsksFirst)
+list(JOIN LINUX_PATH_FORM_CASES ":" left_out)
+
+# One process for the whole binary: starting Wine once per test case would
+# cost more than the tests.
+add_test(NAME windows.unit COMMAND quillbay-tests --gtest_filter=-${left_out})
+set_tests_properties(windows.unit PROPERTIES TIMEOUT 600)
+
+# Small programs the tests of the Windows services start.
+add_executable(quillbay-show-arguments win32/show_arguments.cpp)
+target_link_options(quillbay-show-arguments PRIVATE -municode)
+add_executable(quillbay-instance-probe win32/instance_probe.cpp)
+target_link_libraries(quillbay-instance-probe PRIVATE quillbay_host)
+add_dependencies(quillbay-tests quillbay-show-arguments quillbay-instance-probe)
+target_compile_definitions(quillbay-tests PRIVATE
+  QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>"
+  QUILLBAY_INSTANCE_PROBE="$<TARGET_FILE:quillbay-instance-probe>")
+
+# Script tests: the same scripts and transcripts as on Linux.
+file(GLOB SCRIPT_TESTS CONFIGURE_DEPENDS scripts/*.qbs)
+foreach(script ${SCRIPT_TESTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME windows.script.${name}
+    COMMAND ${CMAKE_COMMAND} "-DDRIVER=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:quillbay-headless>"
+            -DWINDOWS=ON -DSCRIPT=${script} -P ${CMAKE_CURRENT_SOURCE_DIR}/run_script.cmake)
+endforeach()
