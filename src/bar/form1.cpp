@@ -28,6 +28,8 @@ Form1::Form1(Module1& module, Forms& forms) : Form(forms, "Form1"), m(module) {
   registerFontColorHandlers();
   registerHelpHandlers();
   registerOptionsHandlers();
+  registerKeyboardHandlers();
+  setKeyPreview(true);
 }
 
 void Form1::design() {

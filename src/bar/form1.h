@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "bar/keyboard.h"
 #include "platform/forms.h"
 
 namespace qb {
@@ -119,6 +122,23 @@ public:
   void delete_Click();
   void deleteall_Click();
 
+  // The keyboard: moving among the controls, starting buttons, opening
+  // menus, paging, switching sections and finding buttons by what is typed.
+  // Shift is the platform's (1 Shift, 2 Control, 4 Alt); `taken` says the
+  // key was the bar's.
+  void Form_KeyDown(int KeyCode, int Shift, const std::string& Typed, bool& Taken);
+  // Gives the keyboard focus to the current section's first button shown,
+  // or to its section button when it shows none.
+  void FocusFirstButton();
+  // The controls the Tab key walks, in its order: the section buttons, the
+  // current section's buttons shown, the options and about buttons, then
+  // the bottom row from left to right.
+  std::vector<Control*> TabOrder() const;
+  // The search typed into the bar, shown small in the bottom row while it lasts.
+  std::optional<FormHint> note() const override;
+  // Names and roles for screen readers, following the model.
+  AccessibleInfo accessibleOf(const Control& control) const override;
+
   // Fonts and colours.
   void bFont_Click();
   void fonts_Click();
@@ -144,11 +164,31 @@ private:
   void SystemButtonClick(void (Form1::*exitProcedure)());
   void registerHelpHandlers();
   void registerOptionsHandlers();
+  void registerKeyboardHandlers();
+  // Presses the control from the keyboard as a left click would; false when
+  // it takes no presses now.
+  bool PressFromKeyboard(Control& control, int Shift);
+  void LaunchFromKeyboard(int Index, int Shift);
+  void MoveFocus(bool forward);
+  void MoveAmongButtons(int Index, GridMove move);
+  void PageButtons(int pages);
+  void SwitchSection(int step, bool focusButtons);
+  void OpenMenuOf(Control* control);
+  bool CloseOpenWindows();
+  void TypeToFind(const std::string& typed);
+  void FindTyped();
+  // The current section's slots in their order.
+  std::vector<int> ShownSectionSlots() const;
+  // Pages the grid to slot `Index` of the current section and focuses it.
+  void FocusButton(int Index);
   // Adds every dropped file as a button of `section`.
   void AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage);
 
   Module1& m;
   std::optional<ScreenRect> shadedFrom_;
+  // The grid of the last arrangement, for the arrow keys.
+  ButtonGrid shownGrid_;
+  TypedSearch search_;
 };
 
 } // namespace qb

@@ -129,6 +129,7 @@ void Form1::ArrangeButtons() {
   // A window tall enough for no row still pages by one row.
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);
+  shownGrid_ = {rows, columns};
 
   int count = 0;
   for (int s = 0; s < m.ButtonCount; ++s) {

@@ -29,6 +29,7 @@ constexpr double kLeftSideFrom = 2500;
 constexpr double kGapToBar = 50;
 constexpr std::int32_t kSlideStep = 150;
 constexpr int kSlideSleepMilliseconds = 10;
+constexpr int kEscapeKey = 27;
 
 struct CheckBoxDesign {
   int number;
@@ -84,6 +85,8 @@ frmOptions::frmOptions(Module1& module, Forms& forms) : Form(forms, "frmOptions"
   on("Form_Activate", [this] { Form_Activate(); });
   on("Form_Unload", [this] { Form_Unload(); });
   on("Option1_Click", HandlerShape::Index, true, [this](const EventArgs& a) { Option1_Click(a.index); });
+  on("Form_KeyDown", HandlerShape::Key, false,
+     [this](const EventArgs& a) { Form_KeyDown(a.keyCode, a.shift); });
 }
 
 Control& frmOptions::Check(int number) const {
@@ -165,6 +168,11 @@ void frmOptions::Form_Unload() {
   m.SaveOptions();
   bar.ArrangeButtons();
   bar.ArrangeButtons();
+}
+
+void frmOptions::Form_KeyDown(int KeyCode, int) {
+  // Escape closes the panel as the options button does: its boxes take effect.
+  if (KeyCode == kEscapeKey) m.CloseOptionsPanel();
 }
 
 void frmOptions::Option1_Click(int Index) {

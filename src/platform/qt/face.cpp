@@ -22,6 +22,7 @@ QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*
   forms_.addObserver(this);
   forms_.setMenuPresenter(this);
   forms_.setWindowPictures(this);
+  installAccessibleButtons();
   for (Form* form : forms_.all()) {
     if (form->Loaded()) createWindow(*form);
   }

@@ -130,6 +130,16 @@ private:
   // Raises the form's Form_KeyDown for a key that reached its window; true
   // when that took the form down.
   bool keyEvent(Form& form, QEvent* event);
+  // Whether the form heard the keys of its focused control before it did.
+  bool previewedKeys(const FormView& view) const;
+  // A press by an assistive tool: as the keyboard presses the control.
+  void assistedPress(QWidget* widget);
+  // Screen readers: the command buttons' own roles and states, and the
+  // names and roles the form gives its controls.
+  static void installAccessibleButtons();
+  void refreshAccessible(FormView& view);
+  // The form's short-lived note (what the user types), shown while it lasts.
+  void showNote(FormView& view);
   void raiseClick(QWidget* widget);
   void userResized(FormView& view);
   void userMoved(FormView& view);
@@ -162,6 +172,8 @@ private:
   QPointer<QWidget> dragTarget_;
   QMimeData dragMime_;
   std::unique_ptr<ControlDrag> controlDrag_;
+  // While a key's handler runs: the widget its menus open at.
+  QPointer<QWidget> keyAnchor_;
   // Numbers each window, so that a menu knows its form was reloaded.
   std::uint64_t generations_ = 0;
 };

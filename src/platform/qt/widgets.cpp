@@ -1,6 +1,7 @@
 #include "platform/qt/widgets.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <cmath>
@@ -30,6 +31,13 @@ void PaintedPicture::make() {
 CommandButtonWidget::CommandButtonWidget(QWidget* parent) : QPushButton(parent) {
   // Only Enter on a Default button presses it, as the program sets it.
   setAutoDefault(false);
+}
+
+void CommandButtonWidget::pressForAssistiveTools() {
+  if (assistedPress_)
+    assistedPress_();
+  else
+    click();
 }
 
 void CommandButtonWidget::setGraphical(bool graphical) {
@@ -87,11 +95,13 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
   }
 
   if (hasFocus()) {
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.rect = rect().adjusted(3, 3, -3, -3);
-    focus.backgroundColor = palette().color(QPalette::Button);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    // A frame the keyboard's user sees at once, in the desktop's highlight,
+    // however small the button.
+    QPen frame(palette().color(QPalette::Highlight), 2);
+    frame.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
 }
 

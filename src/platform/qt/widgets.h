@@ -39,11 +39,15 @@ public:
 
   void setGraphical(bool graphical);
   void setPicture(PaintedPicture picture);
+  // What a press by an assistive tool does; a click until the face says.
+  void setAssistedPress(std::function<void()> press) { assistedPress_ = std::move(press); }
+  void pressForAssistiveTools();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  std::function<void()> assistedPress_;
   bool graphical_ = false;
   PaintedPicture picture_;
 };
