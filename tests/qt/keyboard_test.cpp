@@ -6,6 +6,7 @@
 // closes what is open.
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -109,6 +110,33 @@ TEST_F(KeyboardBar, TabWalksSectionsButtonsOptionsAboutThenTheBottomRow) {
   pumpEvents();
   press(Qt::Key_Tab);
   EXPECT_EQ(focused(), "sectionButton(0)");
+}
+
+// Pixels of the widget as shown in its palette's highlight colour.
+int highlighted(QWidget& shown) {
+  const QColor highlight = shown.palette().color(QPalette::Highlight);
+  const QImage image = shown.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == highlight ? 1 : 0;
+  }
+  return count;
+}
+
+TEST_F(KeyboardBar, TheKeyboardsFocusIsFramedAndAMousePressShowsNoFrame) {
+  QWidget& first = widget("buttonObj", 0);
+  ASSERT_EQ(focused(), button(0));
+  // A frame all round, two pixels wide.
+  EXPECT_GE(highlighted(first), 2 * (first.width() + first.height()));
+  QWidget& second = widget("buttonObj", 1);
+  const QPoint centre = second.geometry().center();
+  QTest::mousePress(window().windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+  pumpEvents();
+  EXPECT_EQ(highlighted(second), 0);
+  QTest::mouseRelease(window().windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+  pumpEvents();
+  // The click hands the focus on out of sight, as before.
+  EXPECT_EQ(focused(), "hider");
 }
 
 TEST_F(KeyboardBar, ArrowsMoveInTheGridAndPageAtItsEdges) {

@@ -1,5 +1,6 @@
 #include "platform/qt/widgets.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPen>
 #include <QStyle>
@@ -94,7 +95,7 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
     style()->drawItemText(&painter, textArea, flags, palette(), isEnabled(), caption, QPalette::ButtonText);
   }
 
-  if (hasFocus()) {
+  if (hasFocus() && framedFocus_) {
     // A frame the keyboard's user sees at once, in the desktop's highlight,
     // however small the button.
     QPen frame(palette().color(QPalette::Highlight), 2);
@@ -103,6 +104,11 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
+}
+
+void CommandButtonWidget::focusInEvent(QFocusEvent* event) {
+  framedFocus_ = event->reason() != Qt::MouseFocusReason;
+  QPushButton::focusInEvent(event);
 }
 
 PictureWidget::PictureWidget(QWidget* parent, bool opaque) : QWidget(parent) {
