@@ -126,6 +126,9 @@ int highlighted(QWidget& shown) {
 TEST_F(KeyboardBar, TheKeyboardsFocusIsFramedAndAMousePressShowsNoFrame) {
   QWidget& first = widget("buttonObj", 0);
   ASSERT_EQ(focused(), button(0));
+  press(Qt::Key_Down);
+  press(Qt::Key_Up);
+  ASSERT_EQ(focused(), button(0));
   // A frame all round, two pixels wide.
   EXPECT_GE(highlighted(first), 2 * (first.width() + first.height()));
   QWidget& second = widget("buttonObj", 1);
@@ -137,6 +140,13 @@ TEST_F(KeyboardBar, TheKeyboardsFocusIsFramedAndAMousePressShowsNoFrame) {
   pumpEvents();
   // The click hands the focus on out of sight, as before.
   EXPECT_EQ(focused(), "hider");
+  // Focus given from elsewhere (the bar summoned) is framed when asked.
+  form().FocusFirstButton();
+  pumpEvents();
+  EXPECT_EQ(highlighted(first), 0);
+  face->showKeyboardFocus(form());
+  pumpEvents();
+  EXPECT_GE(highlighted(first), 2 * (first.width() + first.height()));
 }
 
 TEST_F(KeyboardBar, ArrowsMoveInTheGridAndPageAtItsEdges) {

@@ -133,7 +133,16 @@ void QtFace::focusRequested(Form& form, Control* control) {
     view->window->activateWindow();
     return;
   }
-  if (QWidget* widget = widgetOf(*control)) widget->setFocus(Qt::OtherFocusReason);
+  // The focus a key moves is the keyboard's: the window frames it.
+  if (QWidget* widget = widgetOf(*control))
+    widget->setFocus(keyAnchor_ ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+void QtFace::showKeyboardFocus(const Form& form) {
+  FormView* view = viewOf(form);
+  if (!view || !view->window) return;
+  view->window->setAttribute(Qt::WA_KeyboardFocusChange);
+  view->window->update();
 }
 
 void QtFace::controlChanged(Control& control, Property property) {

@@ -46,6 +46,9 @@ public:
   // Shows, raises and activates the loaded form whose caption is `title`;
   // false when there is none.
   bool activateByTitle(const std::string& title);
+  // Frames the focus in the form's window as a key moving it does, until the
+  // next press of the mouse there: for a window the keyboard summoned.
+  void showKeyboardFocus(const Form& form);
 
   // FormsObserver
   void formLoaded(Form& form) override;

@@ -112,6 +112,9 @@ bool QtFace::filter(QObject* watched, QEvent* event) {
     return true;
   }
   auto* widget = static_cast<QWidget*>(watched);
+  // A press of the mouse ends the framing of the keyboard's focus.
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && view->window)
+    view->window->setAttribute(Qt::WA_KeyboardFocusChange, false);
   if (!binding.control) {
     // Keys the focused control leaves pass on to its window, once: a form
     // that previews keys has heard them already.

@@ -1,6 +1,5 @@
 #include "platform/qt/widgets.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPen>
 #include <QStyle>
@@ -95,20 +94,17 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
     style()->drawItemText(&painter, textArea, flags, palette(), isEnabled(), caption, QPalette::ButtonText);
   }
 
-  if (hasFocus() && framedFocus_) {
-    // A frame the keyboard's user sees at once, in the desktop's highlight,
-    // however small the button.
+  // Only the keyboard's focus is framed, as the style frames it: a press of
+  // the mouse gives the focus without one, before the click hands it on out
+  // of sight.
+  if (hasFocus() && (option.state & QStyle::State_KeyboardFocusChange)) {
+    // A frame seen at once, in the desktop's highlight, however small the button.
     QPen frame(palette().color(QPalette::Highlight), 2);
     frame.setJoinStyle(Qt::MiterJoin);
     painter.setPen(frame);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
-}
-
-void CommandButtonWidget::focusInEvent(QFocusEvent* event) {
-  framedFocus_ = event->reason() != Qt::MouseFocusReason;
-  QPushButton::focusInEvent(event);
 }
 
 PictureWidget::PictureWidget(QWidget* parent, bool opaque) : QWidget(parent) {

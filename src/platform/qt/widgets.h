@@ -45,13 +45,9 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
 
 private:
   std::function<void()> assistedPress_;
-  // A press of the mouse gives the focus without a frame: the click hands it
-  // on out of sight at once.
-  bool framedFocus_ = true;
   bool graphical_ = false;
   PaintedPicture picture_;
 };
