@@ -118,6 +118,10 @@ void Form1::Form_KeyDown(int KeyCode, int Shift, const std::string& Typed, bool&
     } else if (isNamed(focused, "sectionButton")) {
       const int next = focused->index() + (back ? -1 : 1);
       if (next >= 0 && next < m.SectionCount) sectionButton(next).SetFocus();
+    } else if (const std::vector<Control*> order = TabOrder();
+               std::find(order.begin(), order.end(), focused) != order.end()) {
+      // The other buttons stand in a row: the arrows walk it as Tab does.
+      MoveFocus(!back);
     } else {
       Taken = false;
     }

@@ -105,6 +105,11 @@ TEST_F(KeyboardBar, TabWalksSectionsButtonsOptionsAboutThenTheBottomRow) {
   EXPECT_EQ(walked, expected);
   press(Qt::Key_Backtab);
   EXPECT_EQ(focused(), "buttonRestart");
+  // The arrows walk the row of other buttons the same way.
+  press(Qt::Key_Left);
+  EXPECT_EQ(focused(), "buttonShutdown");
+  press(Qt::Key_Right);
+  EXPECT_EQ(focused(), "buttonRestart");
   // Tab after a click, which hid the focus, starts at the first section.
   form().hider().SetFocus();
   pumpEvents();
