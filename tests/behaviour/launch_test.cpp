@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "bar_fixture.h"
+#include "platform/shortcut.h"
 
 namespace qb::testing_support {
 namespace {
@@ -130,6 +131,31 @@ TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
     TearDown();
     SetUp();
   }
+}
+
+// However a shortcut copy is cut short, a click starts its target or says
+// that the shortcut cannot be read; it never hands the broken file on.
+TEST_F(Launch, EveryTruncationOfAShortcutCopyStartsOrSaysItCannotBeRead) {
+  const std::string link =
+      makeShellLink("/usr/bin/editor", "/home/ann", "--name=O'Brien \"C:\\Temp\\x.txt\"", "Editor", "ed.png");
+  startWithButton("copy.lnk");
+  for (std::size_t length = 0; length < link.size(); ++length) {
+    writeFile("copy.lnk", link.substr(0, length));
+    int started = 0, told = 0;
+    for (const auto& line : click()) {
+      EXPECT_EQ(line.rfind("opendocument", 0), std::string::npos) << length << ": " << line;
+      started += line.rfind("shellexecute desktop \"open\" \"/usr/bin/editor\"", 0) == 0;
+      told += line == "msgbox \"Cannot open \\\"" + pathOf("copy.lnk") +
+                          "\\\":\\x0AThe shortcut cannot be read: it is damaged or incomplete.\" ok \"Ostra "
+                          "Quillbay\" -> ok";
+    }
+    EXPECT_EQ(started + told, 1) << "cut at " << length;
+  }
+  // Whole, it starts its target with its arguments split as Windows splits them.
+  writeFile("copy.lnk", link);
+  EXPECT_TRUE(contains(click(), "shellexecute desktop \"open\" \"/usr/bin/editor\" \"'--name=O'\\\\''Brien' "
+                                "'C:\\\\Temp\\\\x.txt'\" \"/home/ann\" 1"))
+      << transcript();
 }
 
 TEST_F(Launch, AFailureThePlatformHasShownIsNotShownAgain) {
