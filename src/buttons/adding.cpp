@@ -28,20 +28,8 @@ std::string fileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A dropped name as a message shows it: on one line, each line break as the
-// symbol that stands for it.
-std::string shownName(const std::string& path) {
-  std::string shown;
-  for (const char c : path) {
-    if (c == '\n')
-      shown += "\u240A";
-    else if (c == '\r')
-      shown += "\u240D";
-    else
-      shown += c;
-  }
-  return shown;
-}
+// A refusal names this many items at most, then says how many more.
+constexpr std::size_t kNamesShown = 10;
 
 } // namespace
 
@@ -95,6 +83,7 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
   m.EnableAllButtons(false);
   bool full = false;
   std::string notAdded;
+  std::size_t notAddedCount = 0;
   for (std::string item : Data->files) {
     if (m.ButtonCount >= kMaxButtons) {
       full = true;
@@ -102,7 +91,8 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
     }
     const std::string dropped = item;
     const std::string failure = m.AddButton(item, section);
-    if (!failure.empty()) notAdded += "\n" + shownName(dropped) + ": " + failure + ".";
+    if (!failure.empty() && ++notAddedCount <= kNamesShown)
+      notAdded += "\n" + shownPath(dropped) + ": " + failure + ".";
     m.platform.loop.yield();
   }
   m.EnableAllButtons(true);
@@ -111,6 +101,8 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
   Data->files.clear();
   // One message for the whole drop: the items left out and why.
   std::string message = notAdded.empty() ? std::string() : kNotAdded + notAdded;
+  if (notAddedCount > kNamesShown)
+    message += "\nand " + std::to_string(notAddedCount - kNamesShown) + " more.";
   if (full) message += (message.empty() ? "" : "\n\n") + std::string(kBarFull);
   if (!message.empty()) m.platform.dialogs.messageBox(message, MessageStyle::Ok, m.AppTitle);
 }

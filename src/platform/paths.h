@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -27,8 +28,21 @@ bool isProgramInfoName(std::string_view path);
 // keeps, as dropped (".lnk", ".desktop", ".pif"); empty for other files.
 std::string copiedExtension(std::string_view path);
 
+// A path as a message shows it: on one line, each line break as the symbol
+// that stands for it.
+std::string shownPath(std::string_view path);
+
 // A path as one shell word of an argument text: quoted only when it holds
 // blanks, quotes or other characters a shell-word split would take apart.
 std::string quoteArgument(std::string_view path);
+
+// The arguments of a Windows command line (a shell link's), split as
+// Windows splits them (CommandLineToArgvW): blanks and tabs separate words
+// outside double quotes; a double quote opens or closes a quoted part,
+// backslashes count only before a double quote (2n of them give n and a
+// quote mark, 2n+1 give n and a literal quote), and inside quotes two
+// double quotes give a literal one and end the quoted part. Single quotes,
+// "$" and every other character are plain.
+std::vector<std::string> splitWindowsArguments(std::string_view text);
 
 } // namespace qb

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms.h"
@@ -95,23 +96,39 @@ struct CopyResult {
   bool aborted = false; // some file was left out (cancelled, failed, or kept)
 };
 
+// What became of a start or an open.
+struct StartResult {
+  bool started = true;
+  // Why nothing started, in the platform's own words.
+  std::string reason;
+  // The platform has already told the user (as the Windows shell does), so
+  // the program shows nothing more.
+  bool reported = false;
+
+  static StartResult success() { return {}; }
+  static StartResult failure(std::string why, bool alreadyReported = false) {
+    return {false, std::move(why), alreadyReported};
+  }
+};
+
 class Shell {
 public:
   virtual ~Shell() = default;
   enum class Owner { Desktop, Form1 };
   // ShellExecuteA: a program is started with its argv and working folder, a
   // document, folder or drive opened with the desktop's default handler.
-  virtual void shellExecute(Owner owner, const std::string& operation, const std::string& file,
-                            const std::string& parameters, const std::string& folder, int show) = 0;
+  virtual StartResult shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                                   const std::string& parameters, const std::string& folder, int show) = 0;
   // Starts a command line (program and arguments as shell words) as a new
-  // process; false when it cannot be started.
-  virtual bool startProcess(const std::string& commandLine, int windowStyle) = 0;
+  // process.
+  virtual StartResult startProcess(const std::string& commandLine, int windowStyle) = 0;
   // The document opener: opens a path with the program associated with it.
-  virtual void openDocument(const std::string& path) = 0;
-  // Starts the desktop entry `entry` as the desktop would with the files of
-  // `arguments` (one shell word each): its Exec line with its field codes
-  // filled from them. False when it cannot be started.
-  virtual bool startEntry(const std::string& entry, const std::string& arguments) = 0;
+  virtual StartResult openDocument(const std::string& path) = 0;
+  // Starts the desktop entry `entry` as the desktop would, with the files of
+  // `arguments` (one shell word each, none for a click): its Exec line with
+  // its field codes filled, in a terminal when it asks for one, over D-Bus
+  // when it is activatable; a link entry opens its URL.
+  virtual StartResult startEntry(const std::string& entry, const std::string& arguments) = 0;
   // SHFileOperation copy of files into a folder, with progress and questions.
   virtual CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) = 0;
 };
@@ -122,6 +139,9 @@ struct ShortcutInfo {
   std::string arguments;
   std::string name; // display name, empty when the shortcut has none
   std::string icon; // icon name or file, empty when none
+  // Why it gives no target (unreadable, missing, naming nothing), in the
+  // platform's words; empty when it gives one.
+  std::string fault;
 };
 
 class ShortcutReader {

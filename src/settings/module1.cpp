@@ -168,6 +168,7 @@ const std::map<std::string, Variable, std::less<>>& variables() {
       {"LinkTarget", scalar(&Module1::LinkTarget)},
       {"LinkWorkDir", scalar(&Module1::LinkWorkDir)},
       {"LinkArguments", scalar(&Module1::LinkArguments)},
+      {"LinkFault", scalar(&Module1::LinkFault)},
       {"CopySourceList", scalar(&Module1::CopySourceList)},
       {"ButtonDown", scalar(&Module1::ButtonDown)},
       {"EditMode", scalar(&Module1::EditMode)},

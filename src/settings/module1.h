@@ -111,6 +111,7 @@ public:
   std::string LinkTarget;
   std::string LinkWorkDir;
   std::string LinkArguments;
+  std::string LinkFault; // why the last shortcut read gave no target
   std::string CopySourceList;
   bool ButtonDown = false;
 

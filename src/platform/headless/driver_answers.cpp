@@ -39,8 +39,17 @@ void ScriptDriver::Impl::answerCommand(const std::vector<ScriptWord>& words) {
     arity(words, 2, 3, "copy CODE [aborted]");
     if (words.size() > 3 && words[3].text != "aborted") throw ScriptError("answer copy takes CODE [aborted]");
     host.queueCopy(CopyResult{wholeOf(words[2]), words.size() > 3});
+  } else if (kind == "start") {
+    arity(words, 2, 3, "start ok or start REASON [reported]");
+    if (words.size() == 3 && words[2].text == "ok" && !words[2].quoted) {
+      host.queueStart(StartResult::success());
+      return;
+    }
+    if (words.size() > 3 && words[3].text != "reported")
+      throw ScriptError("answer start takes ok or REASON [reported]");
+    host.queueStart(StartResult::failure(words[2].text, words.size() > 3));
   } else {
-    throw ScriptError("no dialog " + kind + " (input, msgbox, font, color, file, copy)");
+    throw ScriptError("no dialog " + kind + " (input, msgbox, font, color, file, copy, start)");
   }
 }
 

@@ -151,6 +151,10 @@ void HeadlessPlatform::queueCopy(CopyResult result) {
   state_->copyAnswers.push_back(result);
 }
 
+void HeadlessPlatform::queueStart(StartResult result) {
+  state_->startAnswers.push_back(std::move(result));
+}
+
 HeadlessPlatform::Trace& HeadlessPlatform::trace() {
   return state_->trace;
 }

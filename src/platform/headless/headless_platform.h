@@ -70,6 +70,8 @@ public:
   // An absolute path, or nullopt.
   void queueFile(std::optional<std::string> answer);
   void queueCopy(CopyResult result);
+  // What the next start or open of the shell comes to.
+  void queueStart(StartResult result);
 
   // ---- Tracing of the frequent calls (all off at first)
 

@@ -74,6 +74,7 @@ struct HeadlessState {
   std::deque<std::optional<std::int32_t>> colorAnswers;
   std::deque<std::optional<std::string>> fileAnswers;
   std::deque<CopyResult> copyAnswers;
+  std::deque<StartResult> startAnswers; // for starts and opens of the shell
 
   // The single screen until a monitor is described.
   Screens screens;
@@ -145,14 +146,16 @@ private:
 class HeadlessShell : public Shell {
 public:
   explicit HeadlessShell(HeadlessState& state) : s(state) {}
-  void shellExecute(Owner owner, const std::string& operation, const std::string& file,
-                    const std::string& parameters, const std::string& folder, int show) override;
-  bool startProcess(const std::string& commandLine, int windowStyle) override;
-  void openDocument(const std::string& path) override;
-  bool startEntry(const std::string& entry, const std::string& arguments) override;
+  StartResult shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                           const std::string& parameters, const std::string& folder, int show) override;
+  StartResult startProcess(const std::string& commandLine, int windowStyle) override;
+  StartResult openDocument(const std::string& path) override;
+  StartResult startEntry(const std::string& entry, const std::string& arguments) override;
   CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;
 
 private:
+  // Records the call with the queued result of a start, success without one.
+  StartResult recordStart(const std::string& call);
   HeadlessState& s;
 };
 
