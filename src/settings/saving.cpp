@@ -18,7 +18,9 @@ namespace {
 std::string saveFailureReason(int error) {
   switch (error) {
   case ENOSPC:
+#ifdef EDQUOT
   case EDQUOT:
+#endif
     return "the disk is full";
   case EROFS:
     return "the disk is read-only";

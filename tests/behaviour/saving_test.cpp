@@ -84,6 +84,19 @@ TEST_F(Saving, TheCloseWritesWhatEarlierSavesCouldNot) {
   EXPECT_EQ(ini("Options", "Section3Name"), "\"Kit\"");
 }
 
+TEST_F(Saving, ARetryWritesOnceTheFileTakesWritesAgain) {
+  startBar();
+  protect(true);
+  run("set MenuIndex 2\nanswer input Kit\nrenamesection_Click\n");
+  // Retries while the file still refuses say nothing more.
+  EXPECT_EQ(failureMessages(run("call RetrySave\ncall RetrySave\n")), 0);
+  EXPECT_EQ(run("get UnsavedChanges\n").back(), "UnsavedChanges = True");
+  protect(false);
+  run("call RetrySave\n");
+  EXPECT_EQ(run("get UnsavedChanges\n").back(), "UnsavedChanges = False");
+  EXPECT_EQ(ini("Options", "Section3Name"), "\"Kit\"");
+}
+
 TEST_F(Saving, AFolderInTheFilesPlaceIsNamedInTheMessage) {
   startBar();
   std::filesystem::remove(pathOf("Quillbay.ini"));
