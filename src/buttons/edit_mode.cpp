@@ -1,7 +1,8 @@
 // Edit mode: application buttons dragged to another place of their section or
 // onto another section, and section buttons dragged to another place in the
-// row of sections. Moves stay in the model until edit mode ends or the bar
-// closes, when every button record is written again.
+// row of sections. Button moves stay in the model until edit mode ends or the
+// bar closes, when every button record is written again; a section move
+// writes the sections and every button record at once.
 
 #include <algorithm>
 
