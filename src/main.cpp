@@ -47,6 +47,7 @@
 #include "platform/qt/dialogs.h"
 #include "platform/qt/event_loop.h"
 #include "platform/qt/face.h"
+#include "platform/qt/file_watcher.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/instance.h"
 #include "platform/qt/quiet_messages.h"
@@ -62,6 +63,8 @@ constexpr int kScreenshotDelayMilliseconds = 1500;
 // Lets the window manager frame and place the bar before a measurement, and
 // the bar rest between two of them.
 constexpr int kSettleMilliseconds = 500;
+// How often a save that failed is tried again.
+constexpr int kSaveRetryMilliseconds = 30000;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -371,6 +374,19 @@ int main(int argc, char* argv[]) {
   // Form_Load starts the bar, or hands over to a copy that already runs.
   module.form1().Load();
   if (ended()) return 0;
+
+  // A hand edit of the settings file while the bar runs is taken in; a save
+  // that failed is tried again now and then, so that it lands once the disk
+  // has room again.
+  qb::QtFileWatcher settingsWatcher;
+  settingsWatcher.watch(module.settingsPath(), [&] {
+    if (!ended()) module.SettingsFileChanged();
+  });
+  QTimer saveRetry;
+  QObject::connect(&saveRetry, &QTimer::timeout, [&] {
+    if (!ended()) module.RetrySave();
+  });
+  saveRetry.start(kSaveRetryMilliseconds);
 
   if (screenshot && !screenshot->isEmpty()) {
     QTimer::singleShot(kScreenshotDelayMilliseconds, &app, [&] {

@@ -35,11 +35,11 @@ void writeButtonRecord(Module1& m, int slot) {
 // False, after saying why, when the file could not keep `record`: a record
 // that does not read back as written would hide this button and every later
 // one at the next start.
-bool fileKeeps(Module1& m, const ButtonRecord& record) {
+bool fileKeeps(Module1& m, const ButtonRecord& record, RecordPart changed) {
   const RecordFault fault = recordFault(formatButtonRecord(record));
   if (fault == RecordFault::none) return true;
-  m.platform.dialogs.messageBox("The button cannot keep this: " + faultReason(fault) + ".", MessageStyle::Ok,
-                                m.AppTitle);
+  m.platform.dialogs.messageBox("The button cannot keep this: " + faultReason(fault, changed) + ".",
+                                MessageStyle::Ok, m.AppTitle);
   return false;
 }
 
@@ -103,7 +103,7 @@ void Form1::icon_Click() {
   if (!chosen || chosen->empty()) return;
   ButtonRecord record = recordOf(m, slot);
   record.icon = *chosen;
-  if (!fileKeeps(m, record)) return;
+  if (!fileKeeps(m, record, RecordPart::icon)) return;
   m.ButtonIcon[static_cast<std::size_t>(slot)] = *chosen;
   writeButtonRecord(m, slot);
   if (showsPicture(m, slot)) m.DrawButtonIcon(*chosen, m.MenuIndex, Module1::IconKind::Chosen);
@@ -111,6 +111,8 @@ void Form1::icon_Click() {
 
 void Form1::delete_Click() {
   if (!isLiveSlot(m, m.MenuIndex)) return;
+  // One save drops the record; the shortcut copy goes after it.
+  SettingsSave save(m);
   m.RemoveButton(static_cast<std::int16_t>(m.MenuIndex + 1));
   m.SaveButtons();
   m.LoadButtons();
@@ -120,6 +122,7 @@ void Form1::deleteall_Click() {
   if (m.platform.dialogs.messageBox("Delete All Buttons in this Section?", MessageStyle::YesNo,
                                     "Confirmation") != MessageResult::Yes)
     return;
+  SettingsSave save(m);
   for (int n = 1; n <= m.ButtonCount; ++n) {
     if (m.ButtonSection[static_cast<std::size_t>(n - 1)] == m.CurrentSection)
       m.RemoveButton(static_cast<std::int16_t>(n));
@@ -138,7 +141,7 @@ void Module1::EditButtonText() {
   if (!answer || answer->empty()) return;
   ButtonRecord record = recordOf(*this, slot);
   record.text = *answer;
-  if (!fileKeeps(*this, record)) return;
+  if (!fileKeeps(*this, record, RecordPart::text)) return;
   ButtonText[s] = *answer;
   writeButtonRecord(*this, slot);
   form1().ArrangeButtons();
@@ -153,7 +156,7 @@ void Module1::EditTooltip() {
   if (!answer || answer->empty()) return;
   ButtonRecord record = recordOf(*this, slot);
   record.tooltip = *answer;
-  if (!fileKeeps(*this, record)) return;
+  if (!fileKeeps(*this, record, RecordPart::tooltip)) return;
   button.setToolTipText(*answer);
   writeButtonRecord(*this, slot);
 }

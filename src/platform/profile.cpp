@@ -39,10 +39,12 @@ bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     cache_.erase(path);
+    lastError_ = errno;
     return errno == ENOENT || errno == ENOTDIR;
   }
   if (!S_ISREG(info.st_mode)) {
     cache_.erase(path);
+    lastError_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return false;
   }
   auto it = cache_.find(path);
@@ -54,6 +56,7 @@ bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
   const ReadResult result = readRegularFile(path, bytes, info);
   if (result != ReadResult::ok) {
     cache_.erase(path);
+    lastError_ = errno;
     return result == ReadResult::missing;
   }
   ++parses_;
@@ -75,7 +78,10 @@ std::string ProfileStore::read(const std::string& path, std::string_view section
 
 bool ProfileStore::write(const std::string& path, std::string_view section, std::string_view key,
                          std::string_view value) {
-  if (!writableKey(section, key, value)) return false;
+  if (!writableKey(section, key, value)) {
+    lastError_ = EINVAL;
+    return false;
+  }
   if (batchDepth_ > 0 && path == batchPath_) {
     if (batch_->empty()) {
       // A file that cannot be written fails every write of the batch at once.
@@ -102,18 +108,30 @@ bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
 
 bool ProfileStore::store(const std::string& path, std::string edited, const std::function<bool()>& commit) {
   const std::optional<std::string> target = writeTarget(path);
-  if (!target) return false;
+  if (!target) {
+    lastError_ = ELOOP;
+    return false;
+  }
   struct stat info {};
   std::optional<struct stat> original;
   if (::stat(target->c_str(), &info) == 0) {
     // The file's own write protection holds as a read-only folder's does.
-    if (!S_ISREG(info.st_mode) || !userMayWrite(*target, info)) return false;
+    if (!S_ISREG(info.st_mode)) {
+      lastError_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+      return false;
+    }
+    if (!userMayWrite(*target, info)) {
+      lastError_ = EACCES;
+      return false;
+    }
     original = info;
   } else if (errno != ENOENT) {
+    lastError_ = errno;
     return false;
   }
   struct stat written {};
   if (!replaceFile(*target, edited, original, written, commit)) {
+    lastError_ = errno;
     return false;
   }
   // Cache what was written, so the next read needs no parse. The rename moved
@@ -164,6 +182,18 @@ void ProfileStore::abandonBatch() {
   if (batchDepth_ == 0) return;
   batchAbandoned_ = true;
   endBatch();
+}
+
+bool ProfileStore::canRead(const std::string& path) {
+  const CachedFile* file = nullptr;
+  return load(path, file);
+}
+
+bool ProfileStore::changedSince(const std::string& path) const {
+  const auto it = cache_.find(path);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return it != cache_.end();
+  return it == cache_.end() || !(it->second->stamp == FileStamp::of(info));
 }
 
 std::size_t ProfileStore::removeStaleTemporaries(const std::string& path) {

@@ -128,8 +128,11 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
   if (file.get() < 0) {
     return false; // missing, read-only or not a folder: nothing was created
   }
+  // The caller learns from errno why the write failed; the clean-up keeps it.
   const auto fail = [&temporary] {
+    const int error = errno;
     ::unlink(temporary.c_str());
+    errno = error;
     return false;
   };
   if (original) {
@@ -149,6 +152,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
     return fail();
   }
   if (commit && !commit()) {
+    errno = ECANCELED;
     return fail();
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {

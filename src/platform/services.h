@@ -3,6 +3,7 @@
 // implementations live in posix/ and qt/, the recording ones in headless/.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -236,6 +237,17 @@ public:
   // True for a file no one may write (no write permission bit at all), which
   // the desktop shows as read-only.
   virtual bool isReadOnly(const std::string& path) = 0;
+};
+
+// Reports changes of a file on disk, made by anyone, without asking again
+// and again (no polling).
+class FileWatcher {
+public:
+  virtual ~FileWatcher() = default;
+  // From now on `changed` runs on the program's thread, from its event loop,
+  // after the file at `path` was written, replaced, made or removed. A later
+  // call watches another file instead.
+  virtual void watch(const std::string& path, std::function<void()> changed) = 0;
 };
 
 class Environment {

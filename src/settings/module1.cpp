@@ -174,6 +174,7 @@ const std::map<std::string, Variable, std::less<>>& variables() {
       {"EditMode", scalar(&Module1::EditMode)},
       {"ShadeBusy", scalar(&Module1::ShadeBusy)},
       {"OptionsOpen", scalar(&Module1::OptionsOpen)},
+      {"UnsavedChanges", scalar(&Module1::UnsavedChanges)},
   };
   return table;
 }
@@ -258,6 +259,8 @@ void Module1::registerRoutines() {
   addRoutine("LoadOldSections", [this](const auto&) { LoadOldSections(); });
   addRoutine("LoadOldButtons", [this](const auto&) { LoadOldButtons(); });
   addRoutine("FinishConversion", [this](const auto&) { FinishConversion(); });
+  addRoutine("RetrySave", [this](const auto&) { RetrySave(); });
+  addRoutine("SettingsFileChanged", [this](const auto&) { SettingsFileChanged(); });
 }
 
 } // namespace qb

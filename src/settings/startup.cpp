@@ -26,20 +26,6 @@ template <class Step> void ignoringErrors(Module1& m, Step&& step) {
   }
 }
 
-// A bar left wholly off its monitor to the left, above or below (a stale or
-// hand-edited position) comes back 100 twips inside the edge it went past, as
-// the layout brings back one beyond the right edge. A bar on no monitor
-// counts as standing on the primary one.
-void bringBackOnScreen(Form1& form) {
-  constexpr double kMargin = 100;
-  const ScreenRect screen = form.Screen();
-  if (form.Left() + form.Width() <= screen.Left) form.setLeft(screen.Left + kMargin);
-  if (form.Top() + form.Height() <= screen.Top)
-    form.setTop(screen.Top + kMargin);
-  else if (form.Top() >= screen.Bottom())
-    form.setTop(std::max(screen.Top + kMargin, screen.Bottom() - form.Height() - kMargin));
-}
-
 } // namespace
 
 void Form1::registerStartupHandlers() {
@@ -124,6 +110,21 @@ void Module1::StartUp() {
   ignoringErrors(*this, [&] { LinkCopyCounter = 1; });
 }
 
+// A bar left wholly off its monitor to the left, above or below (a stale or
+// hand-edited position) comes back 100 twips inside the edge it went past, as
+// the layout brings back one beyond the right edge. A bar on no monitor
+// counts as standing on the primary one.
+void Module1::BringBackOnScreen() {
+  Form1& form = form1();
+  constexpr double kMargin = 100;
+  const ScreenRect screen = form.Screen();
+  if (form.Left() + form.Width() <= screen.Left) form.setLeft(screen.Left + kMargin);
+  if (form.Top() + form.Height() <= screen.Top)
+    form.setTop(screen.Top + kMargin);
+  else if (form.Top() >= screen.Bottom())
+    form.setTop(std::max(screen.Top + kMargin, screen.Bottom() - form.Height() - kMargin));
+}
+
 void Module1::ActivatedByLaterCopy(const std::string& title) {
   if (title == AppTitle) tray().BringBack();
 }
@@ -201,7 +202,7 @@ void Module1::LoadSettings() {
   bFontSize = integer("bFontSize", "8");
   bFontBold = integer("bFontBold", "0");
   bFontItalic = integer("bFontItalic", "0");
-  if (WindowShade == 0) bringBackOnScreen(form);
+  if (WindowShade == 0) BringBackOnScreen();
 
   SavedHeight = roundToInt32(form.Height());
   SavedWidth = roundToInt32(form.Width());
@@ -236,6 +237,7 @@ void Form1::Form_Unload() {
   m.CloseOptionsPanel();
   // Closed during start-up, before the settings were loaded: the model does
   // not hold the file yet, and saving it would overwrite what the user kept.
+  m.ending = true;
   if (m.SettingsLoaded != 0) {
     m.SaveSettings();
     if (m.ButtonsMoved)

@@ -104,6 +104,7 @@ void ScriptDriver::Impl::execute(const std::vector<ScriptWord>& words) {
       {"mkdir", &Impl::mkdirCommand},
       {"lnk", &Impl::lnkCommand},
       {"readonly", &Impl::readonlyCommand},
+      {"changed", &Impl::changedCommand},
       {"answer", &Impl::answerCommand},
       {"start", &Impl::startCommand},
       {"close", &Impl::closeCommand},

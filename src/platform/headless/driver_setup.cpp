@@ -181,4 +181,11 @@ void ScriptDriver::Impl::readonlyCommand(const std::vector<ScriptWord>& words) {
   if (ec) throw ScriptError("cannot make " + path + " read-only: " + ec.message());
 }
 
+// The change notice of a watched file, after `file` edited it by hand.
+void ScriptDriver::Impl::changedCommand(const std::vector<ScriptWord>& words) {
+  arity(words, 1, 1, "PATH");
+  requireRunning();
+  if (!watcher.report(pathOf(words[1]))) throw ScriptError("no one watches " + words[1].text);
+}
+
 } // namespace qb
