@@ -1,10 +1,11 @@
 #pragma once
 // Sound cues through libcanberra, which reaches whatever sound server the
-// desktop runs.
+// desktop runs. The library is loaded on the first cue.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ public:
 
 private:
   using Clock = std::chrono::steady_clock;
+  struct Library;
 
   bool open();
   void close();
@@ -59,6 +61,7 @@ private:
 
   std::vector<std::string> cueFolders_;
   std::chrono::milliseconds reconnectAfter_;
+  std::unique_ptr<Library> library_;
   ca_context* context_ = nullptr;
   Clock::time_point nextConnect_{};
   std::uint32_t lastId_ = 0;
