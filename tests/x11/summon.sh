@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Summons the bar from the keyboard's command, with real X on a virtual
-# display and no window manager: `quillbay` started again brings the running
-# bar back with the keyboard focus, and `quillbay --toggle` shades a bar that
-# is in front, or brings it back when another window has the focus.
-#   summon.sh QUILLBAY
+# display: `quillbay` started again brings the running bar back with the
+# keyboard focus, and `quillbay --toggle` shades a bar that is in front, or
+# brings it back when another window has the focus.
+#   summon.sh QUILLBAY none      no window manager: the bar takes the focus
+#   summon.sh QUILLBAY openbox   a window manager that prevents focus stealing
 set -euo pipefail
 
 program=$(realpath "$1")
+manager=${2:-none}
 # shellcheck source=tests/x11/common.sh
 source "$(dirname "$0")/common.sh"
 needs Xvfb xdotool xlogo
+[ "$manager" = none ] || needs openbox
 
 portable_bar "$program"
 start_display -screen 0 1280x800x24
 until_true xdotool getmouselocation >/dev/null 2>&1 || { echo "the virtual display did not answer"; exit 1; }
+if [ "$manager" = openbox ]; then
+  openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+  pids+=($!)
+  manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  until_true manager_running || { echo "openbox did not start"; exit 1; }
+fi
 
 {
   printf '[Options]\r\nEnableSound=0\r\nEnableHide=1\r\nUseHomeSection=0\r\n'
