@@ -60,9 +60,9 @@ fi
 
 build="${QUILLBAY_BUILD:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(sound_cues)
-[ -n "$program" ] || targets+=(quillbay)
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+build_targets=(sound_cues)
+[ -n "$program" ] || build_targets+=(quillbay)
+cmake --build "$build" -j "$(nproc)" --target "${build_targets[@]}" >/dev/null
 [ -n "$program" ] || program="$build/quillbay"
 # shellcheck disable=SC2046
 c++ -O2 -std=c++20 tools/window-shown.cpp -o "$build/window-shown" $(pkg-config --cflags --libs xcb xcb-damage)
