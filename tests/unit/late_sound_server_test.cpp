@@ -175,7 +175,9 @@ TEST_F(LateSoundServer, TheFirstCueAfterAColdStartLoadsTheLibraryAndPlays) {
   const double took = timed([&] { sound.play(folder.file("cue.wav"), 0); });
   EXPECT_TRUE(soundLibraryLoaded());
   EXPECT_GE(took, static_cast<double>(kCue.count()) - 0.5) << "the first cue was not played to its end";
-  // The second cue uses what the first one loaded.
+  // A cue that is not waited for goes ahead of the next, which it does not
+  // keep from playing to its end.
+  sound.play(folder.file("cue.wav"), 1);
   EXPECT_GE(timed([&] { sound.play(folder.file("cue.wav"), 0); }), static_cast<double>(kCue.count()) - 0.5);
 }
 

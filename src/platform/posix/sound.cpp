@@ -135,6 +135,14 @@ CanberraSound::CanberraSound(std::vector<std::string> cueFolders, std::chrono::m
     : cueFolders_(std::move(cueFolders)), reconnectAfter_(reconnectAfter) {}
 
 CanberraSound::~CanberraSound() {
+  {
+    // Cues not started yet would be cut at once by the close below.
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  queueChanged_.notify_all();
+  if (player_.joinable()) player_.join();
   close();
 }
 
@@ -197,7 +205,32 @@ int CanberraSound::start(const SoundRequest& request, std::uint32_t id) {
 
 void CanberraSound::play(const std::string& file, int flags) {
   const Clock::time_point asked = Clock::now();
-  const SoundRequest request = soundRequest(file, flags, cueFolders_);
+  SoundRequest request = soundRequest(file, flags, cueFolders_);
+  const bool wait = request.wait;
+  std::unique_lock lock(queueMutex_);
+  if (!player_.joinable()) player_ = std::thread([this] { playInTurn(); });
+  const std::uint64_t ticket = ++lastTicket_;
+  queue_.push_back({std::move(request), asked, ticket});
+  queueChanged_.notify_all();
+  if (wait) queueChanged_.wait(lock, [&] { return doneTicket_ >= ticket; });
+}
+
+void CanberraSound::playInTurn() {
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    queueChanged_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    const Queued next = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    playNow(next.request, next.asked);
+    lock.lock();
+    doneTicket_ = next.ticket;
+    queueChanged_.notify_all();
+  }
+}
+
+void CanberraSound::playNow(const SoundRequest& request, Clock::time_point asked) {
   if (!open()) return;
   // A new cue cuts the one still playing, as the bar expects.
   if (lastId_ != 0) library_->cancel(context_, lastId_);
