@@ -254,6 +254,9 @@ void Module1::registerRoutines() {
   addRoutine("frmTray.TrayRemove", [this](const auto&) { tray_->TrayRemove(); });
   addRoutine("frmTray.BringBack", [this](const auto&) { tray_->BringBack(); });
   addRoutine("ActivatedByLaterCopy", [this](const auto& a) { ActivatedByLaterCopy(textArg(a, 0)); });
+  addRoutine("ToggledByLaterCopy", [this](const auto& a) {
+    ToggledByLaterCopy(textArg(a, 0), numberArg(a, 1) != 0 || textArg(a, 1) == "True");
+  });
   addRoutine("ConvertOldSettings", [this](const auto&) { ConvertOldSettings(); });
   addRoutine("LoadOldOptions", [this](const auto&) { LoadOldOptions(); });
   addRoutine("LoadOldSections", [this](const auto&) { LoadOldSections(); });

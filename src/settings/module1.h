@@ -187,7 +187,13 @@ public:
   // A later copy asked this one to bring its window `title` to the front:
   // the bar comes back as a left click on its tray icon brings it, so that a
   // bar hidden where there is no notification area can still be found.
+  // The keyboard then goes to the current section's first button in sight.
   void ActivatedByLaterCopy(const std::string& title);
+  // A later copy asked to show the bar, or to put it away when it is in
+  // front (`inFront`: visible, active and not minimized, as the desktop
+  // knows): shaded as a click on it shades it. True when the bar was
+  // brought back rather than shaded.
+  bool ToggledByLaterCopy(const std::string& title, bool inFront);
   // The welcome window and its cue, while the settings load at start-up.
   void ShowWelcome();
   // Lays the bar out, or shades it again when it was saved shaded.

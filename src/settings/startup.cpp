@@ -126,7 +126,30 @@ void Module1::BringBackOnScreen() {
 }
 
 void Module1::ActivatedByLaterCopy(const std::string& title) {
-  if (title == AppTitle) tray().BringBack();
+  if (title != AppTitle) return;
+  tray().BringBack();
+  // Before start-up has shown the bar there is nothing to focus yet.
+  if (!tray().Loaded() || ended) return;
+  Form1& bar = form1();
+  for (int s = 0; s < ButtonCount; ++s) {
+    Control& button = bar.buttonObj(s);
+    if (ButtonSection[static_cast<std::size_t>(s)] == CurrentSection && button.Visible()) {
+      button.SetFocus();
+      return;
+    }
+  }
+  bar.SetFocus();
+}
+
+bool Module1::ToggledByLaterCopy(const std::string& title, bool inFront) {
+  if (title != AppTitle) return false;
+  Form1& bar = form1();
+  if (inFront && tray().Loaded() && bar.Visible() && bar.WindowState() != 1 && WindowShade == 0) {
+    bar.Form_Click();
+    return false;
+  }
+  ActivatedByLaterCopy(title);
+  return true;
 }
 
 void Module1::DeleteTempFiles() {

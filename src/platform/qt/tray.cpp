@@ -33,7 +33,16 @@ QtTray::QtTray() = default;
 
 QtTray::~QtTray() = default;
 
+void QtTray::release() {
+  held_ = false;
+  for (const Waiting& icon : std::exchange(waiting_, {})) add(*icon.owner, icon.id, 0, 0, icon.tip);
+}
+
 void QtTray::add(Form& owner, int id, int, int, const std::string& tip) {
+  if (held_) {
+    waiting_.push_back({&owner, id, tip});
+    return;
+  }
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
   const auto key = std::make_pair(static_cast<const Form*>(&owner), id);
   if (icons_.count(key)) return;
@@ -51,6 +60,7 @@ void QtTray::add(Form& owner, int id, int, int, const std::string& tip) {
 }
 
 void QtTray::remove(Form& owner, int id, int, int, const std::string&) {
+  std::erase_if(waiting_, [&](const Waiting& icon) { return icon.owner == &owner && icon.id == id; });
   const auto it = icons_.find(std::make_pair(static_cast<const Form*>(&owner), id));
   if (it == icons_.end()) return;
   it->second.second->hide();

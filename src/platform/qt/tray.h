@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -27,6 +29,12 @@ public:
   // Once `ended` answers true, activations reach no handler.
   void setEndedQuery(std::function<bool()> ended) { ended_ = std::move(ended); }
 
+  // Icons added from now on wait until release(): the program holds them
+  // back until its main window is on the screen, as reaching the
+  // notification area takes time that the first paint need not wait for.
+  void holdBack() { held_ = true; }
+  void release();
+
   // Without a notification area there is no icon, and nothing fails.
   void add(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
   void remove(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
@@ -37,7 +45,15 @@ public:
   void activate(const Form& owner, int id, int message);
 
 private:
+  struct Waiting {
+    Form* owner;
+    int id;
+    std::string tip;
+  };
+
   std::function<bool()> ended_;
+  bool held_ = false;
+  std::vector<Waiting> waiting_;
   std::map<std::pair<const Form*, int>, std::pair<Form*, std::unique_ptr<QSystemTrayIcon>>> icons_;
 };
 
