@@ -82,7 +82,7 @@ void Form1::ArrangeButtons() {
       section.setWidth(Width() - 175);
       section.setLeft(25);
     }
-    section.setCaption(m.SectionName[static_cast<std::size_t>(k - 1)]);
+    section.setCaption(literalCaption(m.SectionName[static_cast<std::size_t>(k - 1)]));
     section.setVisible(true);
     if (k == 1) {
       oButton().setTop(section.Top());
@@ -166,9 +166,9 @@ void Form1::ArrangeButtons() {
     if (size == 0)
       button.setCaption("");
     else if (size >= 2)
-      button.setCaption(text);
+      button.setCaption(literalCaption(text));
     else
-      button.setCaption(firstChars(text, 9));
+      button.setCaption(literalCaption(shortenedChars(text, 9)));
     if (++row == rows) {
       row = 0;
       ++column;

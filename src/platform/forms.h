@@ -93,6 +93,10 @@ enum class Property {
 };
 
 std::string_view propertyName(Property property);
+
+// A caption that shows `text` as it stands: each "&" doubled, so that none of
+// the user's own text becomes an access key.
+std::string literalCaption(std::string_view text);
 std::optional<Property> propertyFromName(std::string_view name);
 
 enum class FormProperty { Caption, Left, Top, Width, Height, Visible, WindowState, BackColor, TopMost };

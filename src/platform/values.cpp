@@ -182,6 +182,13 @@ std::string firstChars(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, offsetAfterChars(text, count)));
 }
 
+std::string shortenedChars(std::string_view text, std::size_t count) {
+  const std::size_t end = offsetAfterChars(text, count);
+  std::string shown(text.substr(0, end));
+  if (end < text.size()) shown += "\u2026";
+  return shown;
+}
+
 std::string lastChars(std::string_view text, std::size_t count) {
   // Character starts are only known walking forwards: invalid bytes make a
   // backward walk ambiguous.

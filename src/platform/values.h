@@ -29,6 +29,8 @@ std::string trimTrailingSpaces(std::string_view text);
 std::size_t charCount(std::string_view text);
 std::string firstChars(std::string_view text, std::size_t count);
 std::string lastChars(std::string_view text, std::size_t count);
+// The first `count` characters, followed by "…" when the text had more.
+std::string shortenedChars(std::string_view text, std::size_t count);
 // At most `maxBytes` bytes of a text, cut before a character that would not
 // fit whole, so that a fixed buffer never holds half a character.
 std::string firstBytes(std::string_view text, std::size_t maxBytes);

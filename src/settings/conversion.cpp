@@ -142,7 +142,7 @@ void Module1::LoadOldButtons() {
     button.setHeight(edge);
     button.setWidth(edge);
     ButtonText[slot] = size != 0 ? trimSpaces(ReadOldKey("Buttons", key + "Text", "")) : std::string();
-    button.setCaption(ButtonText[slot]);
+    button.setCaption(literalCaption(ButtonText[slot]));
     button.setDefault(false);
     std::string iconSource = path;
     if (namesCopyInProgramFolder(iconSource))

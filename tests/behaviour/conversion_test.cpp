@@ -67,7 +67,7 @@ TEST_F(Conversion, TwoSectionsAndTheButtonsBeforeTheFirstWithoutASection) {
   EXPECT_EQ(bar().buttonObj(1).ToolTipText(), "Shell");
   // Size 1 is shown like a large section: caption and icon; the section
   // shown lays its button out again after the save hid it.
-  EXPECT_EQ(bar().buttonObj(1).Caption(), "Shell her");
+  EXPECT_EQ(bar().buttonObj(1).Caption(), "Shell her\u2026");
   EXPECT_EQ(bar().buttonObj(1).Picture().source, "/bin/sh");
   EXPECT_TRUE(bar().buttonObj(1).Visible());
   EXPECT_EQ(bar().buttonObj(1).Width(), 870);

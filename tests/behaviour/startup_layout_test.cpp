@@ -269,7 +269,7 @@ TEST_F(Layout, EveryDisplaySize) {
     EXPECT_EQ(first.Top(), 1005);
     EXPECT_EQ(second.Top(), c.secondTop);
     EXPECT_EQ(second.Left(), c.secondLeft);
-    const std::string caption = c.size == -1 || c.size == 1 ? "Twelve ch" : c.caption;
+    const std::string caption = c.size == -1 || c.size == 1 ? "Twelve ch\u2026" : c.caption;
     EXPECT_EQ(first.Caption(), caption);
     EXPECT_EQ(!first.Picture().empty(), c.picture);
     run("close\n");

@@ -39,7 +39,7 @@ std::string record(const std::string& path, int section, const std::string& tip,
 std::string settingsFile() {
   std::string ini = "[Options]\nEnableSound=0\nEnableColors=1\nEnableSystemButtons=1\n"
                     "WindowLeft=1500\nWindowTop=1500\nWindowWidth=2500\nWindowHeight=5000\n"
-                    "SectionNum=3\nLastSection=1\nSection1Name=Tools\nSection2Name=Docs && Notes\n"
+                    "SectionNum=3\nLastSection=1\nSection1Name=Tools\nSection2Name=Docs & Notes\n"
                     "Section3Name=Games\n[Sections]\nColor1=255\nColor2=16711680\n[Buttons]\n";
   const std::string texts[] = {"Editor",
                                "Terminal",
@@ -137,7 +137,7 @@ TEST_F(Bar, CaptionsAndVisibilityFollowTheModel) {
         Case{"sectionButton", 3, QString(), false}, Case{"oButton", -1, QStringLiteral(u"\u2022"), true},
         Case{"aButton", -1, QStringLiteral("?"), true}, Case{"buttonObj", 0, QStringLiteral("Editor"), true},
         // The first nine characters, not bytes.
-        Case{"buttonObj", 2, QStringLiteral(u"Café Ünïc"), true},
+        Case{"buttonObj", 2, QStringLiteral(u"Café Ünïc…"), true},
         // The second page and the other sections are hidden.
         Case{"buttonObj", 4, QStringLiteral("Browser"), false}, Case{"buttonObj", 6, QString(), false},
         Case{"buttonRestart", -1, QStringLiteral("R"), true}}) {
