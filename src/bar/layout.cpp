@@ -219,6 +219,18 @@ void Form1::Form_Resize() {
   ArrangeButtons();
 }
 
+bool Form1::MouseWheel(Control* over, int notches) {
+  const bool overButtons = !over || over->name() == "buttonBG" || over->name() == "buttonObj";
+  Control& scroll = HScroll1();
+  if (!overButtons || notches == 0 || m.ShadeBusy != 0 || !scroll.Visible() || !scroll.Enabled())
+    return false;
+  const double low = std::min(scroll.Min(), scroll.Max());
+  const double high = std::max(scroll.Min(), scroll.Max());
+  // Setting the Value raises HScroll1_Change when the page changes.
+  scroll.setValue(std::clamp(scroll.Value() - notches, low, high));
+  return true;
+}
+
 void Form1::HScroll1_Change() {
   m.CloseOptionsPanel();
   m.PlaySoundCue("scroll", false);

@@ -353,6 +353,9 @@ public:
   // The hint the form shows now, if any; a face asks again after the form
   // or one of its controls changed.
   virtual std::optional<FormHint> hint() const { return std::nullopt; }
+  // The mouse wheel turned by `notches` (positive away from the user) over
+  // `over` (null: the form); false when the form does nothing with it.
+  virtual bool MouseWheel(Control* /*over*/, int /*notches*/) { return false; }
 
   void SetFocus();
   void PopupMenu(Control& menu);

@@ -35,14 +35,16 @@ TEST_F(Captions, ALargeButtonsTextCutShortEndsInAnEllipsis) {
     const char* text;
     const char* caption;
   };
-  for (const Case& c : {Case{"Nine char", "Nine char"}, Case{"Ten chars!", "Ten chars\u2026"},
-                        // Characters, not bytes: no letter is cut in two.
-                        Case{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
-                             "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\u2026"},
-                        // The mark of a cut comes after the doubled "&".
-                        Case{"Tom&Jerry's", "Tom&&Jerry\u2026"}}) {
+  for (const Case& c :
+       {Case{"Nine char", "Nine char"}, Case{"Ten chars!", "Ten chars\u2026"},
+        // Characters, not bytes: no letter is cut in two.
+        Case{"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+             "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\u2026"},
+        // The mark of a cut comes after the doubled "&".
+        Case{"Tom&Jerry's", "Tom&&Jerry\u2026"}}) {
     SCOPED_TRACE(c.text);
-    writeSettings({"[Options]", "[Buttons]", std::string("Button1=/usr/bin/a\xFF") + "1\xFF\xFF" + c.text + "\xFF"});
+    writeSettings(
+        {"[Options]", "[Buttons]", std::string("Button1=/usr/bin/a\xFF") + "1\xFF\xFF" + c.text + "\xFF"});
     run("start\n");
     EXPECT_EQ(bar().buttonObj(0).Caption(), c.caption);
     EXPECT_EQ(module().ButtonText[0], c.text);

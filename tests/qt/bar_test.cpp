@@ -2,11 +2,13 @@
 // Form1, and real resizes, clicks and drops reach the program.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -235,6 +237,29 @@ TEST_F(Bar, ScrollingShowsTheSecondPage) {
   EXPECT_EQ(form().HScroll1().Value(), 1);
   EXPECT_TRUE(widget("buttonObj", 4).isVisibleTo(&window()));
   EXPECT_FALSE(widget("buttonObj", 0).isVisibleTo(&window()));
+}
+
+TEST_F(Bar, TheWheelOverTheButtonsPagesAsTheScrollBarDoes) {
+  auto turn = [&](QWidget& over, int delta) {
+    const QPointF at(over.width() / 2.0, over.height() / 2.0);
+    QWheelEvent wheel(at, over.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&over, &wheel);
+    pumpEvents();
+  };
+  turn(widget("buttonObj", 0), -120);
+  EXPECT_EQ(form().HScroll1().Value(), 1);
+  EXPECT_EQ(static_cast<QScrollBar&>(widget("HScroll1")).value(), 1);
+  EXPECT_TRUE(widget("buttonObj", 4).isVisibleTo(&window()));
+  // Half notches add up to one; over the background as over a button.
+  turn(widget("buttonBG"), 60);
+  EXPECT_EQ(form().HScroll1().Value(), 1);
+  turn(widget("buttonBG"), 60);
+  EXPECT_EQ(form().HScroll1().Value(), 0);
+  EXPECT_TRUE(widget("buttonObj", 0).isVisibleTo(&window()));
+  // The section buttons do not page.
+  turn(widget("sectionButton", 0), -120);
+  EXPECT_EQ(form().HScroll1().Value(), 0);
 }
 
 TEST_F(Bar, ClickOnASectionButtonShowsItsSection) {

@@ -70,6 +70,10 @@ public:
   // An absolute path, or nullopt.
   void queueFile(std::optional<std::string> answer);
   void queueCopy(CopyResult result);
+  // The item chosen to add as a button (an absolute path), or nullopt.
+  void queueAdd(std::optional<std::string> answer);
+  // The path a button's properties dialog gives back, or nullopt.
+  void queueProperties(std::optional<std::string> answer);
 
   // ---- Tracing of the frequent calls (all off at first)
 

@@ -10,11 +10,12 @@
 
 namespace qb {
 
-QStringList captionLines(const QString& caption, const QFontMetrics& metrics, QSize area) {
+QStringList captionLines(const QString& caption, const QFont& font, QSize area) {
+  const QFontMetrics metrics(font);
   const QString plain = withoutAccessKeys(caption);
   const int lineHeight = metrics.height();
   const int maxLines = std::max(1, area.height() / std::max(1, lineHeight));
-  QTextLayout layout(plain, metrics.font());
+  QTextLayout layout(plain, font);
   QTextOption wrapping;
   wrapping.setWrapMode(QTextOption::WordWrap);
   layout.setTextOption(wrapping);
@@ -118,7 +119,7 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
       textArea = area;
       flags = (flags & ~Qt::AlignHCenter) | Qt::AlignCenter;
     }
-    const QStringList lines = captionLines(caption, fontMetrics(), textArea.size());
+    const QStringList lines = captionLines(caption, font(), textArea.size());
     // A caption that does not fit is drawn shortened, its lines as they were cut.
     const QString shown = lines.isEmpty() ? caption : lines.join(QLatin1Char('\n'));
     if (!lines.isEmpty()) flags = (flags & ~(Qt::TextShowMnemonic | Qt::TextWordWrap)) | Qt::TextHideMnemonic;

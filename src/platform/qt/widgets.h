@@ -1,7 +1,7 @@
 #pragma once
 // The widgets that play the program's controls where Qt has no exact match.
 
-#include <QFontMetrics>
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
@@ -14,7 +14,7 @@ namespace qb {
 // The lines a caption shows in `area` when it does not fit there as a whole:
 // wrapped between words, and a line or word that runs past the area cut
 // short with "…", never inside a letter. Empty when the caption fits.
-QStringList captionLines(const QString& caption, const QFontMetrics& metrics, QSize area);
+QStringList captionLines(const QString& caption, const QFont& font, QSize area);
 
 // A picture made when it is first painted, so that one on a hidden control
 // costs nothing: its image, drawn at `scale` device-independent pixels per
