@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
@@ -149,6 +150,9 @@ TEST_F(Bar, CaptionsAndVisibilityFollowTheModel) {
     }
     EXPECT_EQ(button.isVisibleTo(&window()), c.visible) << c.name << "(" << c.index << ")";
   }
+  // The user's "&" in "Docs & Notes" makes no access key.
+  EXPECT_TRUE(
+      QKeySequence::mnemonic(static_cast<QAbstractButton&>(widget("sectionButton", 1)).text()).isEmpty());
   EXPECT_TRUE(widget("sectionButton", 0).font().bold());
   EXPECT_FALSE(widget("sectionButton", 1).font().bold());
   EXPECT_EQ(widget("buttonObj", 0).font().pointSizeF(), 6.75);
