@@ -35,6 +35,7 @@
 #include "platform/posix/drives.h"
 #include "platform/posix/ejector.h"
 #include "platform/posix/files.h"
+#include "platform/posix/installed_apps.h"
 #include "platform/posix/program_folder.h"
 #include "platform/posix/session.h"
 #include "platform/posix/shell.h"
@@ -236,10 +237,16 @@ int main(int argc, char* argv[]) {
   qb::PosixShortcutReader shortcuts;
   // Icons are drawn when shown, or in idle time once the bar is on the screen.
   qb::DeferredDrawings drawings;
-  qb::QtIcons icons([&shortcuts](const std::string& path) { return shortcuts.read(path).icon; }, &drawings);
+  // Programs without an icon of their own show that of the application that starts them.
+  qb::InstalledApps apps;
+  qb::QtIcons icons([&shortcuts](const std::string& path) { return shortcuts.read(path).icon; }, &drawings,
+                    [&apps](const std::string& program) {
+                      const auto starter = apps.starting(program);
+                      return starter ? starter->icon : std::string();
+                    });
   qb::CanberraSound sound(qb::cueFolders(sources.binaryFolder));
   qb::QtTray tray;
-  qb::QtDialogs dialogs;
+  qb::QtDialogs dialogs(&apps);
   std::function<void(const std::string&)> activateWindow;
   std::function<void(const std::string&)> toggleWindow;
   qb::QtInstance instance(

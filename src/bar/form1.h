@@ -19,6 +19,9 @@ public:
 
   // The platform family: 1 for the NT family.
   std::int32_t IsNT = 0;
+  // The colour the colour dialog opens on: the background's, as a right
+  // press on it found it, or the one last chosen.
+  std::int32_t ChosenColor = 0;
 
   // Controls, valid while the form is loaded.
   Control& sectionButton(int index) const { return control("sectionButton", index); }
@@ -51,6 +54,9 @@ public:
   std::optional<FormHint> hint() const override;
   void Form_Resize();
   void HScroll1_Change();
+  // The wheel over the buttons' area pages as the scroll bar does: a notch
+  // away from the user goes one page back.
+  bool MouseWheel(Control* over, int notches) override;
   void LargeIcons_Click();
   void SmallIcons_Click();
   void fullwidth_Click();
@@ -88,6 +94,9 @@ public:
   void buttonBG_OLEDragOver();
   void Form_OLEDragOver();
   void sectionButton_OLEDragOver(int Index);
+  // The section menu's "Add Button…": what the user chooses is added as a
+  // drop of it on that section's button would add it.
+  void addbutton_Click();
 
   // Disk eject.
   void MinBut_MouseDown(int Button, int Shift, double X, double Y);
@@ -121,6 +130,8 @@ public:
   void icon_Click();
   void delete_Click();
   void deleteall_Click();
+  // The button's properties, where its path can be changed.
+  void properties_Click();
 
   // The keyboard: moving among the controls, starting buttons, opening
   // menus, paging, switching sections and finding buttons by what is typed.

@@ -83,7 +83,7 @@ void Module1::LoadButtons() {
     button.setToolTipText(record->tooltip);
     ButtonText[slot] = record->text;
     const std::int16_t size = SizeOfSection(record->section);
-    button.setCaption(size != 0 ? ButtonText[slot] : std::string());
+    button.setCaption(size != 0 ? literalCaption(ButtonText[slot]) : std::string());
 
     std::string iconSource = record->path;
     ButtonIcon[slot] = "";

@@ -97,7 +97,7 @@ void Module1::RenameSection() {
   if (answer) *answer = singleLine(*answer);
   if (!answer || answer->empty()) return;
   SectionName[index] = *answer;
-  form1().sectionButton(MenuIndex).setCaption(*answer);
+  form1().sectionButton(MenuIndex).setCaption(literalCaption(*answer));
   WriteKey("Options", "Section" + std::to_string(MenuIndex + 1) + "Name", trimSpaces(*answer));
 }
 

@@ -45,6 +45,18 @@ void Form1::registerAddingHandlers() {
   on("Form_OLEDragOver", HandlerShape::OleDrag, false, [this](const EventArgs&) { Form_OLEDragOver(); });
   on("sectionButton_OLEDragOver", HandlerShape::OleDrag, true,
      [this](const EventArgs& a) { sectionButton_OLEDragOver(a.index); });
+  on("addbutton_Click", [this] { addbutton_Click(); });
+}
+
+void Form1::addbutton_Click() {
+  const int index = m.MenuIndex;
+  if (index < 0 || index >= m.SectionCount) return;
+  const auto chosen = m.platform.dialogs.addItemDialog();
+  if (!chosen || chosen->empty()) return;
+  DropData data;
+  data.hasFiles = true;
+  data.files = {*chosen};
+  sectionButton_OLEDragDrop(index, &data);
 }
 
 void Form1::buttonBG_OLEDragDrop(DropData* Data) {

@@ -60,6 +60,7 @@ void Form1::registerButtonCommandHandlers() {
   on("icon_Click", [this] { icon_Click(); });
   on("delete_Click", [this] { delete_Click(); });
   on("deleteall_Click", [this] { deleteall_Click(); });
+  on("properties_Click", [this] { properties_Click(); });
 }
 
 void Form1::addbuttontext_Click() {
@@ -107,6 +108,32 @@ void Form1::icon_Click() {
   m.ButtonIcon[static_cast<std::size_t>(slot)] = *chosen;
   writeButtonRecord(m, slot);
   if (showsPicture(m, slot)) m.DrawButtonIcon(*chosen, m.MenuIndex, Module1::IconKind::Chosen);
+}
+
+void Form1::properties_Click() {
+  const int slot = m.MenuIndex;
+  if (!isLiveSlot(m, slot)) return;
+  const auto s = static_cast<std::size_t>(slot);
+  const ButtonRecord current = recordOf(m, slot);
+  auto answer =
+      m.platform.dialogs.propertiesDialog({current.path, current.text, current.tooltip, current.icon});
+  // The same refusals as the text and tooltip edits: a pasted line break
+  // becomes a space, an empty answer changes nothing, and a path the file
+  // cannot keep is refused with the reason.
+  if (answer) *answer = singleLine(*answer);
+  if (!answer || answer->empty() || *answer == current.path) return;
+  ButtonRecord record = current;
+  record.path = *answer;
+  if (!fileKeeps(m, record)) return;
+  m.ButtonPath[s] = *answer;
+  writeButtonRecord(m, slot);
+  // The button's own icon follows its new path; a chosen icon stays.
+  if (m.ButtonIcon[s].empty() && showsPicture(m, slot)) {
+    std::string source = *answer;
+    if (isShortcutName(source) || isProgramInfoName(source))
+      source = resolveInFolder(m.platform.programFolder, source);
+    m.DrawButtonIcon(source, m.MenuIndex);
+  }
 }
 
 void Form1::delete_Click() {

@@ -18,8 +18,10 @@ constexpr double kPanelHeight = 3000;
 constexpr double kBoxLeft = 150;
 constexpr double kBoxWidth = 2200;
 constexpr double kBoxHeight = 270;
-// The tip's two lines fit between its top and the panel's bottom.
-constexpr double kTipHeight = 555;
+// The tip's two lines fit below the last option, above the panel's bottom:
+// no part of it lies over an option to take its clicks.
+constexpr double kTipTop = 2450;
+constexpr double kTipHeight = 535;
 // A desktop colour: the face of buttons, whatever the desktop's scheme.
 constexpr std::int32_t kButtonFace = static_cast<std::int32_t>(0x8000000F);
 // The panel hangs this far below the bar's top, beside its section buttons.
@@ -124,7 +126,7 @@ void frmOptions::design() {
   place(toSide, 2175, kBoxHeight);
   Control& tip = add(ControlKind::Label, "Label1");
   tip.setCaption("Tip: Right-click all section and object buttons for more features!");
-  place(tip, 2370, kTipHeight);
+  place(tip, kTipTop, kTipHeight);
 }
 
 void frmOptions::Form_Activate() {

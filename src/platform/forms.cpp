@@ -96,6 +96,16 @@ const std::string kEmpty;
 
 } // namespace
 
+std::string literalCaption(std::string_view text) {
+  std::string caption;
+  caption.reserve(text.size());
+  for (const char c : text) {
+    if (c == '&') caption += '&';
+    caption += c;
+  }
+  return caption;
+}
+
 std::string_view propertyName(Property property) {
   return kPropertyNames.at(slot(property));
 }

@@ -93,6 +93,10 @@ enum class Property {
 };
 
 std::string_view propertyName(Property property);
+
+// A caption that shows `text` as it stands: each "&" doubled, so that none of
+// the user's own text becomes an access key.
+std::string literalCaption(std::string_view text);
 std::optional<Property> propertyFromName(std::string_view name);
 
 enum class FormProperty { Caption, Left, Top, Width, Height, Visible, WindowState, BackColor, TopMost };
@@ -378,6 +382,9 @@ public:
   // by SetFocus and by the face when the user moves the focus.
   Control* ActiveControl() const { return activeControl_; }
   void setActiveControl(Control* control) { activeControl_ = control; }
+  // The mouse wheel turned by `notches` (positive away from the user) over
+  // `over` (null: the form); false when the form does nothing with it.
+  virtual bool MouseWheel(Control* /*over*/, int /*notches*/) { return false; }
 
   void SetFocus();
   void PopupMenu(Control& menu);

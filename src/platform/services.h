@@ -198,6 +198,14 @@ struct FontRequest {
   int flags = 0;
 };
 
+// What the properties dialog shows of a button.
+struct ButtonProperties {
+  std::string path; // as stored: a program, document, folder or shortcut copy
+  std::string text;
+  std::string tooltip;
+  std::string icon; // the icon file chosen for it, empty for its own icon
+};
+
 class Dialogs {
 public:
   virtual ~Dialogs() = default;
@@ -206,8 +214,15 @@ public:
   virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                               const std::string& defaultText) = 0;
   virtual std::optional<FontChoice> fontDialog(const FontRequest& request) = 0;
-  virtual std::optional<std::int32_t> colorDialog() = 0;
+  // The colour dialog, opened on `start` (0x00BBGGRR); the colour chosen.
+  virtual std::optional<std::int32_t> colorDialog(std::int32_t start) = 0;
   virtual std::optional<std::string> fileDialog() = 0;
+  // The chooser of something to add as a button: an installed application
+  // (the path of its desktop entry), a file or a folder. Nothing on Cancel.
+  virtual std::optional<std::string> addItemDialog() = 0;
+  // A button's properties, its path open to change: the path as the user
+  // left it, or nothing on Cancel.
+  virtual std::optional<std::string> propertiesDialog(const ButtonProperties& button) = 0;
 };
 
 // The running copy of the program, for the same user and program folder.

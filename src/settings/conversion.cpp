@@ -220,7 +220,7 @@ void Module1::LoadOldButtons() {
     button.setWidth(edge);
     ButtonText[slot] =
         size != 0 ? oldText(trimSpaces(ReadOldKey("Buttons", key + "Text", ""))) : std::string();
-    button.setCaption(ButtonText[slot]);
+    button.setCaption(literalCaption(ButtonText[slot]));
     button.setDefault(false);
     std::string iconSource = path;
     if (namesCopyInProgramFolder(iconSource))

@@ -245,6 +245,8 @@ void Module1::registerRoutines() {
   });
   addRoutine("ShadeToggle", [this](const auto&) { ShadeToggle(); });
   addRoutine("Form1.ArrangeButtons", [this](const auto&) { form1_->ArrangeButtons(); });
+  addRoutine("Form1.MouseWheel",
+             [this](const auto& a) { form1_->MouseWheel(nullptr, roundToInt16(numberArg(a, 0))); });
   addRoutine("EjectAllDrives", [this](const auto&) { EjectAllDrives(); });
   addRoutine("Form1.ExitLogoff", [this](const auto&) { form1_->ExitLogoff(); });
   addRoutine("Form1.ExitRestart", [this](const auto&) { form1_->ExitRestart(); });

@@ -330,7 +330,9 @@ TEST_F(Launch, TheButtonMenuHoldsItsItemsInOrder) {
                                {"deleteall", "Delete &All in section"},
                                {"delete", "&Delete Button"},
                                {"deltip", "D&elete Tooltip"},
-                               {"delbuttext", "Delete B&utton text"}};
+                               {"delbuttext", "Delete B&utton text"},
+                               {"l3", "-"},
+                               {"properties", "&Properties\u2026"}};
   EXPECT_EQ(bar().buttonMenu().Caption(), "&Button Menu");
   const auto& items = bar().buttonMenu().items();
   ASSERT_EQ(items.size(), std::size(expected));

@@ -147,6 +147,14 @@ void HeadlessPlatform::queueFile(std::optional<std::string> answer) {
   state_->fileAnswers.push_back(std::move(answer));
 }
 
+void HeadlessPlatform::queueAdd(std::optional<std::string> answer) {
+  state_->addAnswers.push_back(std::move(answer));
+}
+
+void HeadlessPlatform::queueProperties(std::optional<std::string> answer) {
+  state_->propertiesAnswers.push_back(std::move(answer));
+}
+
 void HeadlessPlatform::queueCopy(CopyResult result) {
   state_->copyAnswers.push_back(result);
 }

@@ -72,6 +72,10 @@ public:
   void queueCopy(CopyResult result);
   // What the next start or open of the shell comes to.
   void queueStart(StartResult result);
+  // The item chosen to add as a button (an absolute path), or nullopt.
+  void queueAdd(std::optional<std::string> answer);
+  // The path a button's properties dialog gives back, or nullopt.
+  void queueProperties(std::optional<std::string> answer);
 
   // ---- Tracing of the frequent calls (all off at first)
 

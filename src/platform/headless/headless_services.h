@@ -73,6 +73,8 @@ struct HeadlessState {
   std::deque<std::optional<FontChoice>> fontAnswers;
   std::deque<std::optional<std::int32_t>> colorAnswers;
   std::deque<std::optional<std::string>> fileAnswers;
+  std::deque<std::optional<std::string>> addAnswers;
+  std::deque<std::optional<std::string>> propertiesAnswers;
   std::deque<CopyResult> copyAnswers;
   std::deque<StartResult> startAnswers; // for starts and opens of the shell
 
@@ -203,8 +205,10 @@ public:
   std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                       const std::string& defaultText) override;
   std::optional<FontChoice> fontDialog(const FontRequest& request) override;
-  std::optional<std::int32_t> colorDialog() override;
+  std::optional<std::int32_t> colorDialog(std::int32_t start) override;
   std::optional<std::string> fileDialog() override;
+  std::optional<std::string> addItemDialog() override;
+  std::optional<std::string> propertiesDialog(const ButtonProperties& button) override;
 
 private:
   static std::string font(const FontChoice& choice);

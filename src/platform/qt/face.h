@@ -117,6 +117,8 @@ private:
   bool filter(QObject* watched, QEvent* event);
   bool windowEvent(FormView& view, QEvent* event);
   bool mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* event);
+  // The wheel, in whole notches, to the form; true when it is taken.
+  bool wheelEvent(Form& form, Control* control, QEvent* event);
   bool dragEvent(Form& form, Control* control, QWidget* widget, QEvent* event);
 
   // Control drags (automatic drag mode), from the press on the control to
@@ -170,6 +172,8 @@ private:
   // are not buttons.
   QPointer<QWidget> pressedWidget_;
   int pressedButton_ = 0;
+  // Wheel turns not yet a whole notch.
+  int wheelTurned_ = 0;
   // The target of the drop in progress and a copy of what it carries, for
   // the leave event, which carries nothing.
   QPointer<QWidget> dragTarget_;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QWheelEvent>
 #include <string>
 
 #include "platform/qt/face.h"
@@ -119,6 +120,7 @@ bool QtFace::filter(QObject* watched, QEvent* event) {
     // Keys the focused control leaves pass on to its window, once: a form
     // that previews keys has heard them already.
     if (type == QEvent::KeyPress && !previewedKeys(*view) && keyEvent(*binding.form, event)) return true;
+    if (type == QEvent::Wheel) return wheelEvent(*binding.form, nullptr, event);
     return windowEvent(*view, event);
   }
   if (type == QEvent::FocusIn) binding.form->setActiveControl(binding.control);
@@ -138,9 +140,24 @@ bool QtFace::filter(QObject* watched, QEvent* event) {
     event->ignore();
     return true;
   }
+  if (type == QEvent::Wheel) return wheelEvent(*binding.form, binding.control, event);
   if (isMouseEvent(type)) return mouseEvent(*binding.form, binding.control, widget, event);
   if (isDragEvent(type)) return dragEvent(*binding.form, binding.control, widget, event);
   return false;
+}
+
+bool QtFace::wheelEvent(Form& form, Control* control, QEvent* event) {
+  // A scroll bar or a list turns with the wheel itself.
+  if (control && (control->kind() == ControlKind::HScrollBar || control->kind() == ControlKind::DriveListBox))
+    return false;
+  const auto* wheel = static_cast<QWheelEvent*>(event);
+  // Whole notches of 120; a touchpad's small steps add up to one.
+  wheelTurned_ += wheel->angleDelta().y();
+  const int notches = wheelTurned_ / 120;
+  wheelTurned_ -= notches * 120;
+  if (notches != 0) form.MouseWheel(control, notches);
+  // Taken here, so that its window does not count it again.
+  return true;
 }
 
 bool QtFace::mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* event) {

@@ -4,9 +4,45 @@
 #include <QPen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <cmath>
 
+#include "platform/qt/units.h"
+
 namespace qb {
+
+QStringList captionLines(const QString& caption, const QFont& font, QSize area) {
+  const QFontMetrics metrics(font);
+  const QString plain = withoutAccessKeys(caption);
+  const int lineHeight = metrics.height();
+  const int maxLines = std::max(1, area.height() / std::max(1, lineHeight));
+  QTextLayout layout(plain, font);
+  QTextOption wrapping;
+  wrapping.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(wrapping);
+  layout.beginLayout();
+  QStringList lines;
+  bool shortened = false;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(area.width());
+    const QString words = plain.mid(line.textStart(), line.textLength()).trimmed();
+    if (lines.size() + 1 == maxLines && line.textStart() + line.textLength() < plain.size()) {
+      // The last line there is room for ends the caption.
+      lines += metrics.elidedText(plain.mid(line.textStart()).simplified() + QChar(0x2026), Qt::ElideRight,
+                                  area.width());
+      shortened = true;
+      break;
+    }
+    if (metrics.horizontalAdvance(words) > area.width()) {
+      lines += metrics.elidedText(words, Qt::ElideRight, area.width());
+      shortened = true;
+    } else {
+      lines += words;
+    }
+  }
+  layout.endLayout();
+  return shortened ? lines : QStringList();
+}
 
 const QPixmap& PaintedPicture::pixmap() {
   make();
@@ -91,7 +127,11 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
       textArea = area;
       flags = (flags & ~Qt::AlignHCenter) | Qt::AlignCenter;
     }
-    style()->drawItemText(&painter, textArea, flags, palette(), isEnabled(), caption, QPalette::ButtonText);
+    const QStringList lines = captionLines(caption, font(), textArea.size());
+    // A caption that does not fit is drawn shortened, its lines as they were cut.
+    const QString shown = lines.isEmpty() ? caption : lines.join(QLatin1Char('\n'));
+    if (!lines.isEmpty()) flags = (flags & ~(Qt::TextShowMnemonic | Qt::TextWordWrap)) | Qt::TextHideMnemonic;
+    style()->drawItemText(&painter, textArea, flags, palette(), isEnabled(), shown, QPalette::ButtonText);
   }
 
   // Only the keyboard's focus is framed, as the style frames it: a press of
