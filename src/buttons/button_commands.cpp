@@ -124,7 +124,7 @@ void Form1::properties_Click() {
   if (!answer || answer->empty() || *answer == current.path) return;
   ButtonRecord record = current;
   record.path = *answer;
-  if (!fileKeeps(m, record)) return;
+  if (!fileKeeps(m, record, RecordPart::path)) return;
   m.ButtonPath[s] = *answer;
   writeButtonRecord(m, slot);
   // The button's own icon follows its new path; a chosen icon stays.

@@ -88,6 +88,9 @@ std::string faultReason(RecordFault fault, RecordPart part) {
   case RecordPart::icon:
     subject = "the icon's path";
     break;
+  case RecordPart::path:
+    subject = "its path";
+    break;
   case RecordPart::pathAndName:
     break;
   }

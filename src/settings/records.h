@@ -39,7 +39,7 @@ enum class RecordFault {
 };
 RecordFault recordFault(std::string_view text);
 // The part of a record a message speaks of: what the user gave.
-enum class RecordPart { pathAndName, text, tooltip, icon };
+enum class RecordPart { pathAndName, path, text, tooltip, icon };
 // Why a record with `fault` cannot be kept, as a message says it, naming
 // the part the user gave.
 std::string faultReason(RecordFault fault, RecordPart part = RecordPart::pathAndName);
