@@ -13,7 +13,7 @@
 #include "platform/posix/shell.h"
 #include "platform/posix/shortcut_reader.h"
 #include "platform/posix/start_support.h"
-#include "platform/posix/startup_notice.h"
+#include "platform/posix/startup_context.h"
 
 namespace qb {
 namespace {

@@ -4,8 +4,6 @@
 // click gave. The started program learns its notice's ID from
 // DESKTOP_STARTUP_ID; the window system's face tells the desktop.
 
-#include <gio/gio.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,19 +36,5 @@ std::string startupMessage(std::string_view kind, const std::string& id, const S
 // A message as the window system carries it: its bytes and a closing NUL in
 // pieces of 20, the last filled up with NULs.
 std::vector<std::array<char, 20>> startupMessagePieces(const std::string& message);
-
-// What the desktop shows for the application `info` while it starts: its
-// name, program, icon, window class and desktop entry. Values that are not
-// UTF-8 are left out.
-StartupFields startupFieldsOf(GAppInfo* info);
-
-// A launch context that gives each started process a notice of its own,
-// with IDs unique to this process ("quillbay-<pid>-<count>_TIME<time>")
-// counted in `count`, and cancels the notice of a start that fails. Free
-// with g_object_unref.
-GAppLaunchContext* newStartupContext(StartupNotifier& notifier, std::uint64_t& count);
-
-// The next ID for a notice begun without GLib's asking.
-std::string nextStartupId(StartupNotifier& notifier, std::uint64_t& count);
 
 } // namespace qb
