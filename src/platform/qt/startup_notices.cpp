@@ -27,10 +27,23 @@ std::unique_ptr<X11StartupNotifier> X11StartupNotifier::onX11() {
 
 X11StartupNotifier::X11StartupNotifier(xcb_connection_t* connection, int screen)
     : connection_(connection), screen_(screen) {
+  if (screen_ < 0 || screen_ >= xcb_setup_roots_length(xcb_get_setup(connection_))) screen_ = 0;
   xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-  for (int i = 0; i < screen_ && roots.rem > 1; ++i) xcb_screen_next(&roots);
-  if (screen_ >= xcb_setup_roots_length(xcb_get_setup(connection_))) screen_ = 0;
+  for (int i = 0; i < screen_; ++i) xcb_screen_next(&roots);
   root_ = roots.data->root;
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+X11StartupNotifier::~X11StartupNotifier() {
+  if (window_ == 0) return;
+  xcb_destroy_window(connection_, window_);
+  xcb_flush(connection_);
+}
+
+// At the first notice, so that a bar that starts nothing spends no time on
+// the window server for them.
+void X11StartupNotifier::prepare() {
+  if (window_ != 0) return;
   // The messages come from a window of their own that is never shown.
   window_ = xcb_generate_id(connection_);
   const std::uint32_t overrideRedirect = 1;
@@ -38,12 +51,7 @@ X11StartupNotifier::X11StartupNotifier(xcb_connection_t* connection, int screen)
                     XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
   beginAtom_ = atom("_NET_STARTUP_INFO_BEGIN");
   moreAtom_ = atom("_NET_STARTUP_INFO");
-  QCoreApplication::instance()->installEventFilter(this);
-}
-
-X11StartupNotifier::~X11StartupNotifier() {
-  xcb_destroy_window(connection_, window_);
-  xcb_flush(connection_);
+  desktopAtom_ = atom("_NET_CURRENT_DESKTOP");
 }
 
 std::uint32_t X11StartupNotifier::atom(const char* name) const {
@@ -56,10 +64,9 @@ std::uint32_t X11StartupNotifier::atom(const char* name) const {
 }
 
 std::string X11StartupNotifier::currentDesktop() const {
-  const std::uint32_t property = atom("_NET_CURRENT_DESKTOP");
-  if (property == XCB_ATOM_NONE) return {};
+  if (desktopAtom_ == XCB_ATOM_NONE) return {};
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      connection_, xcb_get_property(connection_, 0, root_, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+      connection_, xcb_get_property(connection_, 0, root_, desktopAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
   std::string desktop;
   if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
     desktop = std::to_string(*static_cast<const std::uint32_t*>(xcb_get_property_value(reply)));
@@ -68,6 +75,7 @@ std::string X11StartupNotifier::currentDesktop() const {
 }
 
 void X11StartupNotifier::begin(const std::string& id, const StartupFields& fields) {
+  prepare();
   StartupFields placed{{"SCREEN", std::to_string(screen_)}};
   if (const std::string desktop = currentDesktop(); !desktop.empty()) placed.emplace_back("DESKTOP", desktop);
   placed.insert(placed.end(), fields.begin(), fields.end());
@@ -75,6 +83,7 @@ void X11StartupNotifier::begin(const std::string& id, const StartupFields& field
 }
 
 void X11StartupNotifier::cancel(const std::string& id) {
+  prepare();
   send(startupMessage("remove", id, {}));
 }
 

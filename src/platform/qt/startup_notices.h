@@ -35,6 +35,7 @@ protected:
 
 private:
   X11StartupNotifier(xcb_connection_t* connection, int screen);
+  void prepare();
   std::uint32_t atom(const char* name) const;
   std::string currentDesktop() const;
   void send(const std::string& message);
@@ -45,6 +46,7 @@ private:
   std::uint32_t window_ = 0;
   std::uint32_t beginAtom_ = 0;
   std::uint32_t moreAtom_ = 0;
+  std::uint32_t desktopAtom_ = 0;
   std::uint32_t inputTime_ = 0;
 };
 
