@@ -51,6 +51,7 @@
 #include "platform/qt/icons.h"
 #include "platform/qt/instance.h"
 #include "platform/qt/quiet_messages.h"
+#include "platform/qt/startup_notices.h"
 #include "platform/qt/startup_report.h"
 #include "platform/qt/stop_signals.h"
 #include "platform/qt/tray.h"
@@ -234,6 +235,8 @@ int main(int argc, char* argv[]) {
   qb::UdisksEjector ejector(drives);
   qb::QtCopyQuestions copyQuestions;
   qb::PosixShell shell(&copyQuestions);
+  const auto startupNotifier = qb::X11StartupNotifier::onX11();
+  shell.setStartupNotifier(startupNotifier.get());
   qb::PosixShortcutReader shortcuts;
   // Icons are drawn when shown, or in idle time once the bar is on the screen.
   qb::DeferredDrawings drawings;

@@ -13,6 +13,7 @@
 #include "platform/posix/shell.h"
 #include "platform/posix/shortcut_reader.h"
 #include "platform/posix/start_support.h"
+#include "platform/posix/startup_context.h"
 
 namespace qb {
 namespace {
@@ -94,18 +95,31 @@ std::optional<std::vector<std::string>> fileUris(const std::vector<std::string>&
   return uris;
 }
 
-StartResult launchApplication(const std::string& entry, const std::vector<std::string>& uris) {
+StartResult launchApplication(const std::string& entry, const std::vector<std::string>& uris,
+                              StartupNotifier* notifier, std::uint64_t& count) {
   const std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info(
       g_desktop_app_info_new_from_filename(entry.c_str()));
   if (!info) return StartResult::failure("The desktop entry cannot be started");
+  std::unique_ptr<GAppLaunchContext, ObjectDeleter> context;
+  if (notifier != nullptr) context.reset(newStartupContext(*notifier, count));
+  // GLib asks for notices only of entries that take part themselves; the
+  // desktop ends the notice of a StartupWMClass entry when its window shows.
+  std::string windowNotice;
+  if (notifier != nullptr && !g_desktop_app_info_get_boolean(info.get(), "StartupNotify") &&
+      g_desktop_app_info_get_startup_wm_class(info.get()) != nullptr) {
+    windowNotice = nextStartupId(*notifier, count);
+    notifier->begin(windowNotice, startupFieldsOf(G_APP_INFO(info.get())));
+  }
   GList* list = nullptr;
   for (auto it = uris.rbegin(); it != uris.rend(); ++it)
     list = g_list_prepend(list, const_cast<char*>(it->c_str()));
   OwnedError error;
   const bool started = g_desktop_app_info_launch_uris_as_manager(
-      info.get(), list, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL),
-      &leaveSession, nullptr, nullptr, nullptr, error.out());
+      info.get(), list, context.get(),
+      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL), &leaveSession, nullptr,
+      nullptr, nullptr, error.out());
   g_list_free(list);
+  if (!started && !windowNotice.empty()) notifier->cancel(windowNotice);
   return started ? StartResult::success() : StartResult::failure(error.reason());
 }
 
@@ -136,7 +150,7 @@ StartResult PosixShell::startEntry(const std::string& entry, const std::string& 
 
   const std::optional<std::vector<std::string>> uris = fileUris(*words, reason);
   if (!uris) return StartResult::failure(reason);
-  return launchApplication(entry, *uris);
+  return launchApplication(entry, *uris, startupNotifier_, startupCount_);
 }
 
 } // namespace qb
