@@ -9,6 +9,7 @@
 namespace qb {
 
 class Module1;
+struct ServiceResult;
 
 class Form1 : public Form {
 public:
@@ -142,6 +143,8 @@ private:
   void registerFontColorHandlers();
   // The steps the three system buttons share, ending with their own exit.
   void SystemButtonClick(void (Form1::*exitProcedure)());
+  // Tells the user that the session refused `request`, and why.
+  void TellRefusal(const std::string& request, const ServiceResult& result);
   void registerHelpHandlers();
   void registerOptionsHandlers();
   // Adds every dropped file as a button of `section`.

@@ -223,6 +223,11 @@ public:
 
   // ---- Disk eject
   void EjectAllDrives();
+  // Fills EjectDrives and EjectDriveCount from the drive list as it is now.
+  void ScanEjectDrives();
+  // Takes the drive list again, keeping the drive shown on MinBut when it is
+  // still there (else the first); false when the shown drive is gone.
+  bool RefreshEjectDrives();
 
   // ---- Shared helpers
   void PlaySoundCue(const std::string& name, bool wait);

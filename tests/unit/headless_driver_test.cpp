@@ -393,7 +393,7 @@ TEST(ScriptLooking, RejectsWhatTheProgramDoesNotHave) {
       {"drag buttonObj(1) buttonObj(0)", "buttonObj(1) is not in automatic drag mode (DragMode 1)"},
       {"start", "the program has already started"},
       {"folder /tmp", "folder must come before start"},
-      {"drive a 2", "drive must come before start"},
+      {"drivelate a 2", "drivelate must come before start"},
       {"atyield 0 get SectionCount", "atyield needs N of 1 or more"},
   };
   for (const Case& c : cases) {
