@@ -607,6 +607,19 @@ TEST_F(HeadlessHost, ServicesRecordTheirCalls) {
       {[&] { p.tray.remove(tray, 1, 0, 0, ""); }, R"(tray delete 1 0 0 "")"},
       {[&] { p.session.exitWindows(5, 0xFFFFFFFF); }, "exitwindows 5 4294967295"},
       {[&] { p.ejector.eject(4, 68); }, "eject 4 68"},
+      // A refusal queued for the next request is used once, by that request.
+      {[&] {
+         host.refuseExit("Not authorized.");
+         EXPECT_EQ(p.session.exitWindows(2, 0xFFFFFFFF).reason, "Not authorized.");
+       },
+       R"(exitwindows 2 4294967295 -> refused "Not authorized.")"},
+      {[&] { EXPECT_FALSE(p.session.exitWindows(2, 0xFFFFFFFF).refused); }, "exitwindows 2 4294967295"},
+      {[&] {
+         host.refuseEject('d', "target is busy");
+         EXPECT_TRUE(p.ejector.eject(4, 68).refused);
+       },
+       R"(eject 4 68 -> refused "target is busy")"},
+      {[&] { EXPECT_FALSE(p.ejector.eject(4, 68).refused); }, "eject 4 68"},
       {[&] { p.instance.activate("Ostra Quillbay"); }, R"(activate "Ostra Quillbay")"},
       {[&] { p.files.deleteMatching("/nonexistent", "~*.tmp"); }, R"(delete "/nonexistent/~*.tmp")"},
   };
