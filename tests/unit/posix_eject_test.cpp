@@ -45,17 +45,21 @@ const std::string kStick = "/org/freedesktop/UDisks2/drives/Test_Stick";
 const std::string kReader = "/org/freedesktop/UDisks2/drives/Test_Reader";
 const std::string kDisc = "/org/freedesktop/UDisks2/drives/Test_Disc";
 
-// What udisks2 knows: a USB stick (sdb) with a mounted partition and an
-// unlocked encrypted one whose volume (dm-0) is mounted; a card reader (sdc)
+// What udisks2 knows: a USB stick (sdb) that, like many, calls its medium
+// removable, with a mounted partition and an unlocked encrypted one whose
+// volume (dm-0) is mounted; a card reader (sdc)
 // with its card mounted; a disc drive (sr0) with a disc in it, not mounted;
 // and a loop device that belongs to no drive.
 constexpr const char* kObjects = R"((@a{oa{sa{sv}}} {
   '/org/freedesktop/UDisks2/drives/Test_Stick': {'org.freedesktop.UDisks2.Drive':
-      {'MediaRemovable': <false>, 'Ejectable': <false>, 'CanPowerOff': <true>}},
+      {'MediaRemovable': <true>, 'MediaCompatibility': <['thumb']>, 'Ejectable': <true>,
+       'CanPowerOff': <true>}},
   '/org/freedesktop/UDisks2/drives/Test_Reader': {'org.freedesktop.UDisks2.Drive':
-      {'MediaRemovable': <true>, 'Ejectable': <true>, 'CanPowerOff': <true>}},
+      {'MediaRemovable': <true>, 'MediaCompatibility': <['flash_sd', 'flash_mmc']>, 'Ejectable': <true>,
+       'CanPowerOff': <true>}},
   '/org/freedesktop/UDisks2/drives/Test_Disc': {'org.freedesktop.UDisks2.Drive':
-      {'MediaRemovable': <true>, 'Ejectable': <true>, 'CanPowerOff': <false>}},
+      {'MediaRemovable': <true>, 'MediaCompatibility': <['optical_cd', 'optical_dvd']>, 'Ejectable': <true>,
+       'CanPowerOff': <false>}},
   '/org/freedesktop/UDisks2/block_devices/sdb': {'org.freedesktop.UDisks2.Block':
       {'Drive': <objectpath '/org/freedesktop/UDisks2/drives/Test_Stick'>,
        'CryptoBackingDevice': <objectpath '/'>}},

@@ -24,7 +24,8 @@ struct BlockObject {
 };
 
 struct DriveObject {
-  bool mediaRemovable = false;
+  // Takes discs, floppies or memory cards, which come out of it.
+  bool takesMedia = false;
   bool ejectable = false;
   bool canPowerOff = false;
 };
@@ -37,6 +38,19 @@ struct UdisksObjects {
 std::string objectPath(GVariant* properties, const char* name) {
   const gchar* path = nullptr;
   return g_variant_lookup(properties, name, "&o", &path) ? path : kNoObject;
+}
+
+// A drive for discs, floppies or memory cards, by the media it takes. Many
+// USB sticks also say their medium is removable, so that says nothing.
+bool takesMedia(GVariant* properties) {
+  const gchar** kinds = nullptr;
+  if (!g_variant_lookup(properties, "MediaCompatibility", "^a&s", &kinds)) return false;
+  bool takes = false;
+  for (const gchar** kind = kinds; *kind && !takes; ++kind)
+    takes = g_str_has_prefix(*kind, "optical") || g_str_has_prefix(*kind, "flash") ||
+            g_str_has_prefix(*kind, "floppy");
+  g_free(kinds);
+  return takes;
 }
 
 bool flag(GVariant* properties, const char* name) {
@@ -61,7 +75,7 @@ void readInterface(UdisksObjects& objects, const std::string& path, std::string_
     block.encrypted = true;
     block.cleartextDevice = objectPath(properties, "CleartextDevice");
   } else if (interface == "org.freedesktop.UDisks2.Drive") {
-    objects.drives[path] = {flag(properties, "MediaRemovable"), flag(properties, "Ejectable"),
+    objects.drives[path] = {takesMedia(properties), flag(properties, "Ejectable"),
                             flag(properties, "CanPowerOff")};
   }
 }
@@ -161,10 +175,10 @@ ServiceResult ejectThroughUdisks(const std::string& systemBusAddress, const std:
   // A medium that comes out of its drive is ejected; a drive that is itself
   // pulled out is powered off, the desktop's "safely remove".
   const DriveObject& properties = driveObject->second;
-  const char* method = properties.mediaRemovable ? "Eject"
-                       : properties.canPowerOff  ? "PowerOff"
-                       : properties.ejectable    ? "Eject"
-                                                 : nullptr;
+  const char* method = properties.takesMedia    ? "Eject"
+                       : properties.canPowerOff ? "PowerOff"
+                       : properties.ejectable   ? "Eject"
+                                                : nullptr;
   if (!method) return ServiceResult::done();
   const BusReply ended = call(drive, "org.freedesktop.UDisks2.Drive", method, noOptions(), "()");
   return ended ? ServiceResult::done() : ServiceResult::refusedFor(ended.error);
