@@ -51,19 +51,19 @@ void Form1::SystemButtonClick(void (Form1::*exitProcedure)()) {
 // the service that refused.
 void Form1::ExitLogoff() {
   m.DeleteTempFiles();
-  TellRefusal("Log off", m.platform.session.exitWindows(kLogoff + kForce, kReserved));
+  TellRefusal("The log-off", m.platform.session.exitWindows(kLogoff + kForce, kReserved));
 }
 
 void Form1::ExitRestart() {
   m.DeleteTempFiles();
   if (IsNT == 1) EnableShutdownPrivilege();
-  TellRefusal("Restart", m.platform.session.exitWindows(kReboot, kReserved));
+  TellRefusal("The restart", m.platform.session.exitWindows(kReboot, kReserved));
 }
 
 void Form1::ExitShutdown() {
   m.DeleteTempFiles();
   if (IsNT == 1) EnableShutdownPrivilege();
-  TellRefusal("Shut down", m.platform.session.exitWindows(kShutdown + kForce, kReserved));
+  TellRefusal("The shut-down", m.platform.session.exitWindows(kShutdown + kForce, kReserved));
 }
 
 void Form1::TellRefusal(const std::string& request, const ServiceResult& result) {

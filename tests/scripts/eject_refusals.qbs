@@ -31,5 +31,8 @@ set EjectAll 1
 buttonRestart_Click
 # A shut-down that is not refused says nothing.
 buttonShutdown_Click
+set EjectAll 0
+refuse exitwindows "Logout has been locked down"
+buttonLogoff_Click
 call SaveSettings
 ini Quillbay.ini Options EjectDefault
