@@ -65,9 +65,10 @@ TEST_F(LogindSessionTest, EveryRequestGoesThroughTheDesktopsSessionManager) {
       // the session (the force flag).
       {kGnomeManager, 0, "Logout", "(uint32 1,)"},
       {kGnomeManager, 4, "Logout", "(uint32 2,)"},
-      {kGnomeManager, 2, "Reboot", ""},
-      {kGnomeManager, 5, "Shutdown", ""},
-      {kGnomeManager, 8, "Shutdown", ""},
+      // The requests that show no dialog.
+      {kGnomeManager, 2, "RequestReboot", ""},
+      {kGnomeManager, 5, "RequestShutdown", ""},
+      {kGnomeManager, 8, "RequestShutdown", ""},
       {kPlasma, 0, "logout", ""},
       {kPlasma, 4, "logout", ""},
       {kPlasma, 2, "logoutAndReboot", ""},
@@ -278,7 +279,7 @@ TEST_F(LogindSessionTest, AServiceThatNeverAnswersHoldsTheBarOnlyForTheBound) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(session.exitWindows(2, kReserved).refused);
     EXPECT_LT(std::chrono::steady_clock::now() - start, bound);
-    EXPECT_EQ(gnome.members(), std::vector<std::string>{"Reboot"});
+    EXPECT_EQ(gnome.members(), std::vector<std::string>{"RequestReboot"});
   }
   {
     PrivateBus bus;

@@ -59,8 +59,9 @@ constexpr SessionManager kSessionManagers[] = {
      kGnomeSession,
      {"Logout",
       [](bool force) { return g_variant_new("(u)", force ? kLogoutForce : kLogoutNoConfirmation); }},
-     {"Reboot", noArguments},
-     {"Shutdown", noArguments}},
+     // Its Reboot and Shutdown ask the user first; these do not.
+     {"RequestReboot", noArguments},
+     {"RequestShutdown", noArguments}},
     {"org.kde.Shutdown",
      "/Shutdown",
      "org.kde.Shutdown",
