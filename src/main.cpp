@@ -295,6 +295,14 @@ int main(int argc, char* argv[]) {
   face.setEndedQuery(ended);
   face.setMainForm(&module.form1());
   tray.setEndedQuery(ended);
+  ejector.whenRefusedLate([&app, &module, ended](char letter, const qb::ServiceResult& result) {
+    QMetaObject::invokeMethod(
+        &app,
+        [&module, ended, letter, reason = result.reason] {
+          if (!ended()) module.EjectRefusedLate(letter, reason);
+        },
+        Qt::QueuedConnection);
+  });
   activateWindow = [&](const std::string& title) {
     // From the event loop, not inside the asking socket's signal: bringing
     // the bar back runs events, among them that socket going away.

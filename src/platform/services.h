@@ -99,7 +99,8 @@ public:
   virtual ~Ejector() = default;
   // Flushes and ejects the medium of drive `number` (A = 1) whose letter has
   // character code `code`. Waits a short while at most: an eject still under
-  // way then goes on after the call returns, and counts as done.
+  // way then goes on after the call returns and counts as done here; the
+  // platform may tell of its refusal later (Module1::EjectRefusedLate).
   virtual ServiceResult eject(int number, int code) = 0;
 };
 

@@ -23,16 +23,23 @@ char driveLetter(const std::string& entry) {
   return first.empty() ? '\0' : first[0];
 }
 
+std::string refusalText(char letter, const std::string& reason) {
+  return std::string("The drive ") + letter + ": could not be ejected: " + reason;
+}
+
 // The external Eject takes the drive number (A = 1) and the letter's code.
 // What it could not do, the user is told: a drive still mounted or in use
 // must not be pulled out.
 std::string ejectDrive(Module1& m, char letter) {
   const ServiceResult result = m.platform.ejector.eject(letter - 'A' + 1, letter);
-  if (!result.refused) return {};
-  return std::string("The drive ") + letter + ": could not be ejected: " + result.reason;
+  return result.refused ? refusalText(letter, result.reason) : std::string();
 }
 
 } // namespace
+
+void Module1::EjectRefusedLate(char letter, const std::string& reason) {
+  platform.dialogs.messageBox(refusalText(letter, reason), MessageStyle::Ok, AppTitle);
+}
 
 void Module1::ScanEjectDrives() {
   // A drive whose type is not known yet is asked again for up to 15

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/drives.h"
@@ -278,6 +281,49 @@ TEST_F(UdisksEjectorTest, WithoutUdisksTheEjectIsRefusedAtOnce) {
   EXPECT_TRUE(result.refused);
   EXPECT_NE(result.reason.find("org.freedesktop.UDisks2"), std::string::npos) << result.reason;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(UdisksEjectorTest, ARefusalAfterTheWaitIsHandedOnLate) {
+  PrivateBus bus;
+  // The first partition takes longer to write out than the bar waits; the
+  // second is busy.
+  StandIn service(bus.address(), {"org.freedesktop.UDisks2"}, [](const Call& call) {
+    if (call.member == "Unmount" && call.path == kBlock + "dm_2d0")
+      std::this_thread::sleep_for(UdisksEjector::kAnswerTime + std::chrono::milliseconds(500));
+    return Udisks{kBlock + "sdb1", "Unmount", "Error unmounting /dev/sdb1: target is busy"}(call);
+  });
+  PosixDrives host = drives();
+  UdisksEjector ejector(host, bus.address());
+  std::mutex mutex;
+  std::condition_variable handed;
+  std::vector<std::string> late;
+  ejector.whenRefusedLate([&](char letter, const ServiceResult& result) {
+    const std::lock_guard lock(mutex);
+    late.push_back(std::string(1, letter) + " " + result.reason);
+    handed.notify_all();
+  });
+  EXPECT_FALSE(ejector.eject(1, 'A').refused);
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(handed.wait_for(lock, std::chrono::seconds(10), [&] { return !late.empty(); }));
+  EXPECT_EQ(late, std::vector<std::string>{"A Error unmounting /dev/sdb1: target is busy"});
+  lock.unlock();
+  // Nothing more was done to the stick.
+  EXPECT_EQ(steps(service), (std::vector<std::string>{"/org/freedesktop/UDisks2 GetManagedObjects",
+                                                      "dm_2d0 Unmount", "sdb1 Unmount"}));
+}
+
+TEST_F(UdisksEjectorTest, ARefusalInTimeIsNotHandedOnAgain) {
+  PrivateBus bus;
+  StandIn service(bus.address(), {"org.freedesktop.UDisks2"},
+                  Udisks{kBlock + "sdb1", "Unmount", "Error unmounting /dev/sdb1: target is busy"});
+  PosixDrives host = drives();
+  bool handed = false;
+  {
+    UdisksEjector ejector(host, bus.address());
+    ejector.whenRefusedLate([&](char, const ServiceResult&) { handed = true; });
+    EXPECT_TRUE(ejector.eject(1, 'A').refused);
+  }
+  EXPECT_FALSE(handed);
 }
 
 TEST_F(UdisksEjectorTest, AnUdisksThatNeverAnswersHoldsTheBarOnlyForTheBound) {

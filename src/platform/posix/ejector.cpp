@@ -16,6 +16,7 @@ struct Outcome {
   std::mutex mutex;
   std::condition_variable ready;
   bool finished = false;
+  bool abandoned = false; // nobody waits for it any more
   ServiceResult result;
 };
 
@@ -23,6 +24,15 @@ struct Outcome {
 
 UdisksEjector::UdisksEjector(PosixDrives& drives, std::string systemBusAddress)
     : drives_(drives), systemBusAddress_(std::move(systemBusAddress)) {}
+
+UdisksEjector::~UdisksEjector() {
+  whenRefusedLate(nullptr);
+}
+
+void UdisksEjector::whenRefusedLate(LateRefusal report) {
+  const std::lock_guard lock(lateRefusals_->mutex);
+  lateRefusals_->report = std::move(report);
+}
 
 ServiceResult UdisksEjector::eject(int number, int code) {
   // The letter's code names the drive; the number (A = 1) stands in when
@@ -37,23 +47,33 @@ ServiceResult UdisksEjector::eject(int number, int code) {
 
   auto outcome = std::make_shared<Outcome>();
   try {
-    std::thread([outcome, turn = turn_, address = systemBusAddress_, name = device->name] {
+    std::thread([outcome, turn = turn_, late = lateRefusals_, address = systemBusAddress_,
+                 name = device->name, upper = static_cast<char>(device->letter - 'a' + 'A')] {
       ServiceResult result;
       {
         const std::lock_guard oneAtATime(*turn);
         result = ejectThroughUdisks(address, name, kStepTime);
       }
-      const std::lock_guard lock(outcome->mutex);
-      outcome->result = std::move(result);
-      outcome->finished = true;
-      outcome->ready.notify_all();
+      bool abandoned = false;
+      {
+        const std::lock_guard lock(outcome->mutex);
+        outcome->result = result;
+        outcome->finished = true;
+        abandoned = outcome->abandoned;
+        outcome->ready.notify_all();
+      }
+      if (!abandoned || !result.refused) return;
+      const std::lock_guard lock(late->mutex);
+      if (late->report) late->report(upper, result);
     }).detach();
   } catch (const std::system_error& error) {
     return ServiceResult::refusedFor(error.what());
   }
   std::unique_lock lock(outcome->mutex);
-  if (!outcome->ready.wait_for(lock, kAnswerTime, [&] { return outcome->finished; }))
+  if (!outcome->ready.wait_for(lock, kAnswerTime, [&] { return outcome->finished; })) {
+    outcome->abandoned = true;
     return ServiceResult::done();
+  }
   return outcome->result;
 }
 

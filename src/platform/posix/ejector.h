@@ -4,6 +4,7 @@
 // for longer than a short wait.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,17 +25,33 @@ public:
   // Letters are the ones `drives` gave; an empty address means the host's
   // system bus.
   explicit UdisksEjector(PosixDrives& drives, std::string systemBusAddress = {});
+  // No late refusal is handed on once the ejector is gone.
+  ~UdisksEjector() override;
+  UdisksEjector(const UdisksEjector&) = delete;
+  UdisksEjector& operator=(const UdisksEjector&) = delete;
 
   // A refusal (a file system still in use, a volume that will not lock, no
   // udisks2) says why in udisks2's words. A letter that names no drive has
   // nothing to eject.
   ServiceResult eject(int number, int code) override;
 
+  // An eject still under way when eject() returned may be refused later (a
+  // file system busy after another was written out): `report` gets the
+  // drive's upper-case letter and the refusal, on the eject's own thread.
+  using LateRefusal = std::function<void(char letter, const ServiceResult& result)>;
+  void whenRefusedLate(LateRefusal report);
+
 private:
+  struct LateRefusals {
+    std::mutex mutex;
+    LateRefusal report;
+  };
+
   PosixDrives& drives_;
   std::string systemBusAddress_;
   // Ejects run one after another, never two at once.
   std::shared_ptr<std::mutex> turn_ = std::make_shared<std::mutex>();
+  std::shared_ptr<LateRefusals> lateRefusals_ = std::make_shared<LateRefusals>();
 };
 
 } // namespace qb
