@@ -272,6 +272,14 @@ int main(int argc, char* argv[]) {
   face.setEndedQuery(ended);
   face.setMainForm(&module.form1());
   tray.setEndedQuery(ended);
+  ejector.whenRefusedLate([&app, &module, ended](char letter, const qb::ServiceResult& result) {
+    QMetaObject::invokeMethod(
+        &app,
+        [&module, ended, letter, reason = result.reason] {
+          if (!ended()) module.EjectRefusedLate(letter, reason);
+        },
+        Qt::QueuedConnection);
+  });
   // The window a later copy asked for, in front with the keyboard.
   const auto activate = [&](const std::string& title) {
     if (!face.activateByTitle(title)) return;

@@ -12,6 +12,7 @@
 namespace qb {
 
 class Module1;
+struct ServiceResult;
 
 class Form1 : public Form {
 public:
@@ -173,6 +174,8 @@ private:
   void registerFontColorHandlers();
   // The steps the three system buttons share, ending with their own exit.
   void SystemButtonClick(void (Form1::*exitProcedure)());
+  // Tells the user that the session refused `request`, and why.
+  void TellRefusal(const std::string& request, const ServiceResult& result);
   void registerHelpHandlers();
   void registerOptionsHandlers();
   void registerKeyboardHandlers();

@@ -40,15 +40,25 @@ public:
   virtual std::int64_t monotonicMilliseconds() = 0;
 };
 
+// What a system service made of a request: carried out or under way, or
+// refused, with the reason in the service's own words.
+struct ServiceResult {
+  bool refused = false;
+  std::string reason;
+
+  static ServiceResult done() { return {}; }
+  static ServiceResult refusedFor(std::string why) { return {true, std::move(why)}; }
+};
+
 // Log-off, restart and shut-down requests, and the platform family.
 class Session {
 public:
   virtual ~Session() = default;
   // GetVersion: bit 31 clear for the NT family.
   virtual std::uint32_t version() = 0;
-  // ExitWindowsEx: flags 0 log off, 1 shut down, 2 reboot, +4 force. Returns
-  // non-zero on success.
-  virtual int exitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
+  // ExitWindowsEx: flags 0 log off, 1 shut down, 2 reboot, +4 force. Waits
+  // a short while at most for the services' answer.
+  virtual ServiceResult exitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
   enum class PrivilegeStep {
     GetCurrentProcess,
     OpenProcessToken,
@@ -75,7 +85,9 @@ enum DriveType : int {
 class Drives {
 public:
   virtual ~Drives() = default;
-  // The drive list box's entries: a letter and a colon first ("a:", "d: [DISC]").
+  // The drive list box's entries as the drives are now: a letter and a colon
+  // first ("a:", "d: [DISC]"), in letter order. A drive keeps its letter for
+  // as long as it stays.
   virtual std::vector<std::string> list() = 0;
   // The type of a root such as "a:\".
   virtual int driveType(const std::string& root) = 0;
@@ -87,8 +99,10 @@ class Ejector {
 public:
   virtual ~Ejector() = default;
   // Flushes and ejects the medium of drive `number` (A = 1) whose letter has
-  // character code `code`.
-  virtual void eject(int number, int code) = 0;
+  // character code `code`. Waits a short while at most: an eject still under
+  // way then goes on after the call returns and counts as done here; the
+  // platform may tell of its refusal later (Module1::EjectRefusedLate).
+  virtual ServiceResult eject(int number, int code) = 0;
 };
 
 // What a shell copy reports.

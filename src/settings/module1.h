@@ -272,6 +272,14 @@ public:
 
   // ---- Disk eject
   void EjectAllDrives();
+  // Fills EjectDrives and EjectDriveCount from the drive list as it is now.
+  void ScanEjectDrives();
+  // Takes the drive list again, keeping the drive shown on MinBut when it is
+  // still there (else the first); false when the shown drive is gone.
+  bool RefreshEjectDrives();
+  // An eject that went on after the button's handler had returned was
+  // refused: the user is told, as at once.
+  void EjectRefusedLate(char letter, const std::string& reason);
 
   // ---- Shared helpers
   void PlaySoundCue(const std::string& name, bool wait);

@@ -14,8 +14,6 @@ namespace qb {
 
 namespace {
 
-constexpr std::int64_t kDriveTypeRetryMilliseconds = 15000;
-
 // From the temporary-file clean-up on, a failing start-up step is abandoned
 // and the next one runs, so the window is shown whatever the file holds.
 template <class Step> void ignoringErrors(Module1& m, Step&& step) {
@@ -53,23 +51,8 @@ void Form1::Form_Load() {
 void Module1::StartUp() {
   Form1& form = form1();
 
-  // Ejectable drives, in drive-list order. A drive whose type is not known
-  // yet is asked again for up to 15 seconds, on a clock that never wraps.
-  Control& driveList = form.Drive1();
-  driveList.setList(platform.drives.list());
-  EjectDriveCount = 0;
-  for (const std::string& entry : driveList.List()) {
-    const std::string root = toLowerAscii(firstChars(entry, 2)) + "\\";
-    const std::int64_t firstAttempt = platform.clock.monotonicMilliseconds();
-    int type = platform.drives.driveType(root);
-    while (type < DriveRemovable &&
-           platform.clock.monotonicMilliseconds() - firstAttempt < kDriveTypeRetryMilliseconds)
-      type = platform.drives.driveType(root);
-    const std::string letter = toLowerAscii(firstChars(entry, 1));
-    const char* kind = type == DriveRemovable ? ": disk" : type == DriveCdRom ? ": cd" : nullptr;
-    if (kind && EjectDriveCount < static_cast<int>(EjectDrives.size()))
-      EjectDrives[static_cast<std::size_t>(EjectDriveCount++)] = letter + kind;
-  }
+  // Ejectable drives, in drive-list order.
+  ScanEjectDrives();
   EjectIndex = 0;
   form.MinBut().setCaption(EjectDrives[0]);
 

@@ -397,7 +397,7 @@ TEST(ScriptLooking, RejectsWhatTheProgramDoesNotHave) {
       {"drag buttonObj(1) buttonObj(0)", "buttonObj(1) is not in automatic drag mode (DragMode 1)"},
       {"start", "the program has already started"},
       {"folder /tmp", "folder must come before start"},
-      {"drive a 2", "drive must come before start"},
+      {"drivelate a 2", "drivelate must come before start"},
       {"atyield 0 get SectionCount", "atyield needs N of 1 or more"},
   };
   for (const Case& c : cases) {
@@ -622,6 +622,19 @@ TEST_F(HeadlessHost, ServicesRecordTheirCalls) {
       {[&] { p.tray.remove(tray, 1, 0, 0, ""); }, R"(tray delete 1 0 0 "")"},
       {[&] { p.session.exitWindows(5, 0xFFFFFFFF); }, "exitwindows 5 4294967295"},
       {[&] { p.ejector.eject(4, 68); }, "eject 4 68"},
+      // A refusal queued for the next request is used once, by that request.
+      {[&] {
+         host.refuseExit("Not authorized.");
+         EXPECT_EQ(p.session.exitWindows(2, 0xFFFFFFFF).reason, "Not authorized.");
+       },
+       R"(exitwindows 2 4294967295 -> refused "Not authorized.")"},
+      {[&] { EXPECT_FALSE(p.session.exitWindows(2, 0xFFFFFFFF).refused); }, "exitwindows 2 4294967295"},
+      {[&] {
+         host.refuseEject('d', "target is busy");
+         EXPECT_TRUE(p.ejector.eject(4, 68).refused);
+       },
+       R"(eject 4 68 -> refused "target is busy")"},
+      {[&] { EXPECT_FALSE(p.ejector.eject(4, 68).refused); }, "eject 4 68"},
       {[&] { p.instance.activate("Ostra Quillbay"); }, R"(activate "Ostra Quillbay")"},
       {[&] { p.files.deleteMatching("/nonexistent", "~*.tmp"); }, R"(delete "/nonexistent/~*.tmp")"},
   };

@@ -94,6 +94,8 @@ void ScriptDriver::Impl::execute(const std::vector<ScriptWord>& words) {
       {"unplug", &Impl::unplugCommand},
       {"drive", &Impl::driveCommand},
       {"drivelate", &Impl::driveLateCommand},
+      {"undrive", &Impl::undriveCommand},
+      {"refuse", &Impl::refuseCommand},
       {"env", &Impl::envCommand},
       {"unenv", &Impl::unenvCommand},
       {"clock", &Impl::clockCommand},

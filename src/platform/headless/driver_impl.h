@@ -114,6 +114,8 @@ struct ScriptDriver::Impl {
   void unplugCommand(const std::vector<ScriptWord>& words);
   void driveCommand(const std::vector<ScriptWord>& words);
   void driveLateCommand(const std::vector<ScriptWord>& words);
+  void undriveCommand(const std::vector<ScriptWord>& words);
+  void refuseCommand(const std::vector<ScriptWord>& words);
   void envCommand(const std::vector<ScriptWord>& words);
   void unenvCommand(const std::vector<ScriptWord>& words);
   void clockCommand(const std::vector<ScriptWord>& words);

@@ -61,6 +61,9 @@ struct HeadlessState {
   };
   std::map<char, Drive> drives;
   std::map<char, int> lateQueries;
+  // Refusals of the next requests, in order; ejects per drive letter.
+  std::deque<std::string> exitRefusals;
+  std::map<char, std::deque<std::string>> ejectRefusals;
 
   std::map<std::string, std::string> environment;
   bool tempChosen = false;        // TEMP set or removed by the script
@@ -116,7 +119,7 @@ class HeadlessSession : public Session {
 public:
   explicit HeadlessSession(HeadlessState& state) : s(state) {}
   std::uint32_t version() override;
-  int exitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  ServiceResult exitWindows(std::uint32_t flags, std::uint32_t reserved) override;
   std::uint32_t privilegeStep(PrivilegeStep step) override;
   void clearLastError() override;
 
@@ -139,7 +142,7 @@ private:
 class HeadlessEjector : public Ejector {
 public:
   explicit HeadlessEjector(HeadlessState& state) : s(state) {}
-  void eject(int driveNumber, int code) override;
+  ServiceResult eject(int driveNumber, int code) override;
 
 private:
   HeadlessState& s;
