@@ -20,6 +20,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The sound library is loaded on the first cue, so no linked library names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra0")
 # Plugins Qt loads at run time, which no linked library names: the Wayland
 # platform, for sessions without X11.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

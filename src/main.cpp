@@ -2,7 +2,9 @@
 // services.
 //
 //   quillbay [--folder DIR]         runs the bar, keeping its settings in the
-//                                   program folder (platform/posix/program_folder.h)
+//                                   program folder (platform/posix/program_folder.h);
+//                                   when one runs already, brings it to the front
+//   quillbay --toggle               the same, but shades a bar already in front
 //   quillbay --help | --version     says how to use it, or its version
 //   quillbay --screenshot FILE      runs it, saves a PNG of the main window
 //                                   about 1.5 s after it is shown, and closes it
@@ -17,17 +19,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bar/form1.h"
@@ -36,6 +35,7 @@
 #include "platform/posix/drives.h"
 #include "platform/posix/ejector.h"
 #include "platform/posix/files.h"
+#include "platform/posix/installed_apps.h"
 #include "platform/posix/program_folder.h"
 #include "platform/posix/session.h"
 #include "platform/posix/shell.h"
@@ -47,21 +47,28 @@
 #include "platform/qt/dialogs.h"
 #include "platform/qt/event_loop.h"
 #include "platform/qt/face.h"
+#include "platform/qt/file_watcher.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/instance.h"
 #include "platform/qt/quiet_messages.h"
+#include "platform/qt/startup_notices.h"
+#include "platform/qt/startup_report.h"
 #include "platform/qt/stop_signals.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/units.h"
+#include "platform/qt/user_activation.h"
 #include "platform/qt/window_system.h"
 #include "settings/module1.h"
 
 namespace {
 
 constexpr int kScreenshotDelayMilliseconds = 1500;
+constexpr int kLateTrayMilliseconds = 3000;
 // Lets the window manager frame and place the bar before a measurement, and
 // the bar rest between two of them.
 constexpr int kSettleMilliseconds = 500;
+// How often a save that failed is tried again.
+constexpr int kSaveRetryMilliseconds = 30000;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -102,60 +109,6 @@ QPixmap grabWindow(QWidget& window) {
     if (!shot.isNull()) return shot;
   }
   return window.grab();
-}
-
-// Milliseconds since this process started: the kernel's start time of the
-// process (clock ticks since boot) against the boot-time clock now.
-std::optional<double> millisecondsSinceProcessStart() {
-  QFile stat(QStringLiteral("/proc/self/stat"));
-  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray line = stat.readAll();
-  // The command name may hold blanks; the fields after it are numbers.
-  const qsizetype close = line.lastIndexOf(')');
-  if (close < 0) return std::nullopt;
-  const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-  // Field 22 of the line is the 20th after the name.
-  constexpr qsizetype kStartTimeField = 19;
-  if (fields.size() <= kStartTimeField) return std::nullopt;
-  bool ok = false;
-  const double ticks = fields.at(kStartTimeField).toDouble(&ok);
-  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-  timespec now{};
-  if (!ok || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return std::nullopt;
-  const double nowMs = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-  return nowMs - ticks * 1000.0 / static_cast<double>(ticksPerSecond);
-}
-
-// Milliseconds since the wall-clock time (nanoseconds since the epoch) a
-// starting script put into QUILLBAY_LAUNCH_NS just before it ran the bar.
-std::optional<double> millisecondsSinceLaunch() {
-  bool ok = false;
-  const qint64 launched = qEnvironmentVariable("QUILLBAY_LAUNCH_NS").toLongLong(&ok);
-  timespec now{};
-  if (!ok || clock_gettime(CLOCK_REALTIME, &now) != 0) return std::nullopt;
-  const double nowNs = static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-  return (nowNs - static_cast<double>(launched)) / 1e6;
-}
-
-// The processor time the calling thread has used: the bar's own work, without
-// what other threads load beside it.
-double threadProcessorMilliseconds() {
-  timespec used{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-  return static_cast<double>(used.tv_sec) * 1000.0 + static_cast<double>(used.tv_nsec) / 1e6;
-}
-
-// VmRSS of /proc/self/status in megabytes (2^20 bytes).
-std::optional<double> residentMegabytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (!line.startsWith("VmRSS:")) continue;
-    bool ok = false;
-    const double kilobytes = line.mid(6).trimmed().split(' ').value(0).toDouble(&ok);
-    if (ok) return kilobytes / 1024.0;
-  }
-  return std::nullopt;
 }
 
 // The program's event loop, counting the sleeps of the animation steps and
@@ -200,18 +153,24 @@ void settle(int milliseconds) {
   pause.exec();
 }
 
-// Calls `then` once after the first paint of `window`.
+// Calls `then` once after the first paint of `window`, watching the
+// application's events until then.
 class FirstPaint final : public QObject {
 public:
   explicit FirstPaint(std::function<QWidget*()> window, std::function<void()> then)
-      : window_(std::move(window)), then_(std::move(then)) {}
+      : window_(std::move(window)), then_(std::move(then)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (!done_ && event->type() == QEvent::Paint && watched == window_()) {
       done_ = true;
       // After this paint has reached the screen.
-      QTimer::singleShot(0, this, [this] { then_(); });
+      QTimer::singleShot(0, this, [this] {
+        QCoreApplication::instance()->removeEventFilter(this);
+        then_();
+      });
     }
     return false;
   }
@@ -225,6 +184,7 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
+  qb::StartupTimeline timeline;
   // Read before any window system is reached, so that --help and --version
   // work without one.
   const qb::CommandLine command = qb::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -257,11 +217,13 @@ int main(int argc, char* argv[]) {
   QtArguments qtArguments(argv[0], qb::windowSystemFor(variable));
   qb::installQuietMessages();
   QApplication app(qtArguments.count(), qtArguments.values());
+  timeline.mark("the toolkit and the window system reached");
   QApplication::setApplicationName(QStringLiteral("quillbay"));
   QApplication::setApplicationVersion(QString::fromLatin1(qb::kVersion));
   // Names the menu entry, so that the desktop shows the bar with its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("quillbay"));
   QApplication::setWindowIcon(qb::applicationIcon());
+  timeline.mark("the program's icon drawn");
   // A hidden bar (hide after use) still runs; only Form_Unload ends it.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -273,17 +235,32 @@ int main(int argc, char* argv[]) {
   qb::UdisksEjector ejector(drives);
   qb::QtCopyQuestions copyQuestions;
   qb::PosixShell shell(&copyQuestions);
+  const auto startupNotifier = qb::X11StartupNotifier::onX11();
+  shell.setStartupNotifier(startupNotifier.get());
   qb::PosixShortcutReader shortcuts;
   // Icons are drawn when shown, or in idle time once the bar is on the screen.
   qb::DeferredDrawings drawings;
-  qb::QtIcons icons([&shortcuts](const std::string& path) { return shortcuts.read(path).icon; }, &drawings);
+  // Programs without an icon of their own show that of the application that starts them.
+  qb::InstalledApps apps;
+  qb::QtIcons icons([&shortcuts](const std::string& path) { return shortcuts.read(path).icon; }, &drawings,
+                    [&apps](const std::string& program) {
+                      const auto starter = apps.starting(program);
+                      return starter ? starter->icon : std::string();
+                    });
   qb::CanberraSound sound(qb::cueFolders(sources.binaryFolder));
   qb::QtTray tray;
-  qb::QtDialogs dialogs;
+  qb::QtDialogs dialogs(&apps);
   std::function<void(const std::string&)> activateWindow;
-  qb::QtInstance instance(programFolder, [&activateWindow](const std::string& title) {
-    if (activateWindow) activateWindow(title);
-  });
+  std::function<void(const std::string&)> toggleWindow;
+  qb::QtInstance instance(
+      programFolder,
+      [&activateWindow](const std::string& title) {
+        if (activateWindow) activateWindow(title);
+      },
+      [&toggleWindow](const std::string& title) {
+        if (toggleWindow) toggleWindow(title);
+      });
+  if (command.toggle) instance.setRequest(qb::QtInstance::Request::Toggle);
   qb::PosixFiles files;
 
   qb::Platform platform{programFolder, loop,  clock, session, drives,   ejector, shell,      shortcuts,
@@ -295,13 +272,35 @@ int main(int argc, char* argv[]) {
   face.setEndedQuery(ended);
   face.setMainForm(&module.form1());
   tray.setEndedQuery(ended);
+  ejector.whenRefusedLate([&app, &module, ended](char letter, const qb::ServiceResult& result) {
+    QMetaObject::invokeMethod(
+        &app,
+        [&module, ended, letter, reason = result.reason] {
+          if (!ended()) module.EjectRefusedLate(letter, reason);
+        },
+        Qt::QueuedConnection);
+  });
+  // The window a later copy asked for, in front with the keyboard.
+  const auto activate = [&](const std::string& title) {
+    if (!face.activateByTitle(title)) return;
+    if (QWidget* window = face.windowOf(module.form1()); window && module.form1().Caption() == title)
+      qb::activateForUser(*window);
+  };
+  // From the event loop, not inside the asking socket's signal: bringing
+  // the bar back runs events.
   activateWindow = [&](const std::string& title) {
-    // From the event loop, not inside the asking socket's signal: bringing
-    // the bar back runs events, among them that socket going away.
     QTimer::singleShot(0, &app, [&, title] {
       if (ended()) return;
       module.ActivatedByLaterCopy(title);
-      face.activateByTitle(title);
+      activate(title);
+    });
+  };
+  toggleWindow = [&](const std::string& title) {
+    QTimer::singleShot(0, &app, [&, title] {
+      if (ended()) return;
+      const QWidget* window = face.windowOf(module.form1());
+      const bool inFront = window && window->isVisible() && window->isActiveWindow();
+      if (module.ToggledByLaterCopy(title, inFront)) activate(title);
     });
   };
 
@@ -312,16 +311,6 @@ int main(int argc, char* argv[]) {
   // The end of the session, a shutdown or Ctrl+C close the bar as its close
   // box does: Form_Unload saves the settings.
   qb::StopSignals stopSignals(close);
-  const auto report = [&] {
-    if (const auto started = millisecondsSinceProcessStart())
-      std::printf("start-up: %.1f ms from the process's start to Form1 shown and painted\n", *started);
-    if (const auto launched = millisecondsSinceLaunch())
-      std::printf("start-up: %.1f ms from the launch time given to Form1 shown and painted\n", *launched);
-    std::printf("start-up: %.1f ms of processor time on the bar's thread until then\n",
-                threadProcessorMilliseconds());
-    if (const auto resident = residentMegabytes()) std::printf("memory: %.1f MB resident\n", *resident);
-    std::fflush(stdout);
-  };
   const auto measure = [&] {
     const QString folder = measureShade.value_or(QString());
     const auto grabScreen = [&](const char* name) {
@@ -359,18 +348,43 @@ int main(int argc, char* argv[]) {
     }
   };
 
+  // What the first sight of the bar does not need waits until it is on the
+  // screen: the notification-area icon, and (drawings) the icons of buttons
+  // out of sight. Sound is loaded on the first cue.
+  tray.holdBack();
   FirstPaint firstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); },
                         [&] {
-                          if (startupReport) report();
+                          if (startupReport) {
+                            timeline.mark("Form1 shown and painted");
+                            timeline.print();
+                          }
+                          tray.release();
                           if (measureShade) measure();
                           if (startupReport || measureShade) close();
                         });
-  if (startupReport || measureShade) app.installEventFilter(&firstPaint);
+  // A bar that is never painted (no window system shows it) still gets its
+  // icon.
+  QTimer::singleShot(kLateTrayMilliseconds, &app, [&] { tray.release(); });
   drawings.startAfterFirstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); });
 
+  timeline.mark("services and forms made");
   // Form_Load starts the bar, or hands over to a copy that already runs.
   module.form1().Load();
+  timeline.mark("Form_Load done: Form1 shown, not yet painted");
   if (ended()) return 0;
+
+  // A hand edit of the settings file while the bar runs is taken in; a save
+  // that failed is tried again now and then, so that it lands once the disk
+  // has room again.
+  qb::QtFileWatcher settingsWatcher;
+  settingsWatcher.watch(module.settingsPath(), [&] {
+    if (!ended()) module.SettingsFileChanged();
+  });
+  QTimer saveRetry;
+  QObject::connect(&saveRetry, &QTimer::timeout, [&] {
+    if (!ended()) module.RetrySave();
+  });
+  saveRetry.start(kSaveRetryMilliseconds);
 
   if (screenshot && !screenshot->isEmpty()) {
     QTimer::singleShot(kScreenshotDelayMilliseconds, &app, [&] {

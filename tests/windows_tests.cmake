@@ -12,11 +12,15 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${quillbay_compile_options}
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS unit/*.cpp behaviour/*.cpp)
 # Left out, as inherently POSIX:
 # - tests of the Linux host's own services (D-Bus, GLib, desktop entries, the
-#   sound server, spawned processes, the Linux program folder):
+#   sound server, spawned processes, the Linux program folder, eject and
+#   session requests over a private D-Bus, the desktop's installed
+#   applications and its start-up notices):
 set(POSIX_ONLY_TESTS
-  unit/command_line_test.cpp unit/desktop_entry_test.cpp unit/late_sound_server_test.cpp
-  unit/posix_clock_test.cpp unit/posix_dbus_test.cpp unit/posix_drives_test.cpp unit/posix_files_test.cpp
-  unit/posix_shell_test.cpp unit/posix_sound_test.cpp unit/program_folder_test.cpp)
+  unit/command_line_test.cpp unit/desktop_entry_test.cpp unit/installed_apps_test.cpp
+  unit/late_sound_server_test.cpp unit/posix_clock_test.cpp unit/posix_drives_test.cpp
+  unit/posix_eject_test.cpp unit/posix_files_test.cpp unit/posix_session_test.cpp unit/posix_shell_test.cpp
+  unit/posix_sound_test.cpp unit/posix_start_test.cpp unit/posix_startup_notice_test.cpp
+  unit/program_folder_test.cpp)
 # - tests built on POSIX calls: the crash test and the hand-edit test start
 #   and kill the bar with posix_spawn and signals; the profile and recovery
 #   tests set nanosecond file times (utimensat), make FIFOs and symbolic links,
@@ -25,6 +29,9 @@ set(POSIX_ONLY_TESTS
 list(APPEND POSIX_ONLY_TESTS
   behaviour/crash_test.cpp behaviour/hand_edited_test.cpp behaviour/recovery_test.cpp
   unit/profile_cache_test.cpp unit/profile_guard_test.cpp unit/profile_test.cpp)
+# The file-fault tests (faults/) are not built at all: they preload a library
+# into the bar that replaces the C library's file calls, which Windows has no
+# way to do.
 foreach(test_source ${POSIX_ONLY_TESTS})
   list(REMOVE_ITEM UNIT_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${test_source})
 endforeach()
@@ -67,6 +74,21 @@ list(APPEND LINUX_PATH_FORM_CASES
   Conversion.ShortcutIconsComeFromTheProgramFolderOnlyForLowerCaseNames
   ButtonCommands.ResettingTheIconOfAShortcutCopyDrawsItFromTheProgramFolder
   ButtonCommands.DeletingAButtonRemovesOnlyAShortcutCopy ButtonCommands.DeleteAllAsksFirst)
+# - the same, in tests that came with saving, the section menu's add and
+#   properties dialogs, summoning and keyboard paging: expected lines built
+#   with "/" joins or raw paths ("/usr/bin/editor");
+list(APPEND LINUX_PATH_FORM_CASES
+  AddAndProperties.AnItemAddedFromTheSectionMenuIsAddedAsItsDropWouldBe
+  AddAndProperties.ThePropertiesDialogShowsTheButtonAndChangesItsPath
+  Adding.ARefusalOfManyItemsNamesTheFirstFewAndCountsTheRest Launch.ADropThatStartsOnTheFallbackShowsNothing
+  Launch.AFailedStartSaysWhatAndWhy Launch.EveryTruncationOfAShortcutCopyStartsOrSaysItCannotBeRead
+  Layout.TheWheelOverTheButtonsPagesAsTheScrollBarDoes Summon.ATogglePutsAwayABarInFrontAndBringsItBackOtherwise)
+# - and what only Linux' rules give: two old settings files whose names differ
+#   only in case, and old code-page texts turned into UTF-8 (Windows keeps the
+#   code page).
+list(APPEND LINUX_PATH_FORM_CASES
+  Conversion.AnOldFileThatCannotBeTakenWholeIsLeftAsItIsAndTheUserIsTold
+  Conversion.OldTextsInTheWindowsCodePageShowAsTheyDidAndKeepTheRecordWhole)
 list(JOIN LINUX_PATH_FORM_CASES ":" left_out)
 
 # One process for the whole binary: starting Wine once per test case would

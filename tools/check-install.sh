@@ -103,6 +103,7 @@ dpkg-deb --field "$deb"
 dpkg-deb --contents "$deb" | awk '{print $NF}' | grep -v '/$' | tee "$work/contents"
 for file in "${installed[@]}"; do grep -qx "./$file" "$work/contents" || fail "not in the package: /$file"; done
 dpkg-deb --field "$deb" Depends | grep -q "libqt6widgets6" || fail "the package's dependencies miss Qt"
+dpkg-deb --field "$deb" Depends | grep -q "libcanberra0" || fail "the package's dependencies miss the sound library"
 apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
   fail "apt would not install the package: $(cat "$work/apt.log")"
 grep -q "^Inst quillbay " "$work/apt.log" || fail "apt would not install the package: $(cat "$work/apt.log")"

@@ -5,10 +5,10 @@
 //
 //   window-shown NAME SETTLE_MS PROGRAM [ARGUMENT...]
 //
-// Prints "shown MS" (milliseconds from the start to the first damage of a
-// mapped top-level window whose name contains NAME) and "resident MB" (VmRSS
-// of the program SETTLE_MS after that). Exits 1 when the window does not come
-// within 30 s.
+// Prints "mapped MS" (milliseconds from the start to the map of a top-level
+// window whose name contains NAME), "shown MS" (to the first damage of such a
+// window once mapped) and "resident MB" (VmRSS of the program SETTLE_MS after
+// that). Exits 1 when the window does not come within 30 s.
 
 #include <signal.h>
 #include <spawn.h>
@@ -43,6 +43,13 @@ std::string property(xcb_connection_t* x, xcb_window_t window, xcb_atom_t name, 
                     static_cast<std::size_t>(xcb_get_property_value_length(reply)));
   std::free(reply);
   return value;
+}
+
+// The window's title as the window manager reads it.
+std::string windowName(xcb_connection_t* x, xcb_window_t window, xcb_atom_t netName, xcb_atom_t utf8) {
+  std::string name = property(x, window, netName, utf8);
+  if (name.empty()) name = property(x, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+  return name;
 }
 
 xcb_atom_t atom(xcb_connection_t* x, const char* name) {
@@ -99,6 +106,7 @@ int main(int argc, char* argv[]) {
   // that no paint comes before the watch.
   std::map<xcb_window_t, bool> mapped;
   double shown = -1;
+  double firstMap = -1;
   const int fd = xcb_get_file_descriptor(x);
   while (shown < 0 && nowMs() - start < 30000) {
     xcb_generic_event_t* event = xcb_poll_for_event(x);
@@ -121,14 +129,18 @@ int main(int argc, char* argv[]) {
       }
     } else if (type == XCB_MAP_NOTIFY) {
       const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-      if (mapped.count(map->window)) mapped[map->window] = true;
+      const double at = nowMs();
+      if (mapped.count(map->window)) {
+        mapped[map->window] = true;
+        if (firstMap < 0 && windowName(x, map->window, netName, utf8).find(wanted) != std::string::npos)
+          firstMap = at - start;
+      }
     } else if (type == damage->first_event + XCB_DAMAGE_NOTIFY) {
       const auto* damaged = reinterpret_cast<xcb_damage_notify_event_t*>(event);
       const double at = nowMs();
       const auto it = mapped.find(damaged->drawable);
       if (it != mapped.end() && it->second) {
-        std::string name = property(x, damaged->drawable, netName, utf8);
-        if (name.empty()) name = property(x, damaged->drawable, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+        const std::string name = windowName(x, damaged->drawable, netName, utf8);
         if (std::getenv("WINDOW_SHOWN_DEBUG")) std::fprintf(stderr, "damage on \"%s\"\n", name.c_str());
         if (name.find(wanted) != std::string::npos) shown = at - start;
       }
@@ -138,6 +150,8 @@ int main(int argc, char* argv[]) {
 
   int status = 0;
   if (shown >= 0) {
+    // A window named only after its map counts as mapped when first shown.
+    std::printf("mapped %.1f\n", firstMap >= 0 ? firstMap : shown);
     std::printf("shown %.1f\n", shown);
     const double until = nowMs() + settleMs;
     while (nowMs() < until && waitpid(pid, &status, WNOHANG) == 0) usleep(10000);

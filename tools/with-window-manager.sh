@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual display (Xvfb) with openbox as its window
 # manager, as on a desktop. Exits 77 (skipped) when either is missing.
+# QUILLBAY_TEST_SCREEN gives the display's size and depth (1280x800x24).
 set -euo pipefail
 
 for tool in xvfb-run openbox xdotool; do
@@ -11,7 +12,7 @@ for tool in xvfb-run openbox xdotool; do
 done
 
 # shellcheck disable=SC2016
-exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
+exec xvfb-run -a -s "-screen 0 ${QUILLBAY_TEST_SCREEN:-1280x800x24} -nolisten tcp" bash -c '
   openbox --sm-disable >/dev/null 2>&1 &
   manager=$!
   trap "kill $manager 2>/dev/null || true" EXIT

@@ -28,6 +28,8 @@ Form1::Form1(Module1& module, Forms& forms) : Form(forms, "Form1"), m(module) {
   registerFontColorHandlers();
   registerHelpHandlers();
   registerOptionsHandlers();
+  registerKeyboardHandlers();
+  setKeyPreview(true);
 }
 
 void Form1::design() {
@@ -139,7 +141,9 @@ void Form1::design() {
                                                                   {"deleteall", "Delete &All in section"},
                                                                   {"delete", "&Delete Button"},
                                                                   {"deltip", "D&elete Tooltip"},
-                                                                  {"delbuttext", "Delete B&utton text"}})
+                                                                  {"delbuttext", "Delete B&utton text"},
+                                                                  {"l3", "-"},
+                                                                  {"properties", "&Properties\u2026"}})
     addMenuItem(buttonMenu, name, caption);
 
   Control& sectionMenu = addMenu("sectionMenu", "&Section Menu");
@@ -153,7 +157,9 @@ void Form1::design() {
                                                                   {"fullwidth", "Full-Width Buttons"},
                                                                   {"LargeIcons", "Large Buttons"},
                                                                   {"SmallIcons", "Small Buttons"},
-                                                                  {"textonly", "Text-only buttons"}})
+                                                                  {"textonly", "Text-only buttons"},
+                                                                  {"div2", "-"},
+                                                                  {"addbutton", "Add &Button\u2026"}})
     addMenuItem(sectionMenu, name, caption);
 
   Control& colorMenu = addMenu("colormenu", "&Change Color");

@@ -3,12 +3,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "bar/keyboard.h"
 #include "platform/forms.h"
 
 namespace qb {
 
 class Module1;
+struct ServiceResult;
 
 class Form1 : public Form {
 public:
@@ -16,6 +20,9 @@ public:
 
   // The platform family: 1 for the NT family.
   std::int32_t IsNT = 0;
+  // The colour the colour dialog opens on: the background's, as a right
+  // press on it found it, or the one last chosen.
+  std::int32_t ChosenColor = 0;
 
   // Controls, valid while the form is loaded.
   Control& sectionButton(int index) const { return control("sectionButton", index); }
@@ -48,6 +55,9 @@ public:
   std::optional<FormHint> hint() const override;
   void Form_Resize();
   void HScroll1_Change();
+  // The wheel over the buttons' area pages as the scroll bar does: a notch
+  // away from the user goes one page back.
+  bool MouseWheel(Control* over, int notches) override;
   void LargeIcons_Click();
   void SmallIcons_Click();
   void fullwidth_Click();
@@ -85,6 +95,9 @@ public:
   void buttonBG_OLEDragOver();
   void Form_OLEDragOver();
   void sectionButton_OLEDragOver(int Index);
+  // The section menu's "Add Button…": what the user chooses is added as a
+  // drop of it on that section's button would add it.
+  void addbutton_Click();
 
   // Disk eject.
   void MinBut_MouseDown(int Button, int Shift, double X, double Y);
@@ -118,6 +131,25 @@ public:
   void icon_Click();
   void delete_Click();
   void deleteall_Click();
+  // The button's properties, where its path can be changed.
+  void properties_Click();
+
+  // The keyboard: moving among the controls, starting buttons, opening
+  // menus, paging, switching sections and finding buttons by what is typed.
+  // Shift is the platform's (1 Shift, 2 Control, 4 Alt); `taken` says the
+  // key was the bar's.
+  void Form_KeyDown(int KeyCode, int Shift, const std::string& Typed, bool& Taken);
+  // Gives the keyboard focus to the current section's first button shown,
+  // or to its section button when it shows none.
+  void FocusFirstButton();
+  // The controls the Tab key walks, in its order: the section buttons, the
+  // current section's buttons shown, the options and about buttons, then
+  // the bottom row from left to right.
+  std::vector<Control*> TabOrder() const;
+  // The search typed into the bar, shown small in the bottom row while it lasts.
+  std::optional<FormHint> note() const override;
+  // Names and roles for screen readers, following the model.
+  AccessibleInfo accessibleOf(const Control& control) const override;
 
   // Fonts and colours.
   void bFont_Click();
@@ -142,13 +174,35 @@ private:
   void registerFontColorHandlers();
   // The steps the three system buttons share, ending with their own exit.
   void SystemButtonClick(void (Form1::*exitProcedure)());
+  // Tells the user that the session refused `request`, and why.
+  void TellRefusal(const std::string& request, const ServiceResult& result);
   void registerHelpHandlers();
   void registerOptionsHandlers();
+  void registerKeyboardHandlers();
+  // Presses the control from the keyboard as a left click would; false when
+  // it takes no presses now.
+  bool PressFromKeyboard(Control& control, int Shift);
+  void LaunchFromKeyboard(int Index, int Shift);
+  void MoveFocus(bool forward);
+  void MoveAmongButtons(int Index, GridMove move);
+  void PageButtons(int pages);
+  void SwitchSection(int step, bool focusButtons);
+  void OpenMenuOf(Control* control);
+  bool CloseOpenWindows();
+  void TypeToFind(const std::string& typed);
+  void FindTyped();
+  // The current section's slots in their order.
+  std::vector<int> ShownSectionSlots() const;
+  // Pages the grid to slot `Index` of the current section and focuses it.
+  void FocusButton(int Index);
   // Adds every dropped file as a button of `section`.
   void AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage);
 
   Module1& m;
   std::optional<ScreenRect> shadedFrom_;
+  // The grid of the last arrangement, for the arrow keys.
+  ButtonGrid shownGrid_;
+  TypedSearch search_;
 };
 
 } // namespace qb

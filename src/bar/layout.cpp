@@ -82,7 +82,7 @@ void Form1::ArrangeButtons() {
       section.setWidth(Width() - 175);
       section.setLeft(25);
     }
-    section.setCaption(m.SectionName[static_cast<std::size_t>(k - 1)]);
+    section.setCaption(literalCaption(m.SectionName[static_cast<std::size_t>(k - 1)]));
     section.setVisible(true);
     if (k == 1) {
       oButton().setTop(section.Top());
@@ -129,6 +129,7 @@ void Form1::ArrangeButtons() {
   // A window tall enough for no row still pages by one row.
   rows = std::max(rows, 1);
   columns = std::max(columns, 1);
+  shownGrid_ = {rows, columns};
 
   int count = 0;
   for (int s = 0; s < m.ButtonCount; ++s) {
@@ -166,9 +167,9 @@ void Form1::ArrangeButtons() {
     if (size == 0)
       button.setCaption("");
     else if (size >= 2)
-      button.setCaption(text);
+      button.setCaption(literalCaption(text));
     else
-      button.setCaption(firstChars(text, 9));
+      button.setCaption(literalCaption(firstChars(text, 9)));
     if (++row == rows) {
       row = 0;
       ++column;
@@ -217,6 +218,18 @@ void Form1::ArrangeButtons() {
 void Form1::Form_Resize() {
   HScroll1().setValue(0);
   ArrangeButtons();
+}
+
+bool Form1::MouseWheel(Control* over, int notches) {
+  const bool overButtons = !over || over->name() == "buttonBG" || over->name() == "buttonObj";
+  Control& scroll = HScroll1();
+  if (!overButtons || notches == 0 || m.ShadeBusy != 0 || !scroll.Visible() || !scroll.Enabled())
+    return false;
+  const double low = std::min(scroll.Min(), scroll.Max());
+  const double high = std::max(scroll.Min(), scroll.Max());
+  // Setting the Value raises HScroll1_Change when the page changes.
+  scroll.setValue(std::clamp(scroll.Value() - notches, low, high));
+  return true;
 }
 
 void Form1::HScroll1_Change() {

@@ -1,5 +1,7 @@
 // The sections and buttons model and its loaders.
 
+#include <optional>
+
 #include "bar/form1.h"
 #include "platform/paths.h"
 #include "platform/values.h"
@@ -16,6 +18,9 @@ constexpr const char* kDefaultColor = "8421504";
 } // namespace
 
 void Module1::LoadSections() {
+  // Read back inside a save while the file lacks changes of the model.
+  std::optional<SettingsSave> save;
+  if (UnsavedChanges) save.emplace(*this);
   ReadSectionList(settingsPath(), "-1");
   for (int n = 1; n <= kMaxSections; ++n) {
     SectionColor[static_cast<std::size_t>(n)] = roundToInt32(
@@ -57,6 +62,8 @@ std::int16_t Module1::SizeOfSection(int section) const {
 }
 
 void Module1::LoadButtons() {
+  std::optional<SettingsSave> save;
+  if (UnsavedChanges) save.emplace(*this);
   Form1& form = form1();
   for (int k = 1; k <= kMaxButtons; ++k) {
     ButtonCount = static_cast<std::int16_t>(k);
@@ -76,7 +83,7 @@ void Module1::LoadButtons() {
     button.setToolTipText(record->tooltip);
     ButtonText[slot] = record->text;
     const std::int16_t size = SizeOfSection(record->section);
-    button.setCaption(size != 0 ? ButtonText[slot] : std::string());
+    button.setCaption(size != 0 ? literalCaption(ButtonText[slot]) : std::string());
 
     std::string iconSource = record->path;
     ButtonIcon[slot] = "";
@@ -126,11 +133,7 @@ void Module1::RemoveButton(std::int16_t number) {
   const int slotNumber = number - 1;
   if (slotNumber < 0 || slotNumber > kMaxButtons) return;
   const auto slot = static_cast<std::size_t>(slotNumber);
-  // Only a shortcut copy of the program folder is deleted: a stored path
-  // that names anything else is left alone.
-  const std::string& path = ButtonPath[slot];
-  if (isShortcutName(path) && isBareFileName(path))
-    platform.files.deleteFile(joinPath(platform.programFolder, path));
+  const std::string path = ButtonPath[slot];
   ButtonPath[slot] = "";
   ButtonIcon[slot] = "";
   ButtonText[slot] = "";
@@ -139,6 +142,20 @@ void Module1::RemoveButton(std::int16_t number) {
   button.setCaption("");
   button.setToolTipText("");
   button.setVisible(false);
+  // Only a shortcut copy of the program folder is deleted: a stored path
+  // that names anything else is left alone. Within a save the copy goes only
+  // once the file no longer holds the record, so that no record outlives
+  // its copy.
+  if (isShortcutName(path) && isBareFileName(path)) {
+    AfterSave([this, path] {
+      for (int s = 0; s < ButtonCount; ++s) {
+        if (ButtonSection[static_cast<std::size_t>(s)] != 0 &&
+            ButtonPath[static_cast<std::size_t>(s)] == path)
+          return;
+      }
+      platform.files.deleteFile(joinPath(platform.programFolder, path));
+    });
+  }
 }
 
 } // namespace qb

@@ -97,7 +97,7 @@ void Module1::RenameSection() {
   if (answer) *answer = singleLine(*answer);
   if (!answer || answer->empty()) return;
   SectionName[index] = *answer;
-  form1().sectionButton(MenuIndex).setCaption(*answer);
+  form1().sectionButton(MenuIndex).setCaption(literalCaption(*answer));
   WriteKey("Options", "Section" + std::to_string(MenuIndex + 1) + "Name", trimSpaces(*answer));
 }
 
@@ -109,6 +109,9 @@ void Module1::DeleteSection() {
   }
   if (MenuIndex < 0 || MenuIndex >= SectionCount) return;
   const int deleted = MenuIndex + 1;
+  // The buttons, the section keys and the home section reach the file in one
+  // replacement; the shortcut copies go after it.
+  SettingsSave save(*this);
   MarkCurrentSection(0);
   for (int s = 0; s < ButtonCount; ++s) {
     auto& section = ButtonSection[static_cast<std::size_t>(s)];
@@ -117,6 +120,12 @@ void Module1::DeleteSection() {
     else if (section == deleted)
       RemoveButton(static_cast<std::int16_t>(s + 1));
   }
+  // Home follows its section; the deleted one's home goes to the first.
+  if (HomeSection > deleted)
+    --HomeSection;
+  else if (HomeSection == deleted)
+    HomeSection = 1;
+  WriteKey("Options", "HomeSection", std::to_string(HomeSection));
   const std::int16_t remembered = CurrentSection;
   SaveButtons();
   LoadButtons();
@@ -133,7 +142,7 @@ void Module1::DeleteSection() {
 
 void Module1::CompactSectionSettings() {
   // One atomic replacement of the file for the whole save.
-  ProfileBatch batch(profile, settingsPath());
+  SettingsSave save(*this);
   Form1& form = form1();
   for (int k = 1; k <= SectionCount; ++k) {
     form.sectionButton(k - 1).setVisible(false);

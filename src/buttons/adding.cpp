@@ -24,20 +24,8 @@ constexpr const char* kBarFull =
 constexpr const char* kNotAdded = "Some of the dropped items were not added:";
 constexpr const char* kUnheldName = "its name holds characters that this system's code page cannot hold";
 
-// A dropped name as a message shows it: on one line, each line break as the
-// symbol that stands for it.
-std::string shownName(const std::string& path) {
-  std::string shown;
-  for (const char c : path) {
-    if (c == '\n')
-      shown += "\u240A";
-    else if (c == '\r')
-      shown += "\u240D";
-    else
-      shown += c;
-  }
-  return shown;
-}
+// A refusal names this many items at most, then says how many more.
+constexpr std::size_t kNamesShown = 10;
 
 } // namespace
 
@@ -53,6 +41,18 @@ void Form1::registerAddingHandlers() {
   on("Form_OLEDragOver", HandlerShape::OleDrag, false, [this](const EventArgs&) { Form_OLEDragOver(); });
   on("sectionButton_OLEDragOver", HandlerShape::OleDrag, true,
      [this](const EventArgs& a) { sectionButton_OLEDragOver(a.index); });
+  on("addbutton_Click", [this] { addbutton_Click(); });
+}
+
+void Form1::addbutton_Click() {
+  const int index = m.MenuIndex;
+  if (index < 0 || index >= m.SectionCount) return;
+  const auto chosen = m.platform.dialogs.addItemDialog();
+  if (!chosen || chosen->empty()) return;
+  DropData data;
+  data.hasFiles = true;
+  data.files = {*chosen};
+  sectionButton_OLEDragDrop(index, &data);
 }
 
 void Form1::buttonBG_OLEDragDrop(DropData* Data) {
@@ -91,6 +91,7 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
   m.EnableAllButtons(false);
   bool full = false;
   std::string notAdded;
+  std::size_t notAddedCount = 0;
   for (std::string item : Data->files) {
     if (m.ButtonCount >= kMaxButtons) {
       full = true;
@@ -98,11 +99,13 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
     }
     const std::string dropped = item;
     const std::string failure = m.AddButton(item, section);
-    if (!failure.empty()) notAdded += "\n" + shownName(dropped) + ": " + failure + ".";
+    if (!failure.empty() && ++notAddedCount <= kNamesShown)
+      notAdded += "\n" + shownPath(dropped) + ": " + failure + ".";
     m.platform.loop.yield();
   }
-  for (const std::string& unheld : Data->unheldFiles)
-    notAdded += "\n" + shownName(unheld) + ": " + kUnheldName + ".";
+  for (const std::string& unheld : Data->unheldFiles) {
+    if (++notAddedCount <= kNamesShown) notAdded += "\n" + shownPath(unheld) + ": " + kUnheldName + ".";
+  }
   m.EnableAllButtons(true);
   setCaption(savedTitle);
   m.LinkCopyCounter = 1;
@@ -110,6 +113,8 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
   Data->unheldFiles.clear();
   // One message for the whole drop: the items left out and why.
   std::string message = notAdded.empty() ? std::string() : kNotAdded + notAdded;
+  if (notAddedCount > kNamesShown)
+    message += "\nand " + std::to_string(notAddedCount - kNamesShown) + " more.";
   if (full) message += (message.empty() ? "" : "\n\n") + std::string(kBarFull);
   if (!message.empty()) m.platform.dialogs.messageBox(message, MessageStyle::Ok, m.AppTitle);
 }

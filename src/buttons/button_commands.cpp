@@ -35,11 +35,11 @@ void writeButtonRecord(Module1& m, int slot) {
 // False, after saying why, when the file could not keep `record`: a record
 // that does not read back as written would hide this button and every later
 // one at the next start.
-bool fileKeeps(Module1& m, const ButtonRecord& record) {
+bool fileKeeps(Module1& m, const ButtonRecord& record, RecordPart changed) {
   const RecordFault fault = recordFault(formatButtonRecord(record));
   if (fault == RecordFault::none) return true;
-  m.platform.dialogs.messageBox("The button cannot keep this: " + faultReason(fault) + ".", MessageStyle::Ok,
-                                m.AppTitle);
+  m.platform.dialogs.messageBox("The button cannot keep this: " + faultReason(fault, changed) + ".",
+                                MessageStyle::Ok, m.AppTitle);
   return false;
 }
 
@@ -60,6 +60,7 @@ void Form1::registerButtonCommandHandlers() {
   on("icon_Click", [this] { icon_Click(); });
   on("delete_Click", [this] { delete_Click(); });
   on("deleteall_Click", [this] { deleteall_Click(); });
+  on("properties_Click", [this] { properties_Click(); });
 }
 
 void Form1::addbuttontext_Click() {
@@ -103,14 +104,42 @@ void Form1::icon_Click() {
   if (!chosen || chosen->empty()) return;
   ButtonRecord record = recordOf(m, slot);
   record.icon = *chosen;
-  if (!fileKeeps(m, record)) return;
+  if (!fileKeeps(m, record, RecordPart::icon)) return;
   m.ButtonIcon[static_cast<std::size_t>(slot)] = *chosen;
   writeButtonRecord(m, slot);
   if (showsPicture(m, slot)) m.DrawButtonIcon(*chosen, m.MenuIndex, Module1::IconKind::Chosen);
 }
 
+void Form1::properties_Click() {
+  const int slot = m.MenuIndex;
+  if (!isLiveSlot(m, slot)) return;
+  const auto s = static_cast<std::size_t>(slot);
+  const ButtonRecord current = recordOf(m, slot);
+  auto answer =
+      m.platform.dialogs.propertiesDialog({current.path, current.text, current.tooltip, current.icon});
+  // The same refusals as the text and tooltip edits: a pasted line break
+  // becomes a space, an empty answer changes nothing, and a path the file
+  // cannot keep is refused with the reason.
+  if (answer) *answer = singleLine(*answer);
+  if (!answer || answer->empty() || *answer == current.path) return;
+  ButtonRecord record = current;
+  record.path = *answer;
+  if (!fileKeeps(m, record, RecordPart::path)) return;
+  m.ButtonPath[s] = *answer;
+  writeButtonRecord(m, slot);
+  // The button's own icon follows its new path; a chosen icon stays.
+  if (m.ButtonIcon[s].empty() && showsPicture(m, slot)) {
+    std::string source = *answer;
+    if (isShortcutName(source) || isProgramInfoName(source))
+      source = resolveInFolder(m.platform.programFolder, source);
+    m.DrawButtonIcon(source, m.MenuIndex);
+  }
+}
+
 void Form1::delete_Click() {
   if (!isLiveSlot(m, m.MenuIndex)) return;
+  // One save drops the record; the shortcut copy goes after it.
+  SettingsSave save(m);
   m.RemoveButton(static_cast<std::int16_t>(m.MenuIndex + 1));
   m.SaveButtons();
   m.LoadButtons();
@@ -120,6 +149,7 @@ void Form1::deleteall_Click() {
   if (m.platform.dialogs.messageBox("Delete All Buttons in this Section?", MessageStyle::YesNo,
                                     "Confirmation") != MessageResult::Yes)
     return;
+  SettingsSave save(m);
   for (int n = 1; n <= m.ButtonCount; ++n) {
     if (m.ButtonSection[static_cast<std::size_t>(n - 1)] == m.CurrentSection)
       m.RemoveButton(static_cast<std::int16_t>(n));
@@ -138,7 +168,7 @@ void Module1::EditButtonText() {
   if (!answer || answer->empty()) return;
   ButtonRecord record = recordOf(*this, slot);
   record.text = *answer;
-  if (!fileKeeps(*this, record)) return;
+  if (!fileKeeps(*this, record, RecordPart::text)) return;
   ButtonText[s] = *answer;
   writeButtonRecord(*this, slot);
   form1().ArrangeButtons();
@@ -153,7 +183,7 @@ void Module1::EditTooltip() {
   if (!answer || answer->empty()) return;
   ButtonRecord record = recordOf(*this, slot);
   record.tooltip = *answer;
-  if (!fileKeeps(*this, record)) return;
+  if (!fileKeeps(*this, record, RecordPart::tooltip)) return;
   button.setToolTipText(*answer);
   writeButtonRecord(*this, slot);
 }

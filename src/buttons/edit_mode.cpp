@@ -1,7 +1,8 @@
 // Edit mode: application buttons dragged to another place of their section or
 // onto another section, and section buttons dragged to another place in the
-// row of sections. Moves stay in the model until edit mode ends or the bar
-// closes, when every button record is written again.
+// row of sections. Button moves stay in the model until edit mode ends or the
+// bar closes, when every button record is written again; a section move
+// writes the sections and every button record at once.
 
 #include <algorithm>
 
@@ -52,7 +53,7 @@ void Form1::reOrgBut_Click() {
   if (!m.EditMode) {
     // Read back inside the save, so that the bar keeps the moves even when
     // the file cannot take them.
-    ProfileBatch batch(m.profile, m.settingsPath());
+    SettingsSave save(m);
     m.SaveButtons();
     m.LoadButtons();
   }
@@ -181,9 +182,11 @@ void Module1::MoveSection(std::int16_t from, std::int16_t to) {
   const int S = from;
   const int T = to;
   {
-    // One replacement of the file, read back before it is made: the bar
-    // shows the new order even when the file cannot take it.
-    ProfileBatch batch(profile, settingsPath());
+    // One replacement of the file for the sections, the home section and
+    // every button's section, read back before it is made: the bar shows the
+    // new order even when the file cannot take it, and the file never holds
+    // buttons under another section's name.
+    SettingsSave save(*this);
     if (T < S) {
       writePlace(T + 1, S + 1);
       for (int p = T + 2; p <= S + 1; ++p) writePlace(p, p - 1);
@@ -199,15 +202,19 @@ void Module1::MoveSection(std::int16_t from, std::int16_t to) {
       if (p < low || p > high || S == T) writePlace(p, p);
     }
 
-    for (int s = 0; s < ButtonCount; ++s) {
-      auto& section = ButtonSection[static_cast<std::size_t>(s)];
+    auto moved = [&](std::int16_t& section) {
       if (section == S + 1)
         section = static_cast<std::int16_t>(T + 1);
       else if (T < S && section >= T + 1 && section <= S)
         ++section;
       else if (T > S && section >= S + 2 && section <= T + 1)
         --section;
-    }
+    };
+    for (int s = 0; s < ButtonCount; ++s) moved(ButtonSection[static_cast<std::size_t>(s)]);
+    moved(HomeSection);
+    WriteKey("Options", "SectionNum", std::to_string(SectionCount));
+    WriteKey("Options", "HomeSection", std::to_string(HomeSection));
+    WriteButtonRecords();
     LoadSections();
   }
   MarkCurrentSection(0);

@@ -1,5 +1,7 @@
 // Starting what a button stands for, and drops of files onto buttons.
 
+#include <string_view>
+
 #include "bar/form1.h"
 #include "platform/paths.h"
 #include "platform/values.h"
@@ -13,12 +15,25 @@ constexpr int kShowNormal = 1;
 constexpr int kControlAlone = 2;
 constexpr int kRightButton = 2;
 
-// The shortcut reader pads its texts; each ends before its first control character.
-std::string cutAtControl(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) < 0x20) return text.substr(0, i);
+// A reader that pads its texts with NULs ends each at its first NUL. Other
+// control characters, a tab or a line break inside a quoted argument, are
+// part of the text and reach the program as they are.
+std::string cutAtNul(const std::string& text) {
+  return text.substr(0, text.find('\0'));
+}
+
+// One message for a start that came to nothing: the item and the platform's
+// reason, unless the platform has told the user itself.
+void reportFailedStart(Module1& m, const std::string& item, const StartResult& result) {
+  if (result.started || result.reported) return;
+  std::string text = "Cannot open \"" + shownPath(item) + "\"";
+  if (result.reason.empty()) {
+    text += '.';
+  } else {
+    text += ":\n" + result.reason;
+    if (std::string_view(".!?").find(result.reason.back()) == std::string_view::npos) text += '.';
   }
-  return text;
+  m.platform.dialogs.messageBox(text, MessageStyle::Ok, m.AppTitle);
 }
 
 } // namespace
@@ -111,9 +126,10 @@ std::string Module1::GetShortPath(const std::string& path) {
 
 void Module1::ResolveShortcut(const std::string& path) {
   const ShortcutInfo info = platform.shortcuts.read(resolveInFolder(platform.programFolder, path));
-  LinkTarget = cutAtControl(info.target);
-  LinkWorkDir = cutAtControl(info.workingFolder);
-  LinkArguments = cutAtControl(info.arguments);
+  LinkTarget = cutAtNul(info.target);
+  LinkWorkDir = cutAtNul(info.workingFolder);
+  LinkArguments = cutAtNul(info.arguments);
+  LinkFault = LinkTarget.empty() ? info.fault : std::string();
 }
 
 void Module1::CopyDroppedFiles(const std::string& folder) {
@@ -140,27 +156,46 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
 
   if (args.empty()) {
     if (isProgramPath(resolved)) {
-      shell.shellExecute(Shell::Owner::Desktop, "open", resolved, "", folderPart(resolved), kShowNormal);
+      reportFailedStart(
+          *this, resolved,
+          shell.shellExecute(Shell::Owner::Desktop, "open", resolved, "", folderPart(resolved), kShowNormal));
+      return;
+    }
+    // A desktop entry starts as the desktop starts it: its own field codes,
+    // terminal, activation or link.
+    if (isDesktopEntryName(resolved)) {
+      reportFailedStart(*this, resolved, shell.startEntry(resolved, ""));
       return;
     }
     LinkTarget.clear();
     LinkWorkDir.clear();
-    if (isShortcutName(resolved)) ResolveShortcut(resolved);
-    if (!LinkTarget.empty()) {
-      shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments, LinkWorkDir, kShowNormal);
+    if (isShortcutName(resolved)) {
+      ResolveShortcut(resolved);
+      // A shortcut that gives nothing to start is no document to open.
+      if (LinkTarget.empty()) {
+        reportFailedStart(*this, resolved, StartResult::failure(LinkFault));
+        return;
+      }
+      reportFailedStart(*this, LinkTarget,
+                        shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments,
+                                           LinkWorkDir, kShowNormal));
       return;
     }
-    shell.openDocument(resolved);
+    reportFailedStart(*this, resolved, shell.openDocument(resolved));
     return;
   }
 
   // A drop: any step that fails falls back to opening the stored path with
-  // the dropped files as its parameters.
-  auto fallback = [&] {
-    shell.shellExecute(Shell::Owner::Form1, "open", stored, args, platform.programFolder, kShowNormal);
+  // the dropped files as its parameters; when that fails too, the user is
+  // told why.
+  auto fallback = [&](const std::string& why = {}) {
+    StartResult result =
+        shell.shellExecute(Shell::Owner::Form1, "open", stored, args, platform.programFolder, kShowNormal);
+    if (!why.empty()) result.reason = why;
+    reportFailedStart(*this, resolved, result);
   };
   if (isProgramPath(resolved)) {
-    if (!shell.startProcess(quoteArgument(resolved) + " " + args, kShowNormal)) fallback();
+    if (!shell.startProcess(quoteArgument(resolved) + " " + args, kShowNormal).started) fallback();
     return;
   }
   Files& files = platform.files;
@@ -169,37 +204,40 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
       fallback();
     } else if (!files.isDirectory(resolved)) {
       const std::string folder = folderPart(resolved);
-      shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args, folder,
-                         kShowNormal);
+      reportFailedStart(*this, resolved,
+                        shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args,
+                                           folder, kShowNormal));
     } else {
       CopyDroppedFiles(resolved);
     }
     return;
   }
   ResolveShortcut(resolved);
-  if (LinkTarget.empty() || !files.exists(LinkTarget)) {
-    fallback();
-    return;
-  }
-  if (files.isDirectory(LinkTarget)) {
+  if (!LinkTarget.empty() && files.isDirectory(LinkTarget)) {
     CopyDroppedFiles(LinkTarget);
     return;
   }
   // A desktop entry takes the files where its Exec line asks for them, as
   // the desktop hands them over; its program with the files appended could
-  // be a wrapper ("env", "sh -c") that would run a dropped file itself.
+  // be a wrapper ("env", "sh -c") that would run a dropped file itself. An
+  // entry that cannot take them says why rather than being opened as a file.
   if (isDesktopEntryName(stored)) {
-    if (!shell.startEntry(resolved, args)) fallback();
+    reportFailedStart(*this, resolved, shell.startEntry(resolved, args));
+    return;
+  }
+  if (LinkTarget.empty() || !files.exists(LinkTarget)) {
+    fallback(LinkFault);
     return;
   }
   LinkTarget.clear();
   ResolveShortcut(stored);
   if (!LinkTarget.empty()) {
-    if (!shell.startProcess(quoteArgument(LinkTarget) + " " + args, kShowNormal)) fallback();
+    if (!shell.startProcess(quoteArgument(LinkTarget) + " " + args, kShowNormal).started) fallback();
     return;
   }
-  shell.shellExecute(Shell::Owner::Form1, "open", stored, args, joinPath(platform.programFolder, ""),
-                     kShowNormal);
+  reportFailedStart(*this, resolved,
+                    shell.shellExecute(Shell::Owner::Form1, "open", stored, args,
+                                       joinPath(platform.programFolder, ""), kShowNormal));
 }
 
 } // namespace qb

@@ -8,71 +8,18 @@
 #include <vector>
 
 #include "bar/form1.h"
+#include "help/tour_notes.h"
 #include "settings/module1.h"
 
 namespace qb {
 
 namespace {
 
-enum class Side { Top, Left, Right, Bottom };
-enum class Part { Buttons, Sections, Shade, System, EditMode, Eject, About, Options };
-
-struct Note {
-  const char* heading;
-  const char* text; // null for a heading alone
-  Side side;
-  Part part;
-  double textWidth; // twips
-  int lines;        // room for this many lines of text, wrapped at textWidth
-};
-
-// Each text ends with a line break; its other line breaks stand as written.
-constexpr Note kNotes[] = {
-    {"Application Buttons",
-     "You can create up to 200 buttons to launch your favorite applications, folders, drives, and more - by "
-     "simply dragging and dropping them onto the Quillbay.  You can even drop directly onto section buttons "
-     "to "
-     "put them there!  In addition, you can drop files onto buttons to launch the program with that file.  "
-     "If "
-     "your button represents a location (like a directory or drive) you can drop other files/folders onto it "
-     "to copy them there!  Right-click buttons to change icon, delete, add tooltip, and more.\n",
-     Side::Left, Part::Buttons, 3600, 12},
-    {"Section Buttons",
-     "You can create up to 12 sections to organize your buttons.  Right-click the sections to rename, add, "
-     "delete, and more.\n",
-     Side::Top, Part::Sections, 3000, 5},
-    {" Window Shade",
-     "Click anywhere in the window area to shade Quillbay.  \n"
-     "You can select top or left/right shading in the options dialog. If \n"
-     "left/right is selected, Quillbay will shade to whichever side \n"
-     "of the screen it is closest to.  To restore Quillbay, click the \n"
-     "tray icon, or the edge that is still showing.\n",
-     Side::Right, Part::Shade, 3975, 7},
-    {" System Buttons",
-     " L - Logoff Network\n"
-     " S - Shutdown System\n"
-     " R - Force Restart system\n"
-     " (you will NOT be prompted for these)\n",
-     Side::Bottom, Part::System, 2550, 6},
-    {"Edit Mode Button",
-     "Click here to turn edit mode on/off.  When on, you can drag and drop buttons to move them around - "
-     "even "
-     "onto other section buttons to put them there.  You can also drag/move section buttons to reorder "
-     "them.\n",
-     Side::Bottom, Part::EditMode, 3000, 7},
-    {"Eject Disk Button",
-     "Keep right-clicking to cycle \n"
-     "through all of your ejectable \n"
-     "disks, then left-click to eject \n"
-     "that disk.  Your last disk \n"
-     "ejected is saved between\n"
-     "sessions.  Disk write cache\n"
-     "is flushed before ejecting.\n",
-     Side::Bottom, Part::Eject, 1950, 9},
-    {" About Box and Help", nullptr, Side::Top, Part::About, 1800, 0},
-    {"Options Dialog Box", nullptr, Side::Top, Part::Options, 1800, 0},
-};
-constexpr int kNoteCount = static_cast<int>(std::size(kNotes));
+using tour::kNoteCount;
+using tour::kNotes;
+using tour::Note;
+using tour::Part;
+using tour::Side;
 
 // Twips. The frame allowance covers a tool window's title bar and borders.
 constexpr double kMargin = 150;
@@ -87,6 +34,11 @@ constexpr double kMaxPictureWidth = 3000;
 constexpr double kMaxPictureHeight = 5400;
 constexpr double kFrameWidth = 120;
 constexpr double kFrameHeight = 480;
+// The picture gives up room down to this part of its size before the whole
+// tour is made smaller.
+constexpr double kSmallestPictureShare = 0.5;
+constexpr double kHeadingFontSize = 8;
+constexpr double kTextFontSize = 7;
 constexpr int kEscapeKey = 27;
 
 // Windows RGB values (red in the low byte).
@@ -112,13 +64,25 @@ Rect rectOf(const Control& control) {
   return {control.Left(), control.Top(), control.Width(), control.Height()};
 }
 
-double noteWidth(const Note& note) {
-  return note.textWidth + 2 * kPadding;
-}
-
-double noteHeight(const Note& note) {
-  return kPadding + kHeadingHeight + note.lines * kTextLineHeight + kPadding;
-}
+// The tour's measures at one zoom: all of them shrink together when the
+// tour would not fit its monitor even with a smaller picture. The heights of
+// lines of text shrink only when the tour is too tall: type made a little
+// smaller needs lines about as high as before.
+struct Measures {
+  double zoom = 1;
+  double lineZoom = 1;
+  double margin() const { return kMargin * zoom; }
+  double leaderRoom() const { return kLeaderRoom * zoom; }
+  double noteGap() const { return kNoteGap * zoom; }
+  double padding() const { return kPadding * zoom; }
+  double headingHeight() const { return kHeadingHeight * lineZoom; }
+  double textLineHeight() const { return kTextLineHeight * lineZoom; }
+  double textWidth(const Note& note) const { return note.textWidth * zoom; }
+  double noteWidth(const Note& note) const { return textWidth(note) + 2 * padding(); }
+  double noteHeight(const Note& note) const {
+    return padding() + headingHeight() + note.lines * textLineHeight() + padding();
+  }
+};
 
 // Where on the bar a part is, in the bar's own twips: the point its leader
 // ends at.
@@ -168,20 +132,20 @@ Point partOnBar(const Module1& m, Form1& bar, Part part, double barWidth) {
 // Places a row of notes left to right in the order of their targets, each as
 // near above or below its target as its neighbours allow, within the width.
 void placeRow(std::vector<int>& row, std::vector<Rect>& boxes, const std::vector<Point>& targets, double top,
-              double width) {
+              double width, const Measures& at) {
   std::sort(row.begin(), row.end(), [&](int a, int b) { return targets[a].x < targets[b].x; });
-  double next = kMargin;
+  double next = at.margin();
   for (int i : row) {
     Rect& box = boxes[i];
     box.top = top;
     box.left = std::max(targets[i].x - box.width / 2, next);
-    next = box.right() + kNoteGap;
+    next = box.right() + at.noteGap();
   }
-  double limit = width - kMargin;
+  double limit = width - at.margin();
   for (auto it = row.rbegin(); it != row.rend(); ++it) {
     Rect& box = boxes[*it];
     box.left = std::min(box.left, limit - box.width);
-    limit = box.left - kNoteGap;
+    limit = box.left - at.noteGap();
   }
 }
 
@@ -210,12 +174,12 @@ void frmTour::design() {
     const Note& note = kNotes[i];
     Control& heading = add(ControlKind::Label, "noteHeading", i);
     heading.setFontName("Arial");
-    heading.setFontSize(8);
+    heading.setFontSize(kHeadingFontSize);
     heading.setFontBold(true);
     heading.setCaption(note.heading);
     Control& text = add(ControlKind::Label, "noteText", i);
     text.setFontName("Arial");
-    text.setFontSize(7);
+    text.setFontSize(kTextFontSize);
     text.setCaption(note.text ? note.text : "");
     text.setVisible(note.text != nullptr);
   }
@@ -231,13 +195,46 @@ void frmTour::Form_KeyDown(int KeyCode, int) {
 
 void frmTour::Arrange() {
   Form1& bar = m.form1();
-
-  // The bar's picture, made smaller when the bar is large.
-  Picture shot = bar.Snapshot();
+  const Picture shot = bar.Snapshot();
   const double barWidth = shot.empty() ? bar.Width() : shot.width * shot.twipsPerPixel;
   const double barHeight = shot.empty() ? bar.Height() : shot.height * shot.twipsPerPixel;
-  const double scale = std::min(
+
+  // The tour fits the bar's monitor: first its picture gives up the room
+  // that is missing, down to a part of its size; then the whole tour,
+  // notes and their type too, is made smaller.
+  const ScreenRect screen = bar.Screen();
+  const double roomWidth = screen.Width - kFrameWidth;
+  const double roomHeight = screen.Height - kFrameHeight;
+  const double fitting = std::min(
       {1.0, kMaxPictureWidth / std::max(barWidth, 1.0), kMaxPictureHeight / std::max(barHeight, 1.0)});
+  TourSize size = Place(shot, barWidth, barHeight, fitting, 1, 1);
+  if (size.width > roomWidth || size.height > roomHeight) {
+    const double pictureWidth = barWidth * fitting;
+    const double pictureHeight = barHeight * fitting;
+    const double narrower = (pictureWidth - std::max(0.0, size.width - roomWidth)) / pictureWidth;
+    const double lower = (pictureHeight - std::max(0.0, size.height - roomHeight)) / pictureHeight;
+    const double smaller = fitting * std::max(kSmallestPictureShare, std::min(narrower, lower));
+    size = Place(shot, barWidth, barHeight, smaller, 1, 1);
+    // In whole thousandths, so that rounding never leaves it a hair too large.
+    if (size.width > roomWidth || size.height > roomHeight) {
+      const double zoom =
+          std::floor(1000 * std::min(roomWidth / size.width, roomHeight / size.height)) / 1000;
+      size = Place(shot, barWidth, barHeight, smaller, zoom, size.height > roomHeight ? zoom : 1);
+    }
+  }
+
+  setWidth(size.width + kFrameWidth);
+  setHeight(size.height + kFrameHeight);
+  // Centred on the bar's monitor, its title bar never above it.
+  setLeft(std::max(screen.Left, screen.Left + (screen.Width - Width()) / 2));
+  setTop(std::max(screen.Top, screen.Top + (screen.Height - Height()) / 2));
+}
+
+frmTour::TourSize frmTour::Place(Picture shot, double barWidth, double barHeight, double pictureScale,
+                                 double zoom, double lineZoom) {
+  Form1& bar = m.form1();
+  const Measures at{zoom, lineZoom};
+  const double scale = pictureScale * zoom;
   shot.twipsPerPixel *= scale;
   Rect picture{0, 0, barWidth * scale, barHeight * scale};
 
@@ -246,8 +243,8 @@ void frmTour::Arrange() {
   double topHeight = 0, bottomHeight = 0, leftWidth = 0, rightWidth = 0, middleHeight = picture.height;
   for (int i = 0; i < kNoteCount; ++i) {
     const Note& note = kNotes[i];
-    boxes[i].width = noteWidth(note);
-    boxes[i].height = noteHeight(note);
+    boxes[i].width = at.noteWidth(note);
+    boxes[i].height = at.noteHeight(note);
     switch (note.side) {
     case Side::Top:
       top.push_back(i);
@@ -268,50 +265,43 @@ void frmTour::Arrange() {
     }
   }
   for (const auto* side : {&left, &right}) {
-    double stacked = -kNoteGap;
-    for (int i : *side) stacked += boxes[i].height + kNoteGap;
+    double stacked = -at.noteGap();
+    for (int i : *side) stacked += boxes[i].height + at.noteGap();
     middleHeight = std::max(middleHeight, stacked);
   }
   auto rowWidth = [&](const std::vector<int>& row) {
-    double total = 2 * kMargin - kNoteGap;
-    for (int i : row) total += boxes[i].width + kNoteGap;
+    double total = 2 * at.margin() - at.noteGap();
+    for (int i : row) total += boxes[i].width + at.noteGap();
     return total;
   };
 
   // The middle band: notes, room for leaders, the picture, room, notes.
   const double middleWidth =
-      kMargin + leftWidth + kLeaderRoom + picture.width + kLeaderRoom + rightWidth + kMargin;
+      at.margin() + leftWidth + at.leaderRoom() + picture.width + at.leaderRoom() + rightWidth + at.margin();
   const double width = std::max({middleWidth, rowWidth(top), rowWidth(bottom)});
-  const double middleTop = kMargin + topHeight + kLeaderRoom;
-  picture.left = (width - middleWidth) / 2 + kMargin + leftWidth + kLeaderRoom;
+  const double middleTop = at.margin() + topHeight + at.leaderRoom();
+  picture.left = (width - middleWidth) / 2 + at.margin() + leftWidth + at.leaderRoom();
   picture.top = middleTop + (middleHeight - picture.height) / 2;
-  const double bottomTop = middleTop + middleHeight + kLeaderRoom;
-  const double height = bottomTop + bottomHeight + kMargin;
+  const double bottomTop = middleTop + middleHeight + at.leaderRoom();
+  const double height = bottomTop + bottomHeight + at.margin();
 
   std::vector<Point> targets(kNoteCount);
   for (int i = 0; i < kNoteCount; ++i) {
     const Point onBar = partOnBar(m, bar, kNotes[i].part, barWidth);
     targets[i] = {picture.left + onBar.x * scale, picture.top + onBar.y * scale};
   }
-  placeRow(top, boxes, targets, kMargin, width);
-  placeRow(bottom, boxes, targets, bottomTop, width);
+  placeRow(top, boxes, targets, at.margin(), width, at);
+  placeRow(bottom, boxes, targets, bottomTop, width, at);
   for (const auto* side : {&left, &right}) {
     const bool onLeft = side == &left;
     double next = middleTop;
     for (int i : *side) {
       Rect& box = boxes[i];
-      box.left = onLeft ? picture.left - kLeaderRoom - box.width : picture.right() + kLeaderRoom;
+      box.left = onLeft ? picture.left - at.leaderRoom() - box.width : picture.right() + at.leaderRoom();
       box.top = std::clamp(targets[i].y - box.height / 2, next, middleTop + middleHeight - box.height);
-      next = box.bottom() + kNoteGap;
+      next = box.bottom() + at.noteGap();
     }
   }
-
-  setWidth(width + kFrameWidth);
-  setHeight(height + kFrameHeight);
-  // Centred on the bar's monitor, its title bar never above it.
-  const ScreenRect screen = m.form1().Screen();
-  setLeft(std::max(screen.Left, screen.Left + (screen.Width - Width()) / 2));
-  setTop(std::max(screen.Top, screen.Top + (screen.Height - Height()) / 2));
 
   Control& pictureBox = control("Picture1");
   pictureBox.Move(picture.left, picture.top);
@@ -326,13 +316,15 @@ void frmTour::Arrange() {
     background.setWidth(box.width);
     background.setHeight(box.height);
     Control& heading = control("noteHeading", i);
-    heading.Move(box.left + kPadding, box.top + kPadding);
-    heading.setWidth(kNotes[i].textWidth);
-    heading.setHeight(kHeadingHeight);
+    heading.Move(box.left + at.padding(), box.top + at.padding());
+    heading.setWidth(at.textWidth(kNotes[i]));
+    heading.setHeight(at.headingHeight());
+    heading.setFontSize(kHeadingFontSize * zoom);
     Control& text = control("noteText", i);
-    text.Move(box.left + kPadding, box.top + kPadding + kHeadingHeight);
-    text.setWidth(kNotes[i].textWidth);
-    text.setHeight(kNotes[i].lines * kTextLineHeight);
+    text.Move(box.left + at.padding(), box.top + at.padding() + at.headingHeight());
+    text.setWidth(at.textWidth(kNotes[i]));
+    text.setHeight(kNotes[i].lines * at.textLineHeight());
+    text.setFontSize(kTextFontSize * zoom);
   }
 
   // Leaders: three straight segments from the note's edge to its part. The
@@ -340,9 +332,10 @@ void frmTour::Arrange() {
   // that no two cross.
   auto segment = [&](int index, Point from, Point to) {
     Control& line = control("leader", index);
-    line.Move(std::min(from.x, to.x) - kLeaderThickness / 2, std::min(from.y, to.y) - kLeaderThickness / 2);
-    line.setWidth(std::abs(to.x - from.x) + kLeaderThickness);
-    line.setHeight(std::abs(to.y - from.y) + kLeaderThickness);
+    const double thickness = kLeaderThickness * zoom;
+    line.Move(std::min(from.x, to.x) - thickness / 2, std::min(from.y, to.y) - thickness / 2);
+    line.setWidth(std::abs(to.x - from.x) + thickness);
+    line.setHeight(std::abs(to.y - from.y) + thickness);
   };
   auto turns = [&](std::vector<int> row, double from, double towardPicture) {
     std::vector<double> turnAt(kNoteCount);
@@ -350,11 +343,11 @@ void frmTour::Arrange() {
       return std::abs(boxes[a].centreX() - targets[a].x) < std::abs(boxes[b].centreX() - targets[b].x);
     });
     for (std::size_t rank = 0; rank < row.size(); ++rank)
-      turnAt[row[rank]] = from + towardPicture * kLeaderRoom * static_cast<double>(rank + 1) /
+      turnAt[row[rank]] = from + towardPicture * at.leaderRoom() * static_cast<double>(rank + 1) /
                                      static_cast<double>(row.size() + 1);
     return turnAt;
   };
-  const std::vector<double> topTurns = turns(top, middleTop - kLeaderRoom, 1);
+  const std::vector<double> topTurns = turns(top, middleTop - at.leaderRoom(), 1);
   const std::vector<double> bottomTurns = turns(bottom, bottomTop, -1);
   for (int i = 0; i < kNoteCount; ++i) {
     const Rect& box = boxes[i];
@@ -375,8 +368,9 @@ void frmTour::Arrange() {
     case Side::Right: {
       const bool onLeft = kNotes[i].side == Side::Left;
       start = {onLeft ? box.right() : box.left,
-               std::clamp(target.y, box.top + kPadding, box.bottom() - kPadding)};
-      const double turnX = onLeft ? picture.left - kLeaderRoom / 2 : picture.right() + kLeaderRoom / 2;
+               std::clamp(target.y, box.top + at.padding(), box.bottom() - at.padding())};
+      const double turnX =
+          onLeft ? picture.left - at.leaderRoom() / 2 : picture.right() + at.leaderRoom() / 2;
       first = {turnX, start.y};
       second = {turnX, target.y};
       break;
@@ -386,10 +380,12 @@ void frmTour::Arrange() {
     segment(3 * i + 1, first, second);
     segment(3 * i + 2, second, target);
     Control& end = control("leaderEnd", i);
-    end.Move(target.x - kLeaderEndSize / 2, target.y - kLeaderEndSize / 2);
-    end.setWidth(kLeaderEndSize);
-    end.setHeight(kLeaderEndSize);
+    const double endSize = kLeaderEndSize * zoom;
+    end.Move(target.x - endSize / 2, target.y - endSize / 2);
+    end.setWidth(endSize);
+    end.setHeight(endSize);
   }
+  return {width, height};
 }
 
 } // namespace qb

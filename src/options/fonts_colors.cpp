@@ -60,14 +60,18 @@ void Form1::fonts_Click() {
 
 void Form1::buttonBG_MouseDown(int Button, int, double, double) {
   m.ButtonDown = false;
-  if (Button == kRightButton) PopupMenu(colormenu());
+  if (Button != kRightButton) return;
+  // The colour dialog opens on the colour the user sees.
+  ChosenColor = buttonBG().BackColor();
+  PopupMenu(colormenu());
 }
 
 void Form1::colors_Click(int) {
   if (m.CurrentSection < 1 || m.CurrentSection > kMaxSections) return;
   // Cancel leaves the section's colour as it was.
-  const auto chosen = m.platform.dialogs.colorDialog();
+  const auto chosen = m.platform.dialogs.colorDialog(ChosenColor);
   if (!chosen) return;
+  ChosenColor = *chosen;
   m.SectionColor[static_cast<std::size_t>(m.CurrentSection)] = *chosen;
   buttonBG().setBackColor(*chosen);
   ArrangeButtons();

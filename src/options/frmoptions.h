@@ -23,6 +23,7 @@ public:
   void Form_Activate();
   void Form_Unload();
   void Option1_Click(int Index);
+  void Form_KeyDown(int KeyCode, int Shift);
 
 protected:
   void design() override;

@@ -18,8 +18,10 @@ constexpr double kPanelHeight = 3000;
 constexpr double kBoxLeft = 150;
 constexpr double kBoxWidth = 2200;
 constexpr double kBoxHeight = 270;
-// The tip's two lines fit between its top and the panel's bottom.
-constexpr double kTipHeight = 555;
+// The tip's two lines fit below the last option, above the panel's bottom:
+// no part of it lies over an option to take its clicks.
+constexpr double kTipTop = 2450;
+constexpr double kTipHeight = 535;
 // A desktop colour: the face of buttons, whatever the desktop's scheme.
 constexpr std::int32_t kButtonFace = static_cast<std::int32_t>(0x8000000F);
 // The panel hangs this far below the bar's top, beside its section buttons.
@@ -29,6 +31,7 @@ constexpr double kLeftSideFrom = 2500;
 constexpr double kGapToBar = 50;
 constexpr std::int32_t kSlideStep = 150;
 constexpr int kSlideSleepMilliseconds = 10;
+constexpr int kEscapeKey = 27;
 
 struct CheckBoxDesign {
   int number;
@@ -84,6 +87,8 @@ frmOptions::frmOptions(Module1& module, Forms& forms) : Form(forms, "frmOptions"
   on("Form_Activate", [this] { Form_Activate(); });
   on("Form_Unload", [this] { Form_Unload(); });
   on("Option1_Click", HandlerShape::Index, true, [this](const EventArgs& a) { Option1_Click(a.index); });
+  on("Form_KeyDown", HandlerShape::Key, false,
+     [this](const EventArgs& a) { Form_KeyDown(a.keyCode, a.shift); });
 }
 
 Control& frmOptions::Check(int number) const {
@@ -121,7 +126,7 @@ void frmOptions::design() {
   place(toSide, 2175, kBoxHeight);
   Control& tip = add(ControlKind::Label, "Label1");
   tip.setCaption("Tip: Right-click all section and object buttons for more features!");
-  place(tip, 2370, kTipHeight);
+  place(tip, kTipTop, kTipHeight);
 }
 
 void frmOptions::Form_Activate() {
@@ -165,6 +170,11 @@ void frmOptions::Form_Unload() {
   m.SaveOptions();
   bar.ArrangeButtons();
   bar.ArrangeButtons();
+}
+
+void frmOptions::Form_KeyDown(int KeyCode, int) {
+  // Escape closes the panel as the options button does: its boxes take effect.
+  if (KeyCode == kEscapeKey) m.CloseOptionsPanel();
 }
 
 void frmOptions::Option1_Click(int Index) {

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "platform/values.h"
+
 namespace qb {
 
 namespace {
@@ -93,6 +95,16 @@ bool kindHas(ControlKind kind, Property property) {
 const std::string kEmpty;
 
 } // namespace
+
+std::string literalCaption(std::string_view text) {
+  std::string caption;
+  caption.reserve(text.size());
+  for (const char c : text) {
+    if (c == '&') caption += '&';
+    caption += c;
+  }
+  return caption;
+}
 
 std::string_view propertyName(Property property) {
   return kPropertyNames.at(slot(property));
@@ -227,6 +239,7 @@ void Control::setList(std::vector<std::string> entries) {
 }
 
 void Control::SetFocus() {
+  form_.setActiveControl(this);
   form_.forms().each([&](FormsObserver& o) { o.focusRequested(form_, this); });
 }
 
@@ -294,6 +307,7 @@ Form::~Form() = default;
 void Form::Load() {
   if (loaded_ || loading_) return;
   loading_ = true;
+  activeControl_ = nullptr;
   controls_.clear();
   order_.clear();
   visible_ = false;
@@ -396,6 +410,22 @@ int Form::SetTopMost(bool onTop) {
 
 ScreenRect Form::Screen() const {
   return forms_.screenOf(*this);
+}
+
+AccessibleInfo Form::accessibleOf(const Control& control) const {
+  std::string name;
+  const std::string& caption = control.has(Property::Caption) ? control.Caption() : std::string();
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    // "&&" shows one "&"; a single "&" marks the access key and shows nothing.
+    if (caption[i] == '&' && ++i >= caption.size()) break;
+    name += caption[i];
+  }
+  name = trimSpaces(name);
+  if (name.empty() && control.has(Property::ToolTipText)) name = trimSpaces(control.ToolTipText());
+  // A picture with nothing to say is decoration.
+  const bool picture = control.kind() == ControlKind::PictureBox || control.kind() == ControlKind::Image;
+  return AccessibleInfo{name, name.empty() && picture ? AccessibleInfo::Role::Hidden
+                                                      : AccessibleInfo::Role::OfItsKind};
 }
 
 void Form::SetFocus() {

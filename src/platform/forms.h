@@ -93,6 +93,10 @@ enum class Property {
 };
 
 std::string_view propertyName(Property property);
+
+// A caption that shows `text` as it stands: each "&" doubled, so that none of
+// the user's own text becomes an access key.
+std::string literalCaption(std::string_view text);
 std::optional<Property> propertyFromName(std::string_view name);
 
 enum class FormProperty { Caption, Left, Top, Width, Height, Visible, WindowState, BackColor, TopMost };
@@ -152,6 +156,10 @@ struct EventArgs {
   DropData* data = nullptr;
   Control* source = nullptr; // control being dragged
   int keyCode = 0;           // virtual-key code of a key event (27 Escape)
+  std::string text;          // what a key event types, if anything
+  // A key handler of a form that previews keys sets it when the key was its
+  // own: the key then goes no further.
+  bool* keyTaken = nullptr;
 };
 
 // How a handler's arguments are given (by the face, or in a headless script).
@@ -290,6 +298,17 @@ struct FormHint {
   double width = 0;
   double height = 0;
   std::string text;
+  // A note goes after this long; 0 keeps it until the form says otherwise.
+  int lastsMilliseconds = 0;
+};
+
+// What a screen reader is told of a control: its name, and whether it is
+// one of a row of tabs (with the chosen one selected) or out of its reach.
+struct AccessibleInfo {
+  enum class Role { OfItsKind, Tab, Hidden };
+  std::string name;
+  Role role = Role::OfItsKind;
+  bool selected = false;
 };
 
 // A window of the program. Subclasses add their controls in design() and
@@ -352,6 +371,23 @@ public:
   // The hint the form shows now, if any; a face asks again after the form
   // or one of its controls changed.
   virtual std::optional<FormHint> hint() const { return std::nullopt; }
+  // A short-lived text the form shows besides its hint (what the user types
+  // to find a button), if any; asked again after each key and once it lasted.
+  virtual std::optional<FormHint> note() const { return std::nullopt; }
+  // What a screen reader is told of one of its controls: by default its
+  // caption without access keys, else its tooltip.
+  virtual AccessibleInfo accessibleOf(const Control& control) const;
+
+  // A form that previews keys hears each key pressed on any of its controls
+  // in its Form_KeyDown before the control does.
+  bool KeyPreview() const { return keyPreview_; }
+  // The control that has the keyboard focus, as far as the form knows: set
+  // by SetFocus and by the face when the user moves the focus.
+  Control* ActiveControl() const { return activeControl_; }
+  void setActiveControl(Control* control) { activeControl_ = control; }
+  // The mouse wheel turned by `notches` (positive away from the user) over
+  // `over` (null: the form); false when the form does nothing with it.
+  virtual bool MouseWheel(Control* /*over*/, int /*notches*/) { return false; }
 
   void SetFocus();
   void PopupMenu(Control& menu);
@@ -383,6 +419,7 @@ protected:
   void setBorder(Border border) { border_ = border; }
   void setShowInTaskbar(bool show) { showInTaskbar_ = show; }
   void setScalePixels(bool pixels) { scalePixels_ = pixels; }
+  void setKeyPreview(bool preview) { keyPreview_ = preview; }
 
 private:
   void notify(FormProperty property);
@@ -401,6 +438,8 @@ private:
   Border border_ = Border::Sizable;
   bool showInTaskbar_ = true;
   bool scalePixels_ = false;
+  bool keyPreview_ = false;
+  Control* activeControl_ = nullptr;
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
   std::map<std::string, Handler, std::less<>> handlers_;

@@ -171,4 +171,67 @@ std::string quoteArgument(std::string_view path, PathRules rules) {
   return rules == PathRules::Posix ? quoteShellWord(path) : quoteCommandLineWord(path);
 }
 
+std::string shownPath(std::string_view path) {
+  std::string shown;
+  for (const char c : path) {
+    if (c == '\n')
+      shown += "\u240A";
+    else if (c == '\r')
+      shown += "\u240D";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
+std::vector<std::string> splitWindowsArguments(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if ((c == ' ' || c == '\t') && !quoted) {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+      ++i;
+      continue;
+    }
+    inWord = true;
+    if (c == '\\') {
+      std::size_t backslashes = 0;
+      while (i < text.size() && text[i] == '\\') {
+        ++backslashes;
+        ++i;
+      }
+      if (i < text.size() && text[i] == '"') {
+        word.append(backslashes / 2, '\\');
+        if (backslashes % 2 == 1) {
+          word += '"';
+          ++i;
+        }
+      } else {
+        word.append(backslashes, '\\');
+      }
+      continue;
+    }
+    if (c == '"') {
+      ++i;
+      // Inside quotes a doubled quote stands for itself and closes them.
+      if (quoted && i < text.size() && text[i] == '"') {
+        word += '"';
+        ++i;
+      }
+      quoted = !quoted;
+      continue;
+    }
+    word += c;
+    ++i;
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
 } // namespace qb

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qb {
 
@@ -61,10 +62,23 @@ std::string copiedExtension(std::string_view path, PathRules rules = kHostPathRu
 // shortcut is never one. On Linux the file's execute bit counts too.
 bool isProgramPath(const std::string& path, PathRules rules = kHostPathRules);
 
+// A path as a message shows it: on one line, each line break as the symbol
+// that stands for it.
+std::string shownPath(std::string_view path);
+
 // A path as one word of an argument text: quoted only when it holds blanks,
 // quotes or other characters the host's split would take apart. On Linux the
 // words are shell words; on Windows they follow the rules by which a program
 // splits its command line.
 std::string quoteArgument(std::string_view path, PathRules rules = kHostPathRules);
+
+// The arguments of a Windows command line (a shell link's), split as
+// Windows splits them (CommandLineToArgvW): blanks and tabs separate words
+// outside double quotes; a double quote opens or closes a quoted part,
+// backslashes count only before a double quote (2n of them give n and a
+// quote mark, 2n+1 give n and a literal quote), and inside quotes two
+// double quotes give a literal one and end the quoted part. Single quotes,
+// "$" and every other character are plain.
+std::vector<std::string> splitWindowsArguments(std::string_view text);
 
 } // namespace qb

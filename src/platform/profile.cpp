@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include <cerrno>
 #include <optional>
 #include <utility>
 
@@ -33,6 +34,7 @@ bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
   const FileStatus status = fileStatus(path);
   if (status.kind != FileKind::regular) {
     cache_.erase(path);
+    lastError_ = status.error;
     return status.kind == FileKind::missing;
   }
   auto it = cache_.find(path);
@@ -45,6 +47,7 @@ bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
   const ReadResult result = readRegularFile(path, bytes, stamp);
   if (result != ReadResult::ok) {
     cache_.erase(path);
+    lastError_ = errno;
     return result == ReadResult::missing;
   }
   ++parses_;
@@ -66,7 +69,10 @@ std::string ProfileStore::read(const std::string& path, std::string_view section
 
 bool ProfileStore::write(const std::string& path, std::string_view section, std::string_view key,
                          std::string_view value) {
-  if (!writableKey(section, key, value)) return false;
+  if (!writableKey(section, key, value)) {
+    lastError_ = EINVAL;
+    return false;
+  }
   if (batchDepth_ > 0 && path == batchPath_) {
     if (batch_->empty()) {
       // A file that cannot be written fails every write of the batch at once.
@@ -93,18 +99,26 @@ bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
 
 bool ProfileStore::store(const std::string& path, std::string edited, const std::function<bool()>& commit) {
   const std::optional<std::string> target = writeTarget(path);
-  if (!target) return false;
+  if (!target) {
+    lastError_ = ELOOP;
+    return false;
+  }
   const FileStatus status = fileStatus(*target);
   std::optional<FileStatus> original;
   if (status.kind == FileKind::regular) {
     // The file's own write protection holds as a read-only folder's does.
-    if (!userMayWrite(*target, status)) return false;
+    if (!userMayWrite(*target, status)) {
+      lastError_ = EACCES;
+      return false;
+    }
     original = status;
   } else if (status.kind != FileKind::missing) {
+    lastError_ = status.error;
     return false;
   }
   FileStamp written;
   if (!replaceFile(*target, edited, original, written, commit)) {
+    lastError_ = errno;
     return false;
   }
   // Cache what was written, so the next read needs no parse. The rename moved
@@ -155,6 +169,18 @@ void ProfileStore::abandonBatch() {
   if (batchDepth_ == 0) return;
   batchAbandoned_ = true;
   endBatch();
+}
+
+bool ProfileStore::canRead(const std::string& path) {
+  const CachedFile* file = nullptr;
+  return load(path, file);
+}
+
+bool ProfileStore::changedSince(const std::string& path) const {
+  const auto it = cache_.find(path);
+  const FileStatus status = fileStatus(path);
+  if (status.kind == FileKind::missing || status.kind == FileKind::failed) return it != cache_.end();
+  return it == cache_.end() || !(it->second->stamp == status.stamp);
 }
 
 std::size_t ProfileStore::removeStaleTemporaries(const std::string& path) {

@@ -65,6 +65,19 @@ public:
   // older than this store. Returns how many went.
   std::size_t removeStaleTemporaries(const std::string& path);
 
+  // Why the last write or batch that failed could not be written, as an
+  // errno value (ENOSPC for a full disk, EISDIR for a folder in the file's
+  // place...).
+  int lastError() const { return lastError_; }
+
+  // False when the file at `path` is there but cannot be read (no right to,
+  // or anything but a regular file in its place).
+  bool canRead(const std::string& path);
+
+  // True when the file at `path` is not the version this store last read or
+  // wrote: someone else changed, replaced or removed it since.
+  bool changedSince(const std::string& path) const;
+
   // How many times a file has been parsed; for tests and benchmarks.
   std::uint64_t parseCount() const { return parses_; }
 
@@ -87,6 +100,7 @@ private:
 
   std::map<std::string, std::unique_ptr<CachedFile>> cache_;
   std::uint64_t parses_ = 0;
+  int lastError_ = 0;
   std::int64_t created_ = 0; // nanoseconds, as file times count
 
   std::string batchPath_;

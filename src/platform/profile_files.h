@@ -30,13 +30,16 @@ struct FileStamp {
 enum class FileKind { missing, regular, other, failed };
 
 // What a path names now, links followed. `mode`, `owner` and `group` are the
-// host's own attributes, which a replacement keeps.
+// host's own attributes, which a replacement keeps. `error` says, as an errno
+// value, why the path is not a regular file: EISDIR for a folder, EINVAL for
+// anything else that is there, the failure of the look-up otherwise.
 struct FileStatus {
   FileKind kind = FileKind::missing;
   FileStamp stamp;
   std::uint32_t mode = 0;
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  int error = 0;
 };
 
 FileStatus fileStatus(const std::string& path);
@@ -47,7 +50,8 @@ std::int64_t currentFileTime();
 enum class ReadResult { ok, missing, failed };
 
 // Reads a regular file whole; `stamp` is taken before reading, so a change
-// made while reading shows as a different stamp next time.
+// made while reading shows as a different stamp next time. A failure leaves
+// its reason in errno, as replaceFile does.
 ReadResult readRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp);
 
 // Replaces the file at `path` with `bytes` through a temporary file in the

@@ -3,8 +3,10 @@
 // implementations live in posix/ and qt/, the recording ones in headless/.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms.h"
@@ -38,15 +40,25 @@ public:
   virtual std::int64_t monotonicMilliseconds() = 0;
 };
 
+// What a system service made of a request: carried out or under way, or
+// refused, with the reason in the service's own words.
+struct ServiceResult {
+  bool refused = false;
+  std::string reason;
+
+  static ServiceResult done() { return {}; }
+  static ServiceResult refusedFor(std::string why) { return {true, std::move(why)}; }
+};
+
 // Log-off, restart and shut-down requests, and the platform family.
 class Session {
 public:
   virtual ~Session() = default;
   // GetVersion: bit 31 clear for the NT family.
   virtual std::uint32_t version() = 0;
-  // ExitWindowsEx: flags 0 log off, 1 shut down, 2 reboot, +4 force. Returns
-  // non-zero on success.
-  virtual int exitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
+  // ExitWindowsEx: flags 0 log off, 1 shut down, 2 reboot, +4 force. Waits
+  // a short while at most for the services' answer.
+  virtual ServiceResult exitWindows(std::uint32_t flags, std::uint32_t reserved) = 0;
   enum class PrivilegeStep {
     GetCurrentProcess,
     OpenProcessToken,
@@ -73,7 +85,9 @@ enum DriveType : int {
 class Drives {
 public:
   virtual ~Drives() = default;
-  // The drive list box's entries: a letter and a colon first ("a:", "d: [DISC]").
+  // The drive list box's entries as the drives are now: a letter and a colon
+  // first ("a:", "d: [DISC]"), in letter order. A drive keeps its letter for
+  // as long as it stays.
   virtual std::vector<std::string> list() = 0;
   // The type of a root such as "a:\".
   virtual int driveType(const std::string& root) = 0;
@@ -85,8 +99,10 @@ class Ejector {
 public:
   virtual ~Ejector() = default;
   // Flushes and ejects the medium of drive `number` (A = 1) whose letter has
-  // character code `code`.
-  virtual void eject(int number, int code) = 0;
+  // character code `code`. Waits a short while at most: an eject still under
+  // way then goes on after the call returns and counts as done here; the
+  // platform may tell of its refusal later (Module1::EjectRefusedLate).
+  virtual ServiceResult eject(int number, int code) = 0;
 };
 
 // What a shell copy reports.
@@ -95,23 +111,39 @@ struct CopyResult {
   bool aborted = false; // some file was left out (cancelled, failed, or kept)
 };
 
+// What became of a start or an open.
+struct StartResult {
+  bool started = true;
+  // Why nothing started, in the platform's own words.
+  std::string reason;
+  // The platform has already told the user (as the Windows shell does), so
+  // the program shows nothing more.
+  bool reported = false;
+
+  static StartResult success() { return {}; }
+  static StartResult failure(std::string why, bool alreadyReported = false) {
+    return {false, std::move(why), alreadyReported};
+  }
+};
+
 class Shell {
 public:
   virtual ~Shell() = default;
   enum class Owner { Desktop, Form1 };
   // ShellExecuteA: a program is started with its argv and working folder, a
   // document, folder or drive opened with the desktop's default handler.
-  virtual void shellExecute(Owner owner, const std::string& operation, const std::string& file,
-                            const std::string& parameters, const std::string& folder, int show) = 0;
+  virtual StartResult shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                                   const std::string& parameters, const std::string& folder, int show) = 0;
   // Starts a command line (program and arguments as shell words) as a new
-  // process; false when it cannot be started.
-  virtual bool startProcess(const std::string& commandLine, int windowStyle) = 0;
+  // process.
+  virtual StartResult startProcess(const std::string& commandLine, int windowStyle) = 0;
   // The document opener: opens a path with the program associated with it.
-  virtual void openDocument(const std::string& path) = 0;
-  // Starts the desktop entry `entry` as the desktop would with the files of
-  // `arguments` (one shell word each): its Exec line with its field codes
-  // filled from them. False when it cannot be started.
-  virtual bool startEntry(const std::string& entry, const std::string& arguments) = 0;
+  virtual StartResult openDocument(const std::string& path) = 0;
+  // Starts the desktop entry `entry` as the desktop would, with the files of
+  // `arguments` (one shell word each, none for a click): its Exec line with
+  // its field codes filled, in a terminal when it asks for one, over D-Bus
+  // when it is activatable; a link entry opens its URL.
+  virtual StartResult startEntry(const std::string& entry, const std::string& arguments) = 0;
   // SHFileOperation copy of files into a folder, with progress and questions.
   virtual CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) = 0;
 };
@@ -122,6 +154,9 @@ struct ShortcutInfo {
   std::string arguments;
   std::string name; // display name, empty when the shortcut has none
   std::string icon; // icon name or file, empty when none
+  // Why it gives no target (unreadable, missing, naming nothing), in the
+  // platform's words; empty when it gives one.
+  std::string fault;
 };
 
 class ShortcutReader {
@@ -177,6 +212,14 @@ struct FontRequest {
   int flags = 0;
 };
 
+// What the properties dialog shows of a button.
+struct ButtonProperties {
+  std::string path; // as stored: a program, document, folder or shortcut copy
+  std::string text;
+  std::string tooltip;
+  std::string icon; // the icon file chosen for it, empty for its own icon
+};
+
 class Dialogs {
 public:
   virtual ~Dialogs() = default;
@@ -185,8 +228,15 @@ public:
   virtual std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                               const std::string& defaultText) = 0;
   virtual std::optional<FontChoice> fontDialog(const FontRequest& request) = 0;
-  virtual std::optional<std::int32_t> colorDialog() = 0;
+  // The colour dialog, opened on `start` (0x00BBGGRR); the colour chosen.
+  virtual std::optional<std::int32_t> colorDialog(std::int32_t start) = 0;
   virtual std::optional<std::string> fileDialog() = 0;
+  // The chooser of something to add as a button: an installed application
+  // (the path of its desktop entry), a file or a folder. Nothing on Cancel.
+  virtual std::optional<std::string> addItemDialog() = 0;
+  // A button's properties, its path open to change: the path as the user
+  // left it, or nothing on Cancel.
+  virtual std::optional<std::string> propertiesDialog(const ButtonProperties& button) = 0;
 };
 
 // The running copy of the program, for the same user and program folder.
@@ -219,6 +269,17 @@ public:
   // The short form of a path (GetShortPathName): the path itself where the
   // host keeps no short names; empty when the path cannot be shortened.
   virtual std::string shortPath(const std::string& path) = 0;
+};
+
+// Reports changes of a file on disk, made by anyone, without asking again
+// and again (no polling).
+class FileWatcher {
+public:
+  virtual ~FileWatcher() = default;
+  // From now on `changed` runs on the program's thread, from its event loop,
+  // after the file at `path` was written, replaced, made or removed. A later
+  // call watches another file instead.
+  virtual void watch(const std::string& path, std::function<void()> changed) = 0;
 };
 
 class Environment {

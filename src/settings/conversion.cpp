@@ -1,12 +1,17 @@
 // Conversion of the old settings file (Tidewell.ini, one key per button
 // field) into Quillbay.ini, once, at the first start that finds it.
 
-#include <exception>
-#include <functional>
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "bar/form1.h"
 #include "platform/paths.h"
+#include "platform/shortcut.h"
 #include "platform/values.h"
+#include "settings/convert_notice.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -15,28 +20,88 @@ namespace {
 
 constexpr std::size_t kOldBuffer = 128;
 
-// Writes to the settings file that reach it together when the scope ends,
-// only when `commit` allows, and never when an error abandoned the scope.
-class GuardedBatch {
-public:
-  GuardedBatch(ProfileStore& store, const std::string& path, std::function<bool()> commit = {})
-      : store_(store), commit_(std::move(commit)), exceptions_(std::uncaught_exceptions()) {
-    store_.beginBatch(path);
-  }
-  ~GuardedBatch() {
-    if (std::uncaught_exceptions() > exceptions_)
-      store_.abandonBatch();
-    else
-      store_.endBatch(std::move(commit_));
-  }
-  GuardedBatch(const GuardedBatch&) = delete;
-  GuardedBatch& operator=(const GuardedBatch&) = delete;
+// Old files were written by hand or by the old versions, a few kilobytes at
+// most; one far larger is no settings file and is not read whole.
+constexpr std::uintmax_t kLargestOldFile = 1024 * 1024;
 
-private:
-  ProfileStore& store_;
-  std::function<bool()> commit_;
-  int exceptions_;
-};
+// Why the old settings file in `folder` cannot be converted, as the user
+// reads it; empty when it can.
+std::string oldFileProblem(ProfileStore& profile, const std::string& folder, const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<std::string> spellings;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code statError;
+    const std::string name = it->path().filename().string();
+    if (equalsIgnoreCase(name, kOldSettingsFileName) && fs::is_regular_file(it->status(statError)))
+      spellings.push_back(name);
+  }
+  if (spellings.size() > 1) {
+    std::sort(spellings.begin(), spellings.end());
+    std::string names;
+    for (const std::string& name : spellings) names += (names.empty() ? "" : ", ") + name;
+    return "There are several old settings files (" + names +
+           ") and the bar cannot tell which one is yours. None of them was converted; all are left as they "
+           "are.";
+  }
+  const std::string name = fs::path(file).filename().string();
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (!error && size > kLargestOldFile)
+    return "The old settings file " + name +
+           " is far larger than any old version wrote (over 1 MB). It was not converted and is left as it "
+           "is.";
+  if (error || !profile.canRead(file))
+    return "The old settings file " + name + " could not be read. It was not converted and is left as it is.";
+  return {};
+}
+
+// Windows keeps its texts in the code page the old versions wrote.
+#ifndef _WIN32
+bool isValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      c = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      c = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      c = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0u) != 0x80u) return false;
+      c = (c << 6) | (next & 0x3Fu);
+    }
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+#endif
+
+// An old text as the bar keeps it. The old versions wrote the Windows code
+// page; where texts are UTF-8 such bytes are converted, so accented names
+// show. The separator byte never stays in a text: it would split the record.
+std::string oldText(std::string text) {
+#ifndef _WIN32
+  if (!isValidUtf8(text)) text = windows1252ToUtf8(text);
+#endif
+  std::erase(text, kFieldSeparator);
+  return text;
+}
 
 // Icons of shortcut and program-information copies come from the program
 // folder only for names spelled in lower case: this path never lowers them.
@@ -64,9 +129,18 @@ std::string Module1::ReadOldKey(const std::string& section, const std::string& k
 
 void Module1::ConvertOldSettings() {
   oldSettingsFile_.clear();
+  // An old file that cannot be taken whole is left as it is, said so, and
+  // the bar starts from its own settings file.
+  const std::string problem = oldFileProblem(profile, platform.programFolder, oldSettingsFile());
+  if (!problem.empty()) {
+    convertNotice().control("Label1").setCaption(problem);
+    platform.dialogs.messageBox(problem, MessageStyle::Ok, kAppTitle);
+    LoadSettings();
+    return;
+  }
   // Everything the conversion writes, the shade's own save included, reaches
-  // the new file together, once the old file is gone (FinishConversion).
-  GuardedBatch batch(profile, settingsPath());
+  // the new file together; the old file goes after it (FinishConversion).
+  SettingsSave save(*this);
   Form1& form = form1();
   auto number = [&](const char* key, const char* defaultValue) {
     return leadingNumber(ReadOldKey("Options", key, defaultValue));
@@ -81,6 +155,7 @@ void Module1::ConvertOldSettings() {
   form.setWidth(number("WindowWidth", "2500"));
   form.setHeight(number("WindowHeight", "5000"));
   WindowShade = roundToInt16(number("WindowShade", "0"));
+  if (WindowShade == 0) BringBackOnScreen();
   SavedHeight = roundToInt32(form.Height());
   SavedWidth = roundToInt32(form.Width());
   SavedLeft = roundToInt32(form.Left());
@@ -110,6 +185,11 @@ void Module1::LoadOldOptions() {
 void Module1::LoadOldSections() {
   // Old sections without a size are shown like large ones; no colours were kept.
   ReadSectionList(oldSettingsFile(), "1");
+  for (int n = 0; n < SectionCount; ++n) {
+    std::string& name = SectionName[static_cast<std::size_t>(n)];
+    name = oldText(name);
+    if (name.empty()) name = "Section " + std::to_string(n + 1);
+  }
   MarkCurrentSection(-1);
 }
 
@@ -136,13 +216,14 @@ void Module1::LoadOldButtons() {
     ButtonSection[slot] = section;
     ButtonIcon[slot] = "";
     Control& button = form.buttonObj(s);
-    button.setToolTipText(trimSpaces(ReadOldKey("Buttons", key + "Tooltip", "")));
+    button.setToolTipText(oldText(trimSpaces(ReadOldKey("Buttons", key + "Tooltip", ""))));
     const std::int16_t size = SizeOfSection(section);
     const double edge = size == 0 ? 660 : 870;
     button.setHeight(edge);
     button.setWidth(edge);
-    ButtonText[slot] = size != 0 ? trimSpaces(ReadOldKey("Buttons", key + "Text", "")) : std::string();
-    button.setCaption(ButtonText[slot]);
+    ButtonText[slot] =
+        size != 0 ? oldText(trimSpaces(ReadOldKey("Buttons", key + "Text", ""))) : std::string();
+    button.setCaption(literalCaption(ButtonText[slot]));
     button.setDefault(false);
     std::string iconSource = path;
     if (namesCopyInProgramFolder(iconSource))
@@ -155,16 +236,21 @@ void Module1::LoadOldButtons() {
 
 void Module1::FinishConversion() {
   const std::string oldFile = oldSettingsFile();
-  // The new file is complete on disk before the old one goes, and takes its
-  // place only once the old one has gone: the buttons are always in one
-  // whole file. An old file that cannot be deleted (read-only) leaves the
-  // new one unwritten, and the next start converts again.
-  GuardedBatch batch(profile, settingsPath(), [this, oldFile] {
-    return !platform.files.isReadOnly(oldFile) && platform.files.deleteFile(oldFile);
-  });
+  SettingsSave save(*this);
+  // An old file that cannot be deleted would be converted again at every
+  // start, over what the user changed since: nothing is written, and the
+  // next start converts again.
+  if (platform.files.isReadOnly(oldFile)) {
+    GiveUpSave();
+    return;
+  }
   SaveSettings();
   SaveOptions();
   SaveButtons();
+  // The old file goes only once the new one is in place and its folder
+  // synced: a crash in between leaves both, and the next start converts
+  // again; a save that fails keeps it until one succeeds.
+  AfterSave([this, oldFile] { platform.files.deleteFile(oldFile); });
 }
 
 } // namespace qb

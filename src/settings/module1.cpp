@@ -168,11 +168,13 @@ const std::map<std::string, Variable, std::less<>>& variables() {
       {"LinkTarget", scalar(&Module1::LinkTarget)},
       {"LinkWorkDir", scalar(&Module1::LinkWorkDir)},
       {"LinkArguments", scalar(&Module1::LinkArguments)},
+      {"LinkFault", scalar(&Module1::LinkFault)},
       {"CopySourceList", scalar(&Module1::CopySourceList)},
       {"ButtonDown", scalar(&Module1::ButtonDown)},
       {"EditMode", scalar(&Module1::EditMode)},
       {"ShadeBusy", scalar(&Module1::ShadeBusy)},
       {"OptionsOpen", scalar(&Module1::OptionsOpen)},
+      {"UnsavedChanges", scalar(&Module1::UnsavedChanges)},
   };
   return table;
 }
@@ -243,6 +245,8 @@ void Module1::registerRoutines() {
   });
   addRoutine("ShadeToggle", [this](const auto&) { ShadeToggle(); });
   addRoutine("Form1.ArrangeButtons", [this](const auto&) { form1_->ArrangeButtons(); });
+  addRoutine("Form1.MouseWheel",
+             [this](const auto& a) { form1_->MouseWheel(nullptr, roundToInt16(numberArg(a, 0))); });
   addRoutine("EjectAllDrives", [this](const auto&) { EjectAllDrives(); });
   addRoutine("Form1.ExitLogoff", [this](const auto&) { form1_->ExitLogoff(); });
   addRoutine("Form1.ExitRestart", [this](const auto&) { form1_->ExitRestart(); });
@@ -252,11 +256,16 @@ void Module1::registerRoutines() {
   addRoutine("frmTray.TrayRemove", [this](const auto&) { tray_->TrayRemove(); });
   addRoutine("frmTray.BringBack", [this](const auto&) { tray_->BringBack(); });
   addRoutine("ActivatedByLaterCopy", [this](const auto& a) { ActivatedByLaterCopy(textArg(a, 0)); });
+  addRoutine("ToggledByLaterCopy", [this](const auto& a) {
+    ToggledByLaterCopy(textArg(a, 0), numberArg(a, 1) != 0 || textArg(a, 1) == "True");
+  });
   addRoutine("ConvertOldSettings", [this](const auto&) { ConvertOldSettings(); });
   addRoutine("LoadOldOptions", [this](const auto&) { LoadOldOptions(); });
   addRoutine("LoadOldSections", [this](const auto&) { LoadOldSections(); });
   addRoutine("LoadOldButtons", [this](const auto&) { LoadOldButtons(); });
   addRoutine("FinishConversion", [this](const auto&) { FinishConversion(); });
+  addRoutine("RetrySave", [this](const auto&) { RetrySave(); });
+  addRoutine("SettingsFileChanged", [this](const auto&) { SettingsFileChanged(); });
 }
 
 } // namespace qb

@@ -26,6 +26,22 @@ class frmAbout;
 class frmTour;
 class frmOptions;
 
+class Module1;
+
+// One user action's writes to the settings file, for the life of the object;
+// given up when an exception leaves the scope.
+class SettingsSave {
+public:
+  explicit SettingsSave(Module1& m);
+  ~SettingsSave();
+  SettingsSave(const SettingsSave&) = delete;
+  SettingsSave& operator=(const SettingsSave&) = delete;
+
+private:
+  Module1& m_;
+  int exceptions_;
+};
+
 // The program's name, version and file names.
 inline constexpr const char* kAppTitle = "Ostra Quillbay";
 inline constexpr const char* kVersion = "1.33";
@@ -57,6 +73,9 @@ public:
 
   // True once the program has ended (Form_Unload of Form1, or a second copy).
   bool ended = false;
+  // True while Form_Unload runs: nothing may wait for the user any more (the
+  // session may be ending).
+  bool ending = false;
 
   // ---- Options (settings keys of the same names)
   std::int16_t EnableSound = 0;
@@ -111,6 +130,7 @@ public:
   std::string LinkTarget;
   std::string LinkWorkDir;
   std::string LinkArguments;
+  std::string LinkFault; // why the last shortcut read gave no target
   std::string CopySourceList;
   bool ButtonDown = false;
 
@@ -136,15 +156,44 @@ public:
   void SaveOptions();
   void SaveButtons();
 
+  // ---- Saving: one user action, one replacement of the settings file
+  // Writes made between BeginSave and the matching EndSave reach the file
+  // together at the outermost EndSave; reads in between see them, so a
+  // read-back never takes a stale file over the model. A save that cannot be
+  // written leaves the file as it was, sets UnsavedChanges and tells the user
+  // once per episode; while UnsavedChanges is set, the next save writes the
+  // whole state. EndSave with `abandon` (an error ended the action) writes
+  // nothing; so does an outermost save after GiveUpSave.
+  void BeginSave();
+  void EndSave(bool abandon = false);
+  void GiveUpSave();
+  // Runs once a save has reached the file, at the first that does.
+  void AfterSave(std::function<void()> action);
+  // True while the model holds changes the settings file could not take.
+  bool UnsavedChanges = false;
+  // Tries again to write what could not be saved; nothing when all is saved.
+  void RetrySave();
+  // The settings file changed outside the bar: it is read again as at
+  // start-up, and wins over changes the bar could not save.
+  void SettingsFileChanged();
+
   // ---- Start-up and shut-down
   void StartUp();
   void LoadSettings();
   void LoadOptions();
   void DeleteTempFiles();
+  // A bar left wholly off its monitor comes back onto it.
+  void BringBackOnScreen();
   // A later copy asked this one to bring its window `title` to the front:
   // the bar comes back as a left click on its tray icon brings it, so that a
   // bar hidden where there is no notification area can still be found.
+  // The keyboard then goes to the current section's first button in sight.
   void ActivatedByLaterCopy(const std::string& title);
+  // A later copy asked to show the bar, or to put it away when it is in
+  // front (`inFront`: visible, active and not minimized, as the desktop
+  // knows): shaded as a click on it shades it. True when the bar was
+  // brought back rather than shaded.
+  bool ToggledByLaterCopy(const std::string& title, bool inFront);
   // The welcome window and its cue, while the settings load at start-up.
   void ShowWelcome();
   // Lays the bar out, or shades it again when it was saved shaded.
@@ -223,6 +272,14 @@ public:
 
   // ---- Disk eject
   void EjectAllDrives();
+  // Fills EjectDrives and EjectDriveCount from the drive list as it is now.
+  void ScanEjectDrives();
+  // Takes the drive list again, keeping the drive shown on MinBut when it is
+  // still there (else the first); false when the shown drive is gone.
+  bool RefreshEjectDrives();
+  // An eject that went on after the button's handler had returned was
+  // refused: the user is told, as at once.
+  void EjectRefusedLate(char letter, const std::string& reason);
 
   // ---- Shared helpers
   void PlaySoundCue(const std::string& name, bool wait);
@@ -242,6 +299,20 @@ public:
 
 private:
   void registerRoutines();
+  // Every record of the button list from the model, deleted slots left out.
+  void WriteButtonRecords();
+  // The whole model as the settings file keeps it.
+  void WriteWholeState();
+  void TellSaveFailed();
+  // The settings, sections and buttons of the settings file, into the bar as
+  // it runs.
+  void ReloadSettings();
+  int saveDepth_ = 0;
+  bool saveGivenUp_ = false;
+  bool saveFailureTold_ = false;
+  std::vector<std::function<void()>> afterSave_;
+  std::size_t afterSaveMark_ = 0;
+  bool settingsChangePending_ = false;
   // SectionNum, LastSection and each section's name and size from `file`;
   // a missing size reads as `sizeDefault`.
   void ReadSectionList(const std::string& file, const char* sizeDefault);

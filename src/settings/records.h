@@ -38,7 +38,10 @@ enum class RecordFault {
   shape,     // no path, too few fields, or ends that reading takes off
 };
 RecordFault recordFault(std::string_view text);
-// Why a record with `fault` cannot be kept, as a message says it.
-std::string faultReason(RecordFault fault);
+// The part of a record a message speaks of: what the user gave.
+enum class RecordPart { pathAndName, path, text, tooltip, icon };
+// Why a record with `fault` cannot be kept, as a message says it, naming
+// the part the user gave.
+std::string faultReason(RecordFault fault, RecordPart part = RecordPart::pathAndName);
 
 } // namespace qb

@@ -37,14 +37,16 @@ std::string Module1::ReadOption(const std::string& key, const std::string& defau
 
 void Module1::WriteKey(const std::string& section, const std::string& key, const std::string& value) {
   // A failed write (read-only or missing folder, full disk) leaves the file
-  // whole; the program goes on with its model. A line break, which only a
-  // pasted text can bring, would end the key's line: it goes in as a space.
+  // whole; the program goes on with its model and the save tells the user.
+  // A line break, which only a pasted text can bring, would end the key's
+  // line: it goes in as a space.
+  SettingsSave save(*this);
   profile.write(settingsPath(), section, key, singleLine(value));
 }
 
 void Module1::SaveSettings() {
   // One atomic replacement of the file for the whole save.
-  ProfileBatch batch(profile, settingsPath());
+  SettingsSave save(*this);
   Form1& form = form1();
   auto option = [&](const std::string& key, const std::string& value) { WriteKey("Options", key, value); };
   option("EjectDefault", trimSpaces(firstChars(form.MinBut().Caption(), 1)));
@@ -77,7 +79,7 @@ void Module1::SaveSettings() {
 
 void Module1::SaveOptions() {
   // One atomic replacement of the file for the whole save.
-  ProfileBatch batch(profile, settingsPath());
+  SettingsSave save(*this);
   WriteKey("Options", "EnableSound", number(EnableSound));
   WriteKey("Options", "EnableColors", number(EnableColors));
   WriteKey("Options", "EnableOnTop", number(EnableOnTop));
@@ -88,13 +90,17 @@ void Module1::SaveOptions() {
 
 void Module1::SaveButtons() {
   // One atomic replacement of the file for the whole save.
-  ProfileBatch batch(profile, settingsPath());
+  SettingsSave save(*this);
   SaveOptions();
   Form1& form = form1();
-  for (int k = 1; k <= ButtonCount; ++k) {
-    form.buttonObj(k - 1).setVisible(false);
-    WriteKey("Buttons", "Button" + number(k), "");
-  }
+  for (int k = 1; k <= ButtonCount; ++k) form.buttonObj(k - 1).setVisible(false);
+  WriteButtonRecords();
+}
+
+void Module1::WriteButtonRecords() {
+  SettingsSave save(*this);
+  Form1& form = form1();
+  for (int k = 1; k <= ButtonCount; ++k) WriteKey("Buttons", "Button" + number(k), "");
   int k = 1;
   for (int s = 0; s < ButtonCount; ++s) {
     const auto slot = static_cast<std::size_t>(s);
@@ -103,6 +109,14 @@ void Module1::SaveButtons() {
                         ButtonText[slot], ButtonIcon[slot]};
     WriteKey("Buttons", "Button" + number(k), formatButtonRecord(record));
     ++k;
+  }
+  // A record the model does not hold (one a failed save left behind) must
+  // not follow the list and come back at the next load; one that no load
+  // takes stays as the user wrote it.
+  const std::string next = "Button" + number(k);
+  if (k > ButtonCount) {
+    const auto stale = parseButtonRecord(ReadKey("Buttons", next, "", kRecordBuffer));
+    if (stale && stale->section >= 1 && stale->section <= kMaxSections) WriteKey("Buttons", next, "");
   }
 }
 

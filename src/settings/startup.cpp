@@ -14,8 +14,6 @@ namespace qb {
 
 namespace {
 
-constexpr std::int64_t kDriveTypeRetryMilliseconds = 15000;
-
 // From the temporary-file clean-up on, a failing start-up step is abandoned
 // and the next one runs, so the window is shown whatever the file holds.
 template <class Step> void ignoringErrors(Module1& m, Step&& step) {
@@ -24,20 +22,6 @@ template <class Step> void ignoringErrors(Module1& m, Step&& step) {
   } catch (const std::exception& e) {
     if (m.forms.faultReporter) m.forms.faultReporter(std::string("start-up step abandoned: ") + e.what());
   }
-}
-
-// A bar left wholly off its monitor to the left, above or below (a stale or
-// hand-edited position) comes back 100 twips inside the edge it went past, as
-// the layout brings back one beyond the right edge. A bar on no monitor
-// counts as standing on the primary one.
-void bringBackOnScreen(Form1& form) {
-  constexpr double kMargin = 100;
-  const ScreenRect screen = form.Screen();
-  if (form.Left() + form.Width() <= screen.Left) form.setLeft(screen.Left + kMargin);
-  if (form.Top() + form.Height() <= screen.Top)
-    form.setTop(screen.Top + kMargin);
-  else if (form.Top() >= screen.Bottom())
-    form.setTop(std::max(screen.Top + kMargin, screen.Bottom() - form.Height() - kMargin));
 }
 
 } // namespace
@@ -67,23 +51,8 @@ void Form1::Form_Load() {
 void Module1::StartUp() {
   Form1& form = form1();
 
-  // Ejectable drives, in drive-list order. A drive whose type is not known
-  // yet is asked again for up to 15 seconds, on a clock that never wraps.
-  Control& driveList = form.Drive1();
-  driveList.setList(platform.drives.list());
-  EjectDriveCount = 0;
-  for (const std::string& entry : driveList.List()) {
-    const std::string root = toLowerAscii(firstChars(entry, 2)) + "\\";
-    const std::int64_t firstAttempt = platform.clock.monotonicMilliseconds();
-    int type = platform.drives.driveType(root);
-    while (type < DriveRemovable &&
-           platform.clock.monotonicMilliseconds() - firstAttempt < kDriveTypeRetryMilliseconds)
-      type = platform.drives.driveType(root);
-    const std::string letter = toLowerAscii(firstChars(entry, 1));
-    const char* kind = type == DriveRemovable ? ": disk" : type == DriveCdRom ? ": cd" : nullptr;
-    if (kind && EjectDriveCount < static_cast<int>(EjectDrives.size()))
-      EjectDrives[static_cast<std::size_t>(EjectDriveCount++)] = letter + kind;
-  }
+  // Ejectable drives, in drive-list order.
+  ScanEjectDrives();
   EjectIndex = 0;
   form.MinBut().setCaption(EjectDrives[0]);
 
@@ -124,8 +93,46 @@ void Module1::StartUp() {
   ignoringErrors(*this, [&] { LinkCopyCounter = 1; });
 }
 
+// A bar left wholly off its monitor to the left, above or below (a stale or
+// hand-edited position) comes back 100 twips inside the edge it went past, as
+// the layout brings back one beyond the right edge. A bar on no monitor
+// counts as standing on the primary one.
+void Module1::BringBackOnScreen() {
+  Form1& form = form1();
+  constexpr double kMargin = 100;
+  const ScreenRect screen = form.Screen();
+  if (form.Left() + form.Width() <= screen.Left) form.setLeft(screen.Left + kMargin);
+  if (form.Top() + form.Height() <= screen.Top)
+    form.setTop(screen.Top + kMargin);
+  else if (form.Top() >= screen.Bottom())
+    form.setTop(std::max(screen.Top + kMargin, screen.Bottom() - form.Height() - kMargin));
+}
+
 void Module1::ActivatedByLaterCopy(const std::string& title) {
-  if (title == AppTitle) tray().BringBack();
+  if (title != AppTitle) return;
+  tray().BringBack();
+  // Before start-up has shown the bar there is nothing to focus yet.
+  if (!tray().Loaded() || ended) return;
+  Form1& bar = form1();
+  for (int s = 0; s < ButtonCount; ++s) {
+    Control& button = bar.buttonObj(s);
+    if (ButtonSection[static_cast<std::size_t>(s)] == CurrentSection && button.Visible()) {
+      button.SetFocus();
+      return;
+    }
+  }
+  bar.SetFocus();
+}
+
+bool Module1::ToggledByLaterCopy(const std::string& title, bool inFront) {
+  if (title != AppTitle) return false;
+  Form1& bar = form1();
+  if (inFront && tray().Loaded() && bar.Visible() && bar.WindowState() != 1 && WindowShade == 0) {
+    bar.Form_Click();
+    return false;
+  }
+  ActivatedByLaterCopy(title);
+  return true;
 }
 
 void Module1::DeleteTempFiles() {
@@ -201,7 +208,7 @@ void Module1::LoadSettings() {
   bFontSize = integer("bFontSize", "8");
   bFontBold = integer("bFontBold", "0");
   bFontItalic = integer("bFontItalic", "0");
-  if (WindowShade == 0) bringBackOnScreen(form);
+  if (WindowShade == 0) BringBackOnScreen();
 
   SavedHeight = roundToInt32(form.Height());
   SavedWidth = roundToInt32(form.Width());
@@ -236,6 +243,7 @@ void Form1::Form_Unload() {
   m.CloseOptionsPanel();
   // Closed during start-up, before the settings were loaded: the model does
   // not hold the file yet, and saving it would overwrite what the user kept.
+  m.ending = true;
   if (m.SettingsLoaded != 0) {
     m.SaveSettings();
     if (m.ButtonsMoved)

@@ -1,6 +1,7 @@
 // Disk eject: the eject button shows one ejectable drive; a right press
 // moves to the next, any other press ejects it. The system buttons eject
-// every drive that holds a medium.
+// every drive that holds a medium. The drive list is taken again at each
+// use, so that drives plugged in or pulled out since are seen.
 
 #include "bar/form1.h"
 #include "platform/values.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr int kRightButton = 2;
 // How long a drive may take to report its medium before it is skipped.
 constexpr std::int64_t kDiskReadyMilliseconds = 2000;
+// How long a drive's type may stay unknown before it is left out.
+constexpr std::int64_t kDriveTypeRetryMilliseconds = 15000;
 
 // The drive letter of an EjectDrives entry, upper case; 0 for an empty entry.
 char driveLetter(const std::string& entry) {
@@ -20,12 +23,63 @@ char driveLetter(const std::string& entry) {
   return first.empty() ? '\0' : first[0];
 }
 
+std::string refusalText(char letter, const std::string& reason) {
+  return std::string("The drive ") + letter + ": could not be ejected: " + reason;
+}
+
 // The external Eject takes the drive number (A = 1) and the letter's code.
-void ejectDrive(Module1& m, char letter) {
-  m.platform.ejector.eject(letter - 'A' + 1, letter);
+// What it could not do, the user is told: a drive still mounted or in use
+// must not be pulled out.
+std::string ejectDrive(Module1& m, char letter) {
+  const ServiceResult result = m.platform.ejector.eject(letter - 'A' + 1, letter);
+  return result.refused ? refusalText(letter, result.reason) : std::string();
 }
 
 } // namespace
+
+void Module1::EjectRefusedLate(char letter, const std::string& reason) {
+  platform.dialogs.messageBox(refusalText(letter, reason), MessageStyle::Ok, AppTitle);
+}
+
+void Module1::ScanEjectDrives() {
+  // A drive whose type is not known yet is asked again for up to 15
+  // seconds, on a clock that never wraps.
+  Control& driveList = form1().Drive1();
+  driveList.setList(platform.drives.list());
+  EjectDrives.fill({});
+  EjectDriveCount = 0;
+  for (const std::string& entry : driveList.List()) {
+    const std::string root = toLowerAscii(firstChars(entry, 2)) + "\\";
+    const std::int64_t firstAttempt = platform.clock.monotonicMilliseconds();
+    int type = platform.drives.driveType(root);
+    while (type < DriveRemovable &&
+           platform.clock.monotonicMilliseconds() - firstAttempt < kDriveTypeRetryMilliseconds)
+      type = platform.drives.driveType(root);
+    const std::string letter = toLowerAscii(firstChars(entry, 1));
+    const char* kind = type == DriveRemovable ? ": disk" : type == DriveCdRom ? ": cd" : nullptr;
+    if (kind && EjectDriveCount < static_cast<int>(EjectDrives.size()))
+      EjectDrives[static_cast<std::size_t>(EjectDriveCount++)] = letter + kind;
+  }
+}
+
+bool Module1::RefreshEjectDrives() {
+  const bool valid = EjectIndex >= 0 && EjectIndex < EjectDriveCount;
+  const char shown = valid ? driveLetter(EjectDrives[static_cast<std::size_t>(EjectIndex)]) : '\0';
+  ScanEjectDrives();
+  EjectIndex = 0;
+  bool stays = false;
+  for (int i = 0; i < EjectDriveCount; ++i) {
+    if (shown && driveLetter(EjectDrives[static_cast<std::size_t>(i)]) == shown) {
+      EjectIndex = static_cast<std::int16_t>(i);
+      stays = true;
+      break;
+    }
+  }
+  Control& button = form1().MinBut();
+  const std::string& caption = EjectDrives[static_cast<std::size_t>(EjectIndex)];
+  if (button.Caption() != caption) button.setCaption(caption);
+  return stays;
+}
 
 void Form1::registerEjectHandlers() {
   on("MinBut_MouseDown", HandlerShape::Mouse, false,
@@ -34,20 +88,28 @@ void Form1::registerEjectHandlers() {
 
 void Form1::MinBut_MouseDown(int Button, int, double, double) {
   hider().SetFocus();
+  const bool shownStays = m.RefreshEjectDrives();
   // Without an ejectable drive the button has nothing to show or eject.
   if (m.EjectDriveCount <= 0) return;
   if (Button == kRightButton) {
-    ++m.EjectIndex;
+    // When the drive shown is gone, the one now shown is the next.
+    if (shownStays) ++m.EjectIndex;
     if (m.EjectIndex >= m.EjectDriveCount || m.EjectIndex < 0) m.EjectIndex = 0;
     MinBut().setCaption(m.EjectDrives[static_cast<std::size_t>(m.EjectIndex)]);
     return;
   }
-  if (m.EjectIndex < 0 || m.EjectIndex >= static_cast<int>(m.EjectDrives.size())) return;
-  if (const char letter = driveLetter(m.EjectDrives[static_cast<std::size_t>(m.EjectIndex)]))
-    ejectDrive(m, letter);
+  // The drive the user saw is gone: the button now names another, which
+  // the user has not asked to eject.
+  if (!shownStays) return;
+  const char letter = driveLetter(m.EjectDrives[static_cast<std::size_t>(m.EjectIndex)]);
+  if (!letter) return;
+  const std::string refusal = ejectDrive(m, letter);
+  if (!refusal.empty()) m.platform.dialogs.messageBox(refusal, MessageStyle::Ok, m.AppTitle);
 }
 
 void Module1::EjectAllDrives() {
+  RefreshEjectDrives();
+  std::string refusals;
   for (int k = 0; k < EjectDriveCount && k < static_cast<int>(EjectDrives.size()); ++k) {
     const char letter = driveLetter(EjectDrives[static_cast<std::size_t>(k)]);
     if (!letter) continue;
@@ -57,8 +119,14 @@ void Module1::EjectAllDrives() {
     std::uint64_t size = 0;
     while (platform.clock.monotonicMilliseconds() <= deadline && size < 1)
       size = platform.drives.totalBytes(root);
-    if (size > 0) ejectDrive(*this, letter);
+    if (size < 1) continue;
+    const std::string refusal = ejectDrive(*this, letter);
+    if (refusal.empty()) continue;
+    if (!refusals.empty()) refusals += "\n";
+    refusals += refusal;
   }
+  // One message for all the drives that stay.
+  if (!refusals.empty()) platform.dialogs.messageBox(refusals, MessageStyle::Ok, AppTitle);
 }
 
 } // namespace qb

@@ -47,23 +47,28 @@ void Form1::SystemButtonClick(void (Form1::*exitProcedure)()) {
   (this->*exitProcedure)();
 }
 
-// The request's result is not looked at: when it is refused the bar simply
-// goes on running.
+// A refused request leaves the bar running and says why, in the words of
+// the service that refused.
 void Form1::ExitLogoff() {
   m.DeleteTempFiles();
-  m.platform.session.exitWindows(kLogoff + kForce, kReserved);
+  TellRefusal("The log-off", m.platform.session.exitWindows(kLogoff + kForce, kReserved));
 }
 
 void Form1::ExitRestart() {
   m.DeleteTempFiles();
   if (IsNT == 1) EnableShutdownPrivilege();
-  m.platform.session.exitWindows(kReboot, kReserved);
+  TellRefusal("The restart", m.platform.session.exitWindows(kReboot, kReserved));
 }
 
 void Form1::ExitShutdown() {
   m.DeleteTempFiles();
   if (IsNT == 1) EnableShutdownPrivilege();
-  m.platform.session.exitWindows(kShutdown + kForce, kReserved);
+  TellRefusal("The shut-down", m.platform.session.exitWindows(kShutdown + kForce, kReserved));
+}
+
+void Form1::TellRefusal(const std::string& request, const ServiceResult& result) {
+  if (result.refused)
+    m.platform.dialogs.messageBox(request + " was refused: " + result.reason, MessageStyle::Ok, m.AppTitle);
 }
 
 void Form1::EnableShutdownPrivilege() {

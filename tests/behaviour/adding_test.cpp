@@ -146,6 +146,24 @@ TEST_F(Adding, AFailedCopyAddsNothingForThatItemAndTheRestGoOn) {
     EXPECT_NE(entry.path().extension(), ".lnk") << "a partial copy was left: " << entry.path();
 }
 
+TEST_F(Adding, ARefusalOfManyItemsNamesTheFirstFewAndCountsTheRest) {
+  run("start\n");
+  std::string drop = "drop buttonBG";
+  for (int i = 1; i <= 25; ++i) drop += " gone" + std::to_string(i) + ".lnk";
+  const auto lines = run(drop + "\n");
+  EXPECT_EQ(module().ButtonCount, 0);
+  std::vector<std::string> messages;
+  for (const auto& line : lines)
+    if (line.rfind("msgbox ", 0) == 0) messages.push_back(line);
+  ASSERT_EQ(messages.size(), 1u) << transcript();
+  for (int i = 1; i <= 25; ++i) {
+    const bool named =
+        messages[0].find(pathOf("gone" + std::to_string(i) + ".lnk") + ":") != std::string::npos;
+    EXPECT_EQ(named, i <= 10) << i;
+  }
+  EXPECT_NE(messages[0].find("\\x0Aand 15 more.\" ok"), std::string::npos) << messages[0];
+}
+
 TEST_F(Adding, NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded) {
   // A record is path, separator, "1", separator, name, separator, name,
   // separator: 511 bytes is the most a read gives back.

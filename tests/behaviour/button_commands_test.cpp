@@ -178,9 +178,9 @@ TEST_F(ButtonCommands, WhatTheFileCannotKeepIsRefusedWithAMessageAndChangesNothi
            Case{"an icon whose name holds a line break",
                 "answer file \"/icons/two\\nlines.png\"\nicon_Click\n", "line break"},
            Case{"a text longer than a record", "answer input " + longText + "\naddbuttontext_Click\n",
-                "511 bytes"},
+                "its text is too long: the settings file keeps 511 bytes"},
            Case{"a tooltip longer than a record", "answer input " + longText + "\ntooltip_Click\n",
-                "511 bytes"},
+                "its tooltip is too long: the settings file keeps 511 bytes"},
        }) {
     SCOPED_TRACE(c.what);
     startBar();

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "bar_fixture.h"
 #include "settings/convert_notice.h"
 
@@ -242,6 +244,62 @@ TEST_F(Conversion, AShadedBarThatCannotDeleteTheOldFileWritesNothingEither) {
   EXPECT_EQ(module().WindowShade, 1);
   EXPECT_FALSE(exists("Quillbay.ini"));
   EXPECT_TRUE(exists("Tidewell.ini"));
+}
+
+TEST_F(Conversion, AnOldFileThatCannotBeTakenWholeIsLeftAsItIsAndTheUserIsTold) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* message;
+  };
+  const std::string oldBytes = "[Buttons]\r\nButton1Path=/bin/a\r\nButton1Section=1\r\n";
+  const std::string huge = oldBytes + "[Padding]\r\n" + std::string(1024 * 1024, 'x') + "\r\n";
+  for (const Case& c : {
+           Case{"two names differing in case",
+                {{"Tidewell.ini", oldBytes}, {"TIDEWELL.INI", oldBytes}},
+                "There are several old settings files (TIDEWELL.INI, Tidewell.ini)"},
+           Case{"a file far larger than a settings file", {{"Tidewell.ini", huge}}, "(over 1 MB)"},
+       }) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder());
+    std::filesystem::create_directories(folder());
+    for (const auto& [name, bytes] : c.files) writeFile(name, bytes);
+    writeSettings({"[Buttons]", "Button1=/bin/kept\xFF"
+                                "1\xFF\xFF\xFF"});
+    restart();
+    const auto lines = run("start\nclose\n");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with("msgbox \"") && line.find(c.message) != std::string::npos;
+    })) << transcript();
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(readFile(name), bytes) << name;
+    // The bar starts from its own settings instead.
+    EXPECT_EQ(module().ButtonCount, 1);
+    EXPECT_EQ(module().ButtonPath[0], "/bin/kept");
+  }
+}
+
+TEST_F(Conversion, OldTextsInTheWindowsCodePageShowAsTheyDidAndKeepTheRecordWhole) {
+  writeOld({"[Options]", "SectionNum=1", "Section1Name=Caf\xE9", "[Buttons]", "Button1Path=/bin/a",
+            "Button1Section=1", "Button1Tooltip=Na\xEFve \xFF tip", "Button1Text=M\xFCller \x80",
+            "Button2Path=/bin/b", "Button2Section=1", "Button2Text=D\xC3\xA9j\xC3\xA0 UTF-8"});
+  run("start\n");
+  Module1& m = module();
+  EXPECT_EQ(m.SectionName[0], "Caf\xC3\xA9");
+  EXPECT_EQ(bar().buttonObj(0).ToolTipText(), "Na\xC3\xAFve \xC3\xBF tip");
+  EXPECT_EQ(m.ButtonText[0], "M\xC3\xBCller \xE2\x82\xAC");
+  EXPECT_EQ(m.ButtonText[1], "D\xC3\xA9j\xC3\xA0 UTF-8");
+  restart();
+  run("start\n");
+  EXPECT_EQ(module().ButtonCount, 2);
+  EXPECT_EQ(bar().buttonObj(0).ToolTipText(), "Na\xC3\xAFve \xC3\xBF tip");
+  EXPECT_EQ(module().ButtonText[0], "M\xC3\xBCller \xE2\x82\xAC");
+}
+
+TEST_F(Conversion, AnOldPlaceOffTheMonitorComesBackOntoIt) {
+  writeOld({"[Options]", "WindowLeft=-9000", "WindowTop=30000"});
+  run("start\n");
+  EXPECT_EQ(bar().Left(), 100);
+  EXPECT_EQ(bar().Top(), 14400 - 5000 - 100);
 }
 
 } // namespace

@@ -142,10 +142,34 @@ TEST_F(FontsColors, AColourStaysWithTheSectionItWasChosenIn) {
 
 TEST_F(FontsColors, CancelInTheColourDialogLeavesTheColour) {
   startBar({"[Sections]", "Color2=65280"});
-  const auto lines = run("answer color cancel\ncolors_Click 0\n");
-  EXPECT_TRUE(contains(lines, "colordialog -> cancel")) << transcript();
+  const auto lines = run("buttonBG_MouseDown 2 0 0 0\nanswer color cancel\ncolors_Click 0\n");
+  EXPECT_TRUE(contains(lines, "colordialog 65280 -> cancel")) << transcript();
   EXPECT_EQ(module().SectionColor[2], 65280);
   EXPECT_EQ(bar().buttonBG().BackColor(), 65280);
+}
+
+TEST_F(FontsColors, TheColourDialogOpensOnTheColourTheBackgroundShows) {
+  startBar({"[Sections]", "Color1=255", "Color2=65280"});
+  struct Step {
+    const char* script;
+    const char* dialog;
+  };
+  for (const Step& step : {
+           // The right press remembers the current section's colour.
+           Step{"buttonBG_MouseDown 2 0 0 0\nanswer color 16711680\ncolors_Click 0\n",
+                "colordialog 65280 -> 16711680"},
+           // Chosen again without a press: the colour last chosen.
+           Step{"answer color cancel\ncolors_Click 0\n", "colordialog 16711680 -> cancel"},
+           // Another section's background, pressed: its own colour.
+           Step{"sectionButton_Click 0\nbuttonBG_MouseDown 2 0 0 0\nanswer color cancel\ncolors_Click 0\n",
+                "colordialog 255 -> cancel"},
+           // A left press opens no menu and remembers nothing.
+           Step{"sectionButton_Click 1\nbuttonBG_MouseDown 1 0 0 0\nanswer color cancel\ncolors_Click 0\n",
+                "colordialog 255 -> cancel"},
+       }) {
+    const auto lines = run(step.script);
+    EXPECT_TRUE(contains(lines, step.dialog)) << step.script << transcript();
+  }
 }
 
 } // namespace

@@ -146,30 +146,50 @@ Box boxOf(const Control& c) {
 }
 
 // Each leader ends on the part of the bar its note describes, the notes stand
-// apart from each other and from the picture, and all of it fits the window.
+// apart from each other and from the picture, all of it fits the window, and
+// the window fits the bar's monitor.
 TEST_F(Help, TheNotesPointAtThePartsTheyDescribe) {
   struct Layout {
     const char* settings;
-    double scale;
+    const char* screen;
+    double scale; // of the picture; 0 where the monitor decides it
   };
   for (const Layout& layout :
        {Layout{"[Options]\r\nSectionNum=3\r\n[Buttons]\r\nButton1=/bin/sh\xFF"
                "1\xFF\xFF\xFF\r\n",
-               1},
-        Layout{"[Options]\r\nWindowWidth=6000\r\nWindowHeight=10800\r\nEnableSystemButtons=0\r\n", 0.5}}) {
+               "", 1},
+        Layout{"[Options]\r\nWindowWidth=6000\r\nWindowHeight=10800\r\nEnableSystemButtons=0\r\n", "", 0.5},
+        // 1280 x 1024 pixels at scale 2, and a monitor smaller still.
+        Layout{"[Options]\r\nSectionNum=3\r\n[Buttons]\r\nButton1=/bin/sh\xFF"
+               "1\xFF\xFF\xFF\r\n",
+               "screen 9600 7680\n", 0},
+        Layout{"[Options]\r\nWindowWidth=6000\r\nWindowHeight=10800\r\nWindowLeft=0\r\nWindowTop=0\r\n",
+               "screen 6000 4500\n", 0}}) {
     restart();
     writeFile("Quillbay.ini", layout.settings);
-    run("start\naButton_Click\nfrmAbout.Command3_Click\n");
+    run(std::string(layout.screen) + "start\naButton_Click\nfrmAbout.Command3_Click\n");
     frmTour& tour = module().tour();
     Form1& form = bar();
     const Box picture = boxOf(tour.control("Picture1"));
-    EXPECT_EQ(picture.width, form.Width() * layout.scale);
+    const ScreenRect screen = form.Screen();
+    EXPECT_GE(tour.Left(), screen.Left) << layout.screen;
+    EXPECT_GE(tour.Top(), screen.Top) << layout.screen;
+    EXPECT_LE(tour.Left() + tour.Width(), screen.Left + screen.Width) << layout.screen;
+    EXPECT_LE(tour.Top() + tour.Height(), screen.Top + screen.Height) << layout.screen;
+    if (layout.scale != 0) {
+      EXPECT_EQ(picture.width, form.Width() * layout.scale);
+    } else {
+      // The picture is made smaller, and keeps the bar's shape.
+      EXPECT_LT(picture.width, form.Width());
+      EXPECT_NEAR(picture.height / picture.width, form.Height() / form.Width(), 0.01);
+    }
+    const double scale = picture.width / form.Width();
     const char* parts[] = {nullptr,    "sectionButton", nullptr,   "buttonLogoff",
                            "reOrgBut", "MinBut",        "aButton", "oButton"};
     for (int i = 0; i < 8; ++i) {
       const Box end = boxOf(tour.control("leaderEnd", i));
-      const double x = (end.left + end.width / 2 - picture.left) / layout.scale;
-      const double y = (end.top + end.height / 2 - picture.top) / layout.scale;
+      const double x = (end.left + end.width / 2 - picture.left) / scale;
+      const double y = (end.top + end.height / 2 - picture.top) / scale;
       if (parts[i] && form.control(parts[i], std::string(parts[i]) == "sectionButton" ? 0 : -1).Visible()) {
         Box part = boxOf(form.control(parts[i], std::string(parts[i]) == "sectionButton" ? 0 : -1));
         if (i == 3) part.width = form.buttonRestart().Left() + form.buttonRestart().Width() - part.left;
@@ -189,8 +209,8 @@ TEST_F(Help, TheNotesPointAtThePartsTheyDescribe) {
     if (module().ButtonCount > 0) {
       const Box end = boxOf(tour.control("leaderEnd", 0));
       EXPECT_TRUE(boxOf(form.buttonObj(0))
-                      .contains((end.left + end.width / 2 - picture.left) / layout.scale,
-                                (end.top + end.height / 2 - picture.top) / layout.scale));
+                      .contains((end.left + end.width / 2 - picture.left) / scale,
+                                (end.top + end.height / 2 - picture.top) / scale));
     }
     run("close\n");
   }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "bar_fixture.h"
+#include "platform/shortcut.h"
 
 namespace qb::testing_support {
 namespace {
@@ -48,7 +49,8 @@ TEST_F(Launch, ClickPaths) {
       {"folder", "<f>/target folder", "opendocument \"<f>/target folder\""},
       {"relative name in the program folder", "notes.txt", "opendocument \"<f>/notes.txt\""},
       {"pif goes to the opener", "old.pif", "opendocument \"<f>/old.pif\""},
-      {"shortcut without a target", "gone.lnk", "opendocument \"<f>/gone.lnk\""},
+      {"desktop entry starts as the desktop starts it", "tool.desktop",
+       "startentry \"<f>/tool.desktop\" \"\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +74,103 @@ TEST_F(Launch, ARelativeShortcutOpensItsTargetWithItsOwnArgumentsAndFolder) {
   EXPECT_TRUE(
       contains(lines, "shellexecute desktop \"open\" \"/usr/bin/gimp\" \"--new-window\" \"/home/u\" 1"))
       << transcript();
+}
+
+// A start that comes to nothing shows one message naming the item and the
+// platform's reason; a reason the platform has shown itself is not repeated.
+TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
+  struct Case {
+    std::string name;
+    std::string setup;  // script lines before the click or drop
+    std::string stored; // "<f>" stands for the program folder
+    std::string action; // empty for a click
+    std::string item;   // what the message names
+    std::string reason; // as the platform gave it
+  };
+  const std::vector<Case> cases = {
+      {"a missing program", "answer start \"No such file or directory\"\n", "<f>/tools/edit", "",
+       "<f>/tools/edit", "No such file or directory."},
+      {"a file that is not executable", "answer start \"Permission denied\"\n", "<f>/notes.txt", "",
+       "<f>/notes.txt", "Permission denied."},
+      {"a document with no application",
+       "answer start \"No application is registered as handling this file\"\n", "<f>/notes.txt", "",
+       "<f>/notes.txt", "No application is registered as handling this file."},
+      {"a folder without a file manager", "answer start \"No application for folders.\"\n",
+       "<f>/target folder", "", "<f>/target folder", "No application for folders."},
+      {"a desktop entry that cannot start", "answer start \"The desktop entry has no Exec line\"\n",
+       "tool.desktop", "", "<f>/tool.desktop", "The desktop entry has no Exec line."},
+      {"a shortcut's target", "lnk prog.lnk /opt/gone\nanswer start \"No such file or directory\"\n",
+       "prog.lnk", "", "/opt/gone", "No such file or directory."},
+      {"a damaged shortcut copy", "file broken.lnk \"L\\x00\\x00\\x00\\x01\\x14\\x02\"\n", "broken.lnk", "",
+       "<f>/broken.lnk", "The shortcut cannot be read: it is damaged or incomplete."},
+      {"a missing shortcut copy", "", "gone.lnk", "", "<f>/gone.lnk", "No such file or directory."},
+      {"files beyond the argument limit",
+       "answer start \"Argument list too long\"\nanswer start \"Argument list too long\"\n", "<f>/tools/edit",
+       "drop buttonObj(0) c.txt\n", "<f>/tools/edit", "Argument list too long."},
+      {"files a desktop entry cannot take", "answer start \"A link opens its address and takes no files\"\n",
+       "tool.desktop", "drop buttonObj(0) c.txt\n", "<f>/tool.desktop",
+       "A link opens its address and takes no files."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto replace = [&](std::string text) {
+      for (std::size_t at; (at = text.find("<f>")) != std::string::npos;) text.replace(at, 3, folder());
+      return text;
+    };
+    startWithButton(replace(c.stored));
+    run(replace(c.setup));
+    const auto lines = c.action.empty() ? click() : run(c.action);
+    const std::string message = "msgbox \"Cannot open \\\"" + replace(c.item) + "\\\":\\x0A" + c.reason +
+                                "\" ok \"Ostra Quillbay\" -> ok";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("msgbox", 0) == 0; }),
+              1)
+        << transcript();
+    EXPECT_TRUE(contains(lines, message)) << message << "\n" << transcript();
+    run("close\n");
+    TearDown();
+    SetUp();
+  }
+}
+
+// However a shortcut copy is cut short, a click starts its target or says
+// that the shortcut cannot be read; it never hands the broken file on.
+TEST_F(Launch, EveryTruncationOfAShortcutCopyStartsOrSaysItCannotBeRead) {
+  const std::string link =
+      makeShellLink("/usr/bin/editor", "/home/ann", "--name=O'Brien \"C:\\Temp\\x.txt\"", "Editor", "ed.png");
+  startWithButton("copy.lnk");
+  for (std::size_t length = 0; length < link.size(); ++length) {
+    writeFile("copy.lnk", link.substr(0, length));
+    int started = 0, told = 0;
+    for (const auto& line : click()) {
+      EXPECT_EQ(line.rfind("opendocument", 0), std::string::npos) << length << ": " << line;
+      started += line.rfind("shellexecute desktop \"open\" \"/usr/bin/editor\"", 0) == 0;
+      told += line == "msgbox \"Cannot open \\\"" + pathOf("copy.lnk") +
+                          "\\\":\\x0AThe shortcut cannot be read: it is damaged or incomplete.\" ok \"Ostra "
+                          "Quillbay\" -> ok";
+    }
+    EXPECT_EQ(started + told, 1) << "cut at " << length;
+  }
+  // Whole, it starts its target with its arguments split as Windows splits them.
+  writeFile("copy.lnk", link);
+  EXPECT_TRUE(contains(click(), "shellexecute desktop \"open\" \"/usr/bin/editor\" \"'--name=O'\\\\''Brien' "
+                                "'C:\\\\Temp\\\\x.txt'\" \"/home/ann\" 1"))
+      << transcript();
+}
+
+TEST_F(Launch, AFailureThePlatformHasShownIsNotShownAgain) {
+  startWithButton(folder() + "/notes.txt");
+  run("answer start \"Windows cannot find it\" reported\n");
+  for (const auto& line : click()) EXPECT_EQ(line.rfind("msgbox", 0), std::string::npos) << line;
+}
+
+TEST_F(Launch, ADropThatStartsOnTheFallbackShowsNothing) {
+  startWithButton(folder() + "/tools/edit");
+  const auto lines = run("answer start \"Argument list too long\"\ndrop buttonObj(0) c.txt\n");
+  EXPECT_TRUE(contains(lines, "shellexecute Form1 \"open\" \"" + folder() + "/tools/edit\" \"" + folder() +
+                                  "/c.txt\" \"" + folder() + "\" 1"))
+      << transcript();
+  for (const auto& line : lines) EXPECT_EQ(line.rfind("msgbox", 0), std::string::npos) << line;
 }
 
 TEST_F(Launch, PressAndReleasePlayTheirCuesToTheEnd) {
@@ -231,7 +330,9 @@ TEST_F(Launch, TheButtonMenuHoldsItsItemsInOrder) {
                                {"deleteall", "Delete &All in section"},
                                {"delete", "&Delete Button"},
                                {"deltip", "D&elete Tooltip"},
-                               {"delbuttext", "Delete B&utton text"}};
+                               {"delbuttext", "Delete B&utton text"},
+                               {"l3", "-"},
+                               {"properties", "&Properties\u2026"}};
   EXPECT_EQ(bar().buttonMenu().Caption(), "&Button Menu");
   const auto& items = bar().buttonMenu().items();
   ASSERT_EQ(items.size(), std::size(expected));

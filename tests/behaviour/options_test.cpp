@@ -227,7 +227,7 @@ TEST_F(Options, EverythingThatClosesThePanelStoresItsBoxes) {
        {Closer{"the options button", "oButton_Click\n"}, Closer{"a shade", "Form_Click\n"},
         Closer{"a launch", "buttonObj_MouseDown 0 1 0 0 0\nbuttonObj_MouseUp 0 1 0 0 0\n"},
         Closer{"the scroll bar", "HScroll1_Change\n"}, Closer{"a section button", "sectionButton_Click 1\n"},
-        Closer{"closing the bar", "close\n"}}) {
+        Closer{"Escape", "frmOptions.Form_KeyDown 27 0\n"}, Closer{"closing the bar", "close\n"}}) {
     run("start\noButton_Click\nset frmOptions.Check1.Value 1\n");
     run(closer.script);
     EXPECT_FALSE(panel().Loaded()) << closer.what;
@@ -292,7 +292,7 @@ TEST_F(Options, ThePanelHasItsCaptionsPlacesAndSizes) {
         Expected{p.Check(6), "Eject all on restart, etc.", 1290},
         Expected{p.Check(7), "Use Home Section feature", 1530},
         Expected{p.Option1(0), "Shade to the Top", 1905}, Expected{p.Option1(1), "Shade left or right", 2175},
-        Expected{p.Label1(), "Tip: Right-click all section and object buttons for more features!", 2370}}) {
+        Expected{p.Label1(), "Tip: Right-click all section and object buttons for more features!", 2450}}) {
     EXPECT_EQ(e.control.Caption(), e.caption);
     EXPECT_EQ(e.control.Top(), e.top) << e.caption;
     EXPECT_EQ(e.control.Left(), 150) << e.caption;
@@ -301,6 +301,9 @@ TEST_F(Options, ThePanelHasItsCaptionsPlacesAndSizes) {
       EXPECT_EQ(e.control.Height(), 270) << e.caption;
     }
   }
+  // The tip lies below the last option and inside the panel, over no option.
+  EXPECT_GE(p.Label1().Top(), p.Option1(1).Top() + p.Option1(1).Height());
+  EXPECT_LE(p.Label1().Top() + p.Label1().Height(), p.Height());
   const Control& background = p.Picture1();
   EXPECT_EQ(
       std::vector<double>({background.Left(), background.Top(), background.Width(), background.Height()}),

@@ -170,11 +170,18 @@ TEST_F(Sections, MakeHomeSectionTakesTheCurrentNotThePressedSection) {
 
 TEST_F(Sections, TheSectionMenuHoldsItsItemsInOrder) {
   run("start\n");
-  const char* expected[][2] = {{"addsection", "&Add New Section"},   {"renamesection", "&Rename Section"},
-                               {"deletesection", "&Delete Section"}, {"fonts", "&Font for section buttons"},
-                               {"home", "&Make Home Section"},       {"div1", "-"},
-                               {"fullwidth", "Full-Width Buttons"},  {"LargeIcons", "Large Buttons"},
-                               {"SmallIcons", "Small Buttons"},      {"textonly", "Text-only buttons"}};
+  const char* expected[][2] = {{"addsection", "&Add New Section"},
+                               {"renamesection", "&Rename Section"},
+                               {"deletesection", "&Delete Section"},
+                               {"fonts", "&Font for section buttons"},
+                               {"home", "&Make Home Section"},
+                               {"div1", "-"},
+                               {"fullwidth", "Full-Width Buttons"},
+                               {"LargeIcons", "Large Buttons"},
+                               {"SmallIcons", "Small Buttons"},
+                               {"textonly", "Text-only buttons"},
+                               {"div2", "-"},
+                               {"addbutton", "Add &Button\u2026"}};
   const auto& items = bar().sectionMenu().items();
   ASSERT_EQ(items.size(), std::size(expected));
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -323,6 +323,30 @@ TEST_F(Layout, ScrollingShowsTheNextPage) {
   EXPECT_TRUE(f.buttonObj(0).Visible());
 }
 
+TEST_F(Layout, TheWheelOverTheButtonsPagesAsTheScrollBarDoes) {
+  writeSettings(settingsWithButtons({}, 13));
+  run("start\n");
+  struct Turn {
+    int notches;
+    double value;
+    bool pages;
+  };
+  // Towards the user is the next page; the ends hold.
+  for (const Turn& turn :
+       {Turn{-1, 1, true}, Turn{-3, 2, true}, Turn{-1, 2, false}, Turn{2, 0, true}, Turn{1, 0, false}}) {
+    SCOPED_TRACE(turn.notches);
+    const auto lines = run("call Form1.MouseWheel " + std::to_string(turn.notches) + "\n");
+    EXPECT_EQ(bar().HScroll1().Value(), turn.value);
+    EXPECT_EQ(contains(lines, "sound \"" + pathOf("scroll.wav") + "\" 1"), turn.pages) << transcript();
+  }
+  EXPECT_TRUE(bar().buttonObj(0).Visible());
+  // The section buttons do not page.
+  EXPECT_FALSE(bar().MouseWheel(&bar().sectionButton(0), -1));
+  EXPECT_EQ(bar().HScroll1().Value(), 0);
+  EXPECT_TRUE(bar().MouseWheel(&bar().buttonObj(0), -1));
+  EXPECT_EQ(bar().HScroll1().Value(), 1);
+}
+
 TEST_F(Layout, OffScreenRecovery) {
   struct Case {
     double left, expectedLeft, expectedTop;

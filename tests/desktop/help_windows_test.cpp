@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -127,6 +128,24 @@ protected:
     return windowOf(tour());
   }
 };
+
+// On any screen and at any scale, title bar and all; a run at scale 2 on a
+// 1280 x 1024 screen makes it scale its picture down.
+TEST_F(HelpWindows, TheTourFitsItsMonitor) {
+  ASSERT_NE(openAbout(), nullptr);
+  QWidget* tourWindow = openTour();
+  ASSERT_NE(tourWindow, nullptr);
+  const QRect screen = tourWindow->screen()->geometry();
+  if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2")) {
+    EXPECT_EQ(tourWindow->devicePixelRatio(), 2);
+    EXPECT_EQ(screen.size(), QSize(640, 512));
+    EXPECT_LT(tour().control("Picture1").Width(), form().Width());
+  }
+  const QRect frame = tourWindow->frameGeometry();
+  EXPECT_TRUE(screen.contains(frame)) << where(tour());
+  EXPECT_GE(frame.top(), screen.top()) << where(tour());
+  for (const std::string& cut : textsCutOff(*tourWindow)) ADD_FAILURE() << "tour: " << cut;
+}
 
 TEST_F(HelpWindows, TheAboutWindowRollsOpenAndClosedAsTheManagerResizesIt) {
   QWidget* window = openAbout();

@@ -2,11 +2,14 @@
 // Form1, and real resizes, clicks and drops reach the program.
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -39,7 +42,7 @@ std::string record(const std::string& path, int section, const std::string& tip,
 std::string settingsFile() {
   std::string ini = "[Options]\nEnableSound=0\nEnableColors=1\nEnableSystemButtons=1\n"
                     "WindowLeft=1500\nWindowTop=1500\nWindowWidth=2500\nWindowHeight=5000\n"
-                    "SectionNum=3\nLastSection=1\nSection1Name=Tools\nSection2Name=Docs && Notes\n"
+                    "SectionNum=3\nLastSection=1\nSection1Name=Tools\nSection2Name=Docs & Notes\n"
                     "Section3Name=Games\n[Sections]\nColor1=255\nColor2=16711680\n[Buttons]\n";
   const std::string texts[] = {"Editor",
                                "Terminal",
@@ -147,6 +150,9 @@ TEST_F(Bar, CaptionsAndVisibilityFollowTheModel) {
     }
     EXPECT_EQ(button.isVisibleTo(&window()), c.visible) << c.name << "(" << c.index << ")";
   }
+  // The user's "&" in "Docs & Notes" makes no access key.
+  EXPECT_TRUE(
+      QKeySequence::mnemonic(static_cast<QAbstractButton&>(widget("sectionButton", 1)).text()).isEmpty());
   EXPECT_TRUE(widget("sectionButton", 0).font().bold());
   EXPECT_FALSE(widget("sectionButton", 1).font().bold());
   EXPECT_EQ(widget("buttonObj", 0).font().pointSizeF(), 6.75);
@@ -235,6 +241,29 @@ TEST_F(Bar, ScrollingShowsTheSecondPage) {
   EXPECT_EQ(form().HScroll1().Value(), 1);
   EXPECT_TRUE(widget("buttonObj", 4).isVisibleTo(&window()));
   EXPECT_FALSE(widget("buttonObj", 0).isVisibleTo(&window()));
+}
+
+TEST_F(Bar, TheWheelOverTheButtonsPagesAsTheScrollBarDoes) {
+  auto turn = [&](QWidget& over, int delta) {
+    const QPointF at(over.width() / 2.0, over.height() / 2.0);
+    QWheelEvent wheel(at, over.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&over, &wheel);
+    pumpEvents();
+  };
+  turn(widget("buttonObj", 0), -120);
+  EXPECT_EQ(form().HScroll1().Value(), 1);
+  EXPECT_EQ(static_cast<QScrollBar&>(widget("HScroll1")).value(), 1);
+  EXPECT_TRUE(widget("buttonObj", 4).isVisibleTo(&window()));
+  // Half notches add up to one; over the background as over a button.
+  turn(widget("buttonBG"), 60);
+  EXPECT_EQ(form().HScroll1().Value(), 1);
+  turn(widget("buttonBG"), 60);
+  EXPECT_EQ(form().HScroll1().Value(), 0);
+  EXPECT_TRUE(widget("buttonObj", 0).isVisibleTo(&window()));
+  // The section buttons do not page.
+  turn(widget("sectionButton", 0), -120);
+  EXPECT_EQ(form().HScroll1().Value(), 0);
 }
 
 TEST_F(Bar, ClickOnASectionButtonShowsItsSection) {

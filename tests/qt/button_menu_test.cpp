@@ -4,15 +4,22 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -20,6 +27,7 @@
 #include "fixtures.h"
 #include "modal_answers.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/qt/button_dialogs.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/face.h"
 #include "platform/qt/font_chooser.h"
@@ -149,7 +157,7 @@ TEST_F(MenuBar, AButtonFontChosenInTheDialogShowsOnTheButtonsAtOnce) {
                      auto* chooser = dynamic_cast<FontChooser*>(dialog);
                      ASSERT_NE(chooser, nullptr);
                      chooser->faces().setCurrentFont(QFont(QStringLiteral("Liberation Serif")));
-                     chooser->size().setValue(9);
+                     chooser->size().setCurrentText(QStringLiteral("9"));
                      chooser->bold().setChecked(true);
                      chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
                    }});
@@ -167,7 +175,7 @@ TEST_F(MenuBar, ASectionFontKeepsTheCurrentSectionBoldOnScreen) {
                      auto* chooser = dynamic_cast<FontChooser*>(dialog);
                      ASSERT_NE(chooser, nullptr);
                      chooser->faces().setCurrentFont(QFont(QStringLiteral("Liberation Mono")));
-                     chooser->size().setValue(7);
+                     chooser->size().setCurrentText(QStringLiteral("7"));
                      chooser->bold().setChecked(false);
                      chooser->accept();
                    }});
@@ -195,12 +203,123 @@ TEST_F(MenuBar, AColourPickedForTheSectionShowsBehindItsButtons) {
   EXPECT_EQ(module->SectionColor[2], 0x0000FF);
   EXPECT_GT(pixelsOf(background, kRed), background.width() * background.height() / 2);
 
-  Answers cancelled(
-      {choose("Change &Color"), [](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); }});
+  // The dialog opens on the colour the background shows.
+  QColor opened;
+  Answers cancelled({choose("Change &Color"), [&](QWidget* dialog) {
+                       auto* colors = qobject_cast<QColorDialog*>(dialog);
+                       ASSERT_NE(colors, nullptr);
+                       opened = colors->currentColor();
+                       colors->reject();
+                     }});
   rightPress(background);
   EXPECT_TRUE(cancelled.done());
+  EXPECT_EQ(opened, QColor(kRed));
   EXPECT_EQ(module->SectionColor[2], 0x0000FF);
   EXPECT_GT(pixelsOf(background, kRed), background.width() * background.height() / 2);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Sets an environment variable for one test and puts it back after.
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const std::string& value)
+      : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, QByteArray::fromStdString(value));
+  }
+  ~ScopedEnv() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  const char* name_;
+  QByteArray old_;
+  bool had_;
+};
+
+TEST_F(MenuBar, AnApplicationAddedFromTheSectionMenuIsAddedAsItsDropWouldBe) {
+  TempFolder data;
+  std::filesystem::create_directories(data.file("applications"));
+  const std::string entry = data.write(
+      "applications/calc.desktop",
+      "[Desktop Entry]\nType=Application\nName=Calculator\nExec=/bin/true\nIcon=accessories-calculator\n");
+  data.write("applications/zed.desktop", "[Desktop Entry]\nType=Application\nName=Zed\nExec=/bin/false\n");
+  data.write("applications/helper.desktop",
+             "[Desktop Entry]\nType=Application\nName=Helper\nExec=/bin/true --help\nNoDisplay=true\n");
+  ScopedEnv dirs("XDG_DATA_DIRS", data.path());
+  ScopedEnv home("XDG_DATA_HOME", data.file("nothing"));
+
+  QStringList listed;
+  int shownAfterSearch = -1;
+  Answers answers({choose("Add &Button\u2026"), [&](QWidget* dialog) {
+                     auto* chooser = dynamic_cast<AddItemChooser*>(dialog);
+                     ASSERT_NE(chooser, nullptr);
+                     for (int i = 0; i < chooser->applications().count(); ++i)
+                       listed.append(chooser->applications().item(i)->text());
+                     QTest::keyClicks(&chooser->search(), QStringLiteral("calc"));
+                     shownAfterSearch = 0;
+                     for (int i = 0; i < chooser->applications().count(); ++i)
+                       shownAfterSearch += chooser->applications().item(i)->isHidden() ? 0 : 1;
+                     chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                   }});
+  rightPress(widget("sectionButton", 0));
+  EXPECT_TRUE(answers.done());
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("Calculator"), QStringLiteral("Zed")}));
+  EXPECT_EQ(shownAfterSearch, 1);
+  ASSERT_EQ(module->ButtonCount, 2);
+
+  // The same entry dropped on the same section button.
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(entry))});
+  QWidget& section = widget("sectionButton", 0);
+  const QPoint at(10, 10);
+  QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&section, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &files, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&section, &drop);
+  pumpEvents();
+  ASSERT_EQ(module->ButtonCount, 3);
+
+  // Both are copies of the entry in the program folder, under the dated
+  // names of one second; all else in their records is the same.
+  for (int slot : {1, 2}) {
+    const auto s = static_cast<std::size_t>(slot);
+    EXPECT_EQ(module->ButtonSection[s], 1) << slot;
+    EXPECT_EQ(module->ButtonText[s], "Calculator") << slot;
+    EXPECT_EQ(module->ButtonIcon[s], "") << slot;
+    EXPECT_EQ(form().buttonObj(slot).ToolTipText(), "Calculator") << slot;
+    EXPECT_EQ(readFile(folder.file(module->ButtonPath[s])), readFile(entry)) << slot;
+  }
+  EXPECT_NE(module->ButtonPath[1], module->ButtonPath[2]);
+}
+
+TEST_F(MenuBar, ThePropertiesDialogShowsTheButtonAndChangesItsPath) {
+  QString text;
+  QString path;
+  Answers answers({choose("&Properties\u2026"), [&](QWidget* dialog) {
+                     auto* properties = dynamic_cast<PropertiesDialog*>(dialog);
+                     ASSERT_NE(properties, nullptr);
+                     path = properties->path().text();
+                     for (auto* field : properties->findChildren<QLineEdit*>()) {
+                       if (field->isReadOnly() && field->text() == QStringLiteral("True"))
+                         text = field->text();
+                     }
+                     properties->path().setText(QStringLiteral("/bin/false"));
+                     properties->accept();
+                   }});
+  rightPress(widget("buttonObj", 0));
+  EXPECT_TRUE(answers.done());
+  EXPECT_EQ(path, QStringLiteral("/bin/true"));
+  EXPECT_EQ(text, QStringLiteral("True"));
+  EXPECT_EQ(module->ButtonPath[0], "/bin/false");
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -91,7 +91,7 @@ TEST(QtDialogs, InputBoxGivesTheTextOrNothingOnCancel) {
             std::nullopt);
 }
 
-TEST(QtDialogs, ThePickerStartsAtTheColourLastChosenAndGivesRedInTheLowByte) {
+TEST(QtDialogs, ThePickerStartsAtTheColourGivenAndGivesRedInTheLowByte) {
   QtDialogs dialogs;
   std::vector<QColor> shown;
   auto note = [&](QWidget* dialog) {
@@ -111,16 +111,10 @@ TEST(QtDialogs, ThePickerStartsAtTheColourLastChosenAndGivesRedInTheLowByte) {
                        colors->setCurrentColor(QColor(0x44, 0x55, 0x66));
                        colors->reject();
                      }
-                   },
-                   [&](QWidget* dialog) {
-                     if (auto* colors = note(dialog)) colors->reject();
                    }});
-  EXPECT_EQ(dialogs.colorDialog(), std::optional<std::int32_t>(0x332211));
-  EXPECT_EQ(dialogs.colorDialog(), std::nullopt);
-  EXPECT_EQ(dialogs.colorDialog(), std::nullopt);
-  // Black at first; a cancelled colour is not remembered.
-  EXPECT_EQ(shown,
-            (std::vector<QColor>{QColor(Qt::black), QColor(0x11, 0x22, 0x33), QColor(0x11, 0x22, 0x33)}));
+  EXPECT_EQ(dialogs.colorDialog(0x808080), std::optional<std::int32_t>(0x332211));
+  EXPECT_EQ(dialogs.colorDialog(0x0000FF), std::nullopt);
+  EXPECT_EQ(shown, (std::vector<QColor>{QColor(0x80, 0x80, 0x80), QColor(0xFF, 0, 0)}));
 }
 
 FontRequest buttonFontRequest() {
@@ -143,8 +137,8 @@ TEST(QtDialogs, TheFontDialogShowsThePresetAndGivesTheChoice) {
     title = chooser->windowTitle();
     preset = chooser->choice();
     chooser->faces().setCurrentFont(QFont(QStringLiteral("Liberation Serif")));
-    chooser->size().selectAll();
-    QTest::keyClicks(&chooser->size(), QStringLiteral("8.5"));
+    chooser->size().lineEdit()->selectAll();
+    QTest::keyClicks(chooser->size().lineEdit(), QStringLiteral("8.5"));
     chooser->bold().setChecked(true);
     chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   }});
@@ -162,28 +156,50 @@ TEST(QtDialogs, TheFontDialogShowsThePresetAndGivesTheChoice) {
   EXPECT_TRUE(chosen->italic);
 }
 
-TEST(QtDialogs, TheFontDialogHoldsTheSizeInsideItsLimits) {
+TEST(QtDialogs, TheFontDialogRefusesASizeOutsideItsLimitsWithItsOwnMessage) {
   struct Case {
     QString typed;
+    bool refused;
     double size;
   };
-  // A digit that would pass the largest size is refused as it is typed; a
-  // size below the smallest becomes the smallest.
-  for (const Case& c : {Case{QStringLiteral("95"), 9}, Case{QStringLiteral("3"), 4},
-                        Case{QStringLiteral("6.5"), 6.5}, Case{QStringLiteral("12"), 4}}) {
+  for (const Case& c : {Case{QStringLiteral("14"), true, 8}, Case{QStringLiteral("3"), true, 8},
+                        Case{QStringLiteral("9.5"), true, 8}, Case{QStringLiteral("6.5"), false, 6.5},
+                        Case{QStringLiteral("4"), false, 4}, Case{QStringLiteral("9"), false, 9}}) {
+    SCOPED_TRACE(c.typed.toStdString());
     FontChooser chooser(buttonFontRequest(), nullptr);
-    chooser.size().selectAll();
-    QTest::keyClicks(&chooser.size(), c.typed);
-    chooser.accept();
-    EXPECT_EQ(chooser.choice().size, c.size) << c.typed.toStdString();
+    chooser.size().lineEdit()->selectAll();
+    QTest::keyClicks(chooser.size().lineEdit(), c.typed);
+    // The whole number is taken as typed, never cut to a digit.
+    EXPECT_EQ(chooser.size().currentText(), c.typed);
+    QString message;
+    QString title;
+    Answers answers({[&](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      message = box->text();
+      title = box->windowTitle();
+      box->button(QMessageBox::Ok)->click();
+    }});
+    chooser.show();
+    chooser.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    if (c.refused) {
+      EXPECT_TRUE(answers.done());
+      EXPECT_EQ(message, QStringLiteral("Size must be between 4 and 9 points."));
+      EXPECT_EQ(title, QStringLiteral("Set Button Font"));
+      // The dialog stays open for another size.
+      EXPECT_TRUE(chooser.isVisible());
+      EXPECT_EQ(chooser.result(), QDialog::Rejected);
+    } else {
+      EXPECT_FALSE(answers.done());
+      EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(chooser.choice().size, c.size);
   }
+  // The list offers the sizes inside the limits; a preset outside them shows as the nearest limit.
   FontChooser chooser(buttonFontRequest(), nullptr);
-  EXPECT_EQ(chooser.size().minimum(), 4);
-  EXPECT_EQ(chooser.size().maximum(), 9);
-  chooser.size().setValue(9);
-  chooser.size().stepUp();
-  EXPECT_EQ(chooser.choice().size, 9);
-  // A preset outside the limits shows as the nearest limit.
+  EXPECT_EQ(chooser.size().count(), 6);
+  EXPECT_EQ(chooser.size().itemText(0), QStringLiteral("4"));
+  EXPECT_EQ(chooser.size().itemText(5), QStringLiteral("9"));
   FontRequest large = buttonFontRequest();
   large.preset.size = 20;
   EXPECT_EQ(FontChooser(large, nullptr).choice().size, 9);

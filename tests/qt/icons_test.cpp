@@ -178,5 +178,71 @@ TEST(QtIcons, AnyOtherChosenFileShowsTheDesktopsIconForIt) {
   }
 }
 
+// A program file that the desktop takes for a binary: the start of an ELF header.
+std::string writeBinary(TempFolder& folder, const std::string& name) {
+  const std::string path = folder.write(name, std::string("\x7F"
+                                                          "ELF\x02\x01\x01\0",
+                                                          8) +
+                                                  std::string(56, '\0'));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  return path;
+}
+
+TEST(QtIcons, AProgramWithoutAnIconOfItsOwnShowsThatOfTheApplicationThatStartsIt) {
+  TempFolder folder;
+  const std::string program = writeBinary(folder, "run");
+  const std::string lonely = writeBinary(folder, "lonely");
+  const std::string document = folder.write("notes.txt", "words");
+  const std::string iconFile = writePicture(folder, "blue.png", 32, 32, 0xFF0000FF, "PNG");
+  std::vector<std::string> asked;
+  QtIcons icons({}, nullptr, [&](const std::string& path) {
+    asked.push_back(path);
+    return path == program ? iconFile : std::string();
+  });
+  EXPECT_EQ(imageFromPicture(icons.iconFor(program)).pixel(18, 18), 0xFF0000FFu);
+  // Where no application starts it, the generic icon stays.
+  EXPECT_EQ(icons.themeIcon(lonely).name(),
+            QIcon::fromTheme(QStringLiteral("application-x-executable")).name());
+  // Only programs are asked for.
+  icons.iconFor(document);
+  EXPECT_EQ(asked, (std::vector<std::string>{program, lonely}));
+}
+
+TEST(QtIcons, OnAScaledScreenIconsAreDrawnAtTheDevicesPixelSize) {
+  TempFolder folder;
+  // One unit wide black line down the left edge of a 64-unit white square:
+  // sharp only when drawn at 64 pixels, not when 32 are doubled.
+  const std::string svg =
+      folder.write("line.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" "
+                               "height=\"64\"><rect width=\"64\" height=\"64\" fill=\"#fff\"/>"
+                               "<rect width=\"1\" height=\"64\" fill=\"#000\"/></svg>");
+  const std::string program = writeBinary(folder, "run");
+  QtIcons icons({}, nullptr, [&](const std::string&) { return svg; });
+  struct Case {
+    double ratio;
+    int size;
+    double twipsPerPixel;
+  };
+  for (const Case& c : {Case{1, 36, 15}, Case{2, 72, 7.5}}) {
+    SCOPED_TRACE(c.ratio);
+    icons.setPixelRatio(c.ratio);
+    for (const Picture& picture : {icons.iconFor(program), icons.chosenIconFor(svg)}) {
+      EXPECT_EQ(picture.width, c.size);
+      EXPECT_EQ(picture.twipsPerPixel, c.twipsPerPixel);
+      // The picture covers the same twips at any ratio.
+      EXPECT_EQ(picture.width * picture.twipsPerPixel, 540);
+      const QImage image = imageFromPicture(picture);
+      ASSERT_EQ(image.width(), c.size);
+      const int margin = (c.size - 32 * static_cast<int>(c.ratio)) / 2;
+      const int middle = c.size / 2;
+      EXPECT_EQ(image.pixel(0, middle), kLightGrey);
+      EXPECT_EQ(qGray(image.pixel(margin + 1, middle)), 255);
+      if (c.ratio == 2) {
+        EXPECT_LT(qGray(image.pixel(margin, middle)), 40);
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace qb

@@ -7,9 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +26,8 @@
 
 #include "fixtures.h"
 #include "platform/qt/instance.h"
+
+extern char** environ;
 
 namespace qb {
 namespace {
@@ -71,6 +80,33 @@ TEST(QtInstance, TheFirstCopyEndingLetsTheNextOneRun) {
   EXPECT_TRUE(after.previousInstance());
 }
 
+TEST(QtInstance, AToggleReachesItsOwnHandlerOrElseActivates) {
+  TempFolder folder;
+  std::vector<std::string> asked;
+  QtInstance first(
+      folder.path(), [&](const std::string& title) { asked.push_back("activate " + title); },
+      [&](const std::string& title) { asked.push_back("toggle " + title); });
+  ASSERT_FALSE(first.previousInstance());
+  QtInstance later(folder.path(), {});
+  later.setRequest(QtInstance::Request::Toggle);
+  EXPECT_TRUE(later.activate("Ostra Quillbay"));
+  EXPECT_TRUE(waitFor([&] { return asked.size() == 1; }));
+  later.setRequest(QtInstance::Request::Activate);
+  EXPECT_TRUE(later.activate("Ostra Quillbay"));
+  EXPECT_TRUE(waitFor([&] { return asked.size() == 2; }));
+  EXPECT_EQ(asked, (std::vector<std::string>{"toggle Ostra Quillbay", "activate Ostra Quillbay"}));
+
+  // A running copy without a toggle of its own brings its window back.
+  TempFolder other;
+  std::vector<std::string> activated;
+  QtInstance plain(other.path(), [&](const std::string& title) { activated.push_back(title); });
+  ASSERT_FALSE(plain.previousInstance());
+  QtInstance toggling(other.path(), {});
+  toggling.setRequest(QtInstance::Request::Toggle);
+  EXPECT_TRUE(toggling.activate("Ostra Quillbay"));
+  EXPECT_TRUE(waitFor([&] { return !activated.empty(); }));
+}
+
 TEST(QtInstance, ActivatingWithNoCopyRunningFails) {
   TempFolder folder;
   QtInstance lone(folder.path(), {});
@@ -105,6 +141,29 @@ mode_t modeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
+}
+
+TEST(QtInstance, ALaterCopyLeavesTheRunningCopysSocketAlone) {
+  TempFolder runtime;
+  TempFolder program;
+  ::chmod(runtime.path().c_str(), 0700);
+  const ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
+  const std::string socket = QtInstance::socketName(program.path()).toStdString();
+  std::vector<std::string> activated;
+  QtInstance first(program.path(), [&](const std::string& title) { activated.push_back(title); });
+  ASSERT_FALSE(first.previousInstance());
+  struct stat before {};
+  ASSERT_EQ(::lstat(socket.c_str(), &before), 0);
+  {
+    QtInstance later(program.path(), {});
+    EXPECT_TRUE(later.previousInstance());
+  }
+  struct stat after {};
+  ASSERT_EQ(::lstat(socket.c_str(), &after), 0) << "a later copy removed the running copy's socket";
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  QtInstance third(program.path(), {});
+  EXPECT_TRUE(third.activate("Ostra Quillbay"));
+  EXPECT_TRUE(waitFor([&] { return !activated.empty(); }));
 }
 
 TEST(QtInstance, TheSocketLivesWhereOnlyTheUserCanMakeOne) {
@@ -279,6 +338,110 @@ TEST(QtInstance, AnotherUserCannotActivateTheBar) {
   QtInstance mine(program.path(), {});
   EXPECT_TRUE(mine.activate("Ostra Quillbay"));
   EXPECT_TRUE(waitFor([&] { return !activated.empty(); }));
+}
+
+// Starts copies of the program's single-copy channel as separate processes,
+// all let go at the same instant.
+class StartedTogether {
+public:
+  StartedTogether(const std::string& programFolder, const std::string& outputs, int copies, bool crash) {
+    int gate[2];
+    if (::pipe(gate) != 0) return;
+    for (int i = 0; i < copies; ++i) {
+      const std::string output = outputs + "/copy" + std::to_string(i);
+      outputs_.push_back(output);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, gate[0], 0);
+      posix_spawn_file_actions_addclose(&actions, gate[1]);
+      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      std::vector<std::string> words{QUILLBAY_INSTANCE_COPY, programFolder};
+      if (crash) words.emplace_back("--crash");
+      std::vector<char*> arguments;
+      for (std::string& word : words) arguments.push_back(word.data());
+      arguments.push_back(nullptr);
+      pid_t pid = -1;
+      if (posix_spawn(&pid, QUILLBAY_INSTANCE_COPY, &actions, nullptr, arguments.data(), environ) == 0)
+        pids_.push_back(pid);
+      posix_spawn_file_actions_destroy(&actions);
+    }
+    ::close(gate[0]);
+    // Give every copy time to reach its wait, then let them all go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(gate[1]);
+  }
+
+  // What each copy printed, once all have ended (or were ended after 15 s).
+  std::vector<std::string> outputs() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (const pid_t pid : pids_) {
+      while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, nullptr, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    pids_.clear();
+    std::vector<std::string> printed;
+    for (const std::string& output : outputs_) {
+      std::ostringstream text;
+      text << std::ifstream(output).rdbuf();
+      printed.push_back(text.str());
+    }
+    return printed;
+  }
+
+private:
+  std::vector<std::string> outputs_;
+  std::vector<pid_t> pids_;
+};
+
+TEST(QtInstance, OfCopiesStartedAtTheSameInstantExactlyOneRuns) {
+  struct Case {
+    const char* name;
+    bool runtimeFolder; // else the abstract namespace
+  };
+  for (const Case& c : {Case{"a socket file", true}, Case{"the abstract namespace", false}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder runtime;
+    TempFolder temp;
+    TempFolder program;
+    TempFolder outputs;
+    ::chmod(runtime.path().c_str(), 0700);
+    const ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR",
+                                            c.runtimeFolder ? std::optional(runtime.path()) : std::nullopt);
+    // Without a runtime folder, a link in the place of the user's own folder
+    // under the temporary folder sends the name to the abstract namespace.
+    const ScopedEnvironment tempVariable("TMPDIR", temp.path());
+    std::filesystem::create_symlink(outputs.path(), temp.file("quillbay-" + std::to_string(::geteuid())));
+    ASSERT_EQ(QtInstance::socketName(program.path()).contains(QLatin1Char('/')), c.runtimeFolder);
+
+    constexpr int kRounds = 30;
+    for (int round = 0; round < kRounds; ++round) {
+      // Every other round the running copy ends as a killed one does, and
+      // leaves its socket file for the next round's copies.
+      const bool crash = round % 2 == 1;
+      StartedTogether copies(program.path(), outputs.path(), 2, crash);
+      const std::vector<std::string> printed = copies.outputs();
+      ASSERT_EQ(printed.size(), 2u);
+      int first = 0;
+      int later = 0;
+      for (const std::string& output : printed) {
+        if (output.starts_with("first\n")) {
+          ++first;
+          EXPECT_EQ(output, "first\nactivated Ostra Quillbay\n") << "round " << round;
+        } else {
+          ++later;
+          EXPECT_EQ(output, "later sent\n") << "round " << round;
+        }
+      }
+      ASSERT_EQ(first, 1) << "round " << round << ": " << printed[0] << " | " << printed[1];
+      ASSERT_EQ(later, 1) << "round " << round;
+    }
+  }
 }
 
 } // namespace

@@ -177,6 +177,34 @@ TEST_F(RealBar, AClickStartsTheButtonsProgramInItsFolder) {
   EXPECT_EQ(QApplication::focusWidget(), &widget("hider"));
 }
 
+TEST_F(RealBar, AClickOnADesktopEntryStartsItAsTheDesktopDoes) {
+  // Its working folder and its name for %c come from the entry.
+  const std::string entry =
+      tools.write("start.desktop", "[Desktop Entry]\nType=Application\nName=Start it\nExec=\"" + script +
+                                       "\" --title=%c %F\nPath=" + tools.path() + "\n");
+  module->ButtonPath[0] = entry;
+  QWidget& button = widget("buttonObj", 0);
+  QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  ASSERT_TRUE(started(kStartMilliseconds));
+  EXPECT_TRUE(
+      QTest::qWaitFor([this] { return readFile(marker()) == tools.path() + " 1"; }, kStartMilliseconds))
+      << readFile(marker());
+}
+
+TEST_F(RealBar, AClickThatCannotStartSaysWhatAndWhy) {
+  const std::string gone = tools.file("gone");
+  module->ButtonPath[0] = gone;
+  QWidget& button = widget("buttonObj", 0);
+  QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  pumpEvents();
+  EXPECT_NE(log.str().find("msgbox \"Cannot open \\\"" + gone +
+                           "\\\":\\x0ANo such file or directory.\" ok \"Ostra Quillbay\" -> ok"),
+            std::string::npos)
+      << log.str();
+}
+
 TEST_F(RealBar, ARightPressOpensTheMenuAndItsReleaseStartsNothing) {
   struct Case {
     const char* name;

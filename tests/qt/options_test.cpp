@@ -115,6 +115,31 @@ TEST_F(OptionsPanel, RealClicksOnItsBoxesReachTheSettingsWhenItCloses) {
   EXPECT_FALSE(window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+TEST_F(OptionsPanel, AClickOnTheLowerHalfOfTheLastOptionSelectsIt) {
+  clickOptionsButton();
+  QWidget* window = panelWindow();
+  auto& toSide = static_cast<QRadioButton&>(panelWidget("Option1", 1));
+  const QPoint lowerHalf = toSide.mapTo(window, QPoint(8, toSide.height() * 3 / 4));
+  // Whatever stands at that point of the window takes the click.
+  QWidget* hit = window->childAt(lowerHalf);
+  ASSERT_EQ(hit, &toSide);
+  QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(window, lowerHalf));
+  pumpEvents();
+  EXPECT_TRUE(toSide.isChecked());
+  EXPECT_EQ(module->WindowShadeMode, 1);
+}
+
+TEST_F(OptionsPanel, EscapeClosesItAsTheOptionsButtonDoes) {
+  clickOptionsButton();
+  click(panelWidget("Check3"));
+  QTest::keyClick(panelWindow(), Qt::Key_Escape);
+  pumpEvents();
+  EXPECT_FALSE(panel().Loaded());
+  EXPECT_EQ(module->OptionsOpen, 0);
+  // Closing stored the box.
+  EXPECT_EQ(module->EnableOnTop, 1);
+}
+
 TEST_F(OptionsPanel, ActivatingItAgainKeepsItsBoxesAndPlace) {
   clickOptionsButton();
   click(panelWidget("Check1"));

@@ -65,5 +65,17 @@ TEST(CommandLineTest, TakesTheMeasuringOptionsWithTheirValues) {
   EXPECT_EQ(parseCommandLine({"--screenshot"}).action, Action::Usage);
 }
 
+TEST(CommandLineTest, TakesTheToggleAloneOrWithAFolder) {
+  EXPECT_FALSE(parseCommandLine({}).toggle);
+  EXPECT_TRUE(parseCommandLine({"--toggle"}).toggle);
+  const CommandLine withFolder = parseCommandLine({"--folder", "f", "--toggle"});
+  EXPECT_EQ(withFolder.action, Action::Run);
+  EXPECT_TRUE(withFolder.toggle);
+  EXPECT_EQ(withFolder.folder, "f");
+  const CommandLine valued = parseCommandLine({"--toggle=yes"});
+  EXPECT_EQ(valued.action, Action::Usage);
+  EXPECT_EQ(valued.problem, "option '--toggle' takes no value");
+}
+
 } // namespace
 } // namespace qb

@@ -2,6 +2,9 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,15 +240,15 @@ TEST_F(ShortcutFiles, ChoosesTheReaderByExtension) {
     ShortcutInfo expected;
   };
   const Case cases[] = {
-      {"term.lnk", link, {"/usr/bin/xterm", "/home/ann", "-e top", "Terminal", "xterm.png"}},
-      {"TERM.LNK", link, {"/usr/bin/xterm", "/home/ann", "-e top", "Terminal", "xterm.png"}},
-      {"editor.desktop", desktop, {"/opt/editor", "/srv", "", "Editor", "ed"}},
-      {"Editor.Desktop", desktop, {"/opt/editor", "/srv", "", "Editor", "ed"}},
-      {"link-named.desktop", link, {}},
-      {"entry-named.lnk", desktop, {}},
-      {"plain.txt", link, {}},
-      {"lnk", link, {}},
-      {"empty.lnk", "", {}},
+      {"term.lnk", link, {"/usr/bin/xterm", "/home/ann", "-e top", "Terminal", "xterm.png", ""}},
+      {"TERM.LNK", link, {"/usr/bin/xterm", "/home/ann", "-e top", "Terminal", "xterm.png", ""}},
+      {"editor.desktop", desktop, {"/opt/editor", "/srv", "", "Editor", "ed", ""}},
+      {"Editor.Desktop", desktop, {"/opt/editor", "/srv", "", "Editor", "ed", ""}},
+      {"link-named.desktop", link, {"", "", "", "", "", kShortcutWithoutTarget}},
+      {"entry-named.lnk", desktop, {"", "", "", "", "", kUnreadableShortcut}},
+      {"plain.txt", link, {"", "", "", "", "", kUnreadableShortcut}},
+      {"lnk", link, {"", "", "", "", "", kUnreadableShortcut}},
+      {"empty.lnk", "", {"", "", "", "", "", kUnreadableShortcut}},
   };
   PosixShortcutReader reader;
   for (const Case& c : cases) {
@@ -255,6 +258,7 @@ TEST_F(ShortcutFiles, ChoosesTheReaderByExtension) {
     EXPECT_EQ(info.arguments, c.expected.arguments) << c.name;
     EXPECT_EQ(info.name, c.expected.name) << c.name;
     EXPECT_EQ(info.icon, c.expected.icon) << c.name;
+    EXPECT_EQ(info.fault, c.expected.fault) << c.name;
   }
 }
 
@@ -285,7 +289,15 @@ TEST_F(ShortcutFiles, GivesAnEmptyTargetForWhatCannotBeRead) {
   };
   if (!rootReadsAnyway) paths.push_back(unreadable);
   PosixShortcutReader reader;
-  for (const std::string& path : paths) EXPECT_EQ(reader.read(path).target, "") << path;
+  for (const std::string& path : paths) {
+    const ShortcutInfo info = reader.read(path);
+    EXPECT_EQ(info.target, "") << path;
+    EXPECT_FALSE(info.fault.empty()) << path;
+  }
+  // A missing copy says so in the system's words; a damaged one that it
+  // cannot be read.
+  EXPECT_EQ(reader.read((folder_ / "missing.lnk").string()).fault, std::strerror(ENOENT));
+  EXPECT_EQ(reader.read((folder_ / "big.lnk").string()).fault, kUnreadableShortcut);
 }
 
 // Seeds for the fuzzer: written only when QUILLBAY_FUZZ_CORPUS names a folder.

@@ -270,7 +270,11 @@ TEST(ScriptErrors, StopTheScriptWithTheLineAndTheReason) {
       {"an unknown dialog",
        "answer print ok\n",
        {},
-       "line 1: no dialog print (input, msgbox, font, color, file, copy)\n"},
+       "line 1: no dialog print (input, msgbox, font, color, file, add, properties, copy, start)\n"},
+      {"a bad start answer",
+       "answer start \"gone\" shown\n",
+       {},
+       "line 1: answer start takes ok or REASON [reported]\n"},
       {"a bad number", "answer color red\n", {}, "line 1: red is not a number\n"},
       {"a bad drive letter", "drive ab 2\n", {}, "line 1: ab is not a drive letter\n"},
       {"a bad byte count", "drive a 2 -5\n", {}, "line 1: -5 is not a byte count\n"},
@@ -393,7 +397,7 @@ TEST(ScriptLooking, RejectsWhatTheProgramDoesNotHave) {
       {"drag buttonObj(1) buttonObj(0)", "buttonObj(1) is not in automatic drag mode (DragMode 1)"},
       {"start", "the program has already started"},
       {"folder /tmp", "folder must come before start"},
-      {"drive a 2", "drive must come before start"},
+      {"drivelate a 2", "drivelate must come before start"},
       {"atyield 0 get SectionCount", "atyield needs N of 1 or more"},
   };
   for (const Case& c : cases) {
@@ -546,6 +550,9 @@ TEST_F(HeadlessHost, DialogsTakeQueuedAnswersInOrderThenTheirDefaults) {
   host.queueColor(0x00FF00);
   host.queueFile(std::string("/opt/x.ico"));
   host.queueCopy(CopyResult{5, true});
+  host.queueStart(StartResult::failure("No such file or directory"));
+  host.queueStart(StartResult::failure("Windows cannot find it", true));
+  host.queueStart(StartResult::success());
   const FontRequest request{"Fonts", FontChoice{"Arial", 6.75, false, true}, 4, 9, 3};
   const Case cases[] = {
       {"yes to a yes/no box", [&] { p.dialogs.messageBox("Sure?", MessageStyle::YesNo, "Confirmation"); },
@@ -563,8 +570,8 @@ TEST_F(HeadlessHost, DialogsTakeQueuedAnswersInOrderThenTheirDefaults) {
        R"(fontdialog "Fonts" "Arial" 6.75 False True 4 9 3 -> "Liberation Sans" 10 True False)"},
       {"font defaults to cancel", [&] { p.dialogs.fontDialog(request); },
        R"(fontdialog "Fonts" "Arial" 6.75 False True 4 9 3 -> cancel)"},
-      {"a colour", [&] { p.dialogs.colorDialog(); }, "colordialog -> 65280"},
-      {"colour defaults to cancel", [&] { p.dialogs.colorDialog(); }, "colordialog -> cancel"},
+      {"a colour", [&] { p.dialogs.colorDialog(255); }, "colordialog 255 -> 65280"},
+      {"colour defaults to cancel", [&] { p.dialogs.colorDialog(0); }, "colordialog 0 -> cancel"},
       {"a file", [&] { p.dialogs.fileDialog(); }, R"(filedialog -> "/opt/x.ico")"},
       {"file defaults to cancel", [&] { p.dialogs.fileDialog(); }, "filedialog -> cancel"},
       {"a scripted copy",
@@ -573,6 +580,14 @@ TEST_F(HeadlessHost, DialogsTakeQueuedAnswersInOrderThenTheirDefaults) {
        },
        R"(shellcopy "/a" "/b c" -> "/d" = 5 aborted)"},
       {"copy defaults to success", [&] { p.shell.copyFiles({"/a"}, "/d"); }, R"(shellcopy "/a" -> "/d" = 0)"},
+      {"a start that fails", [&] { EXPECT_FALSE(p.shell.startProcess("/bin/x", 1).started); },
+       R"(process "/bin/x" 1 -> failed "No such file or directory")"},
+      {"a failure the platform has shown", [&] { EXPECT_TRUE(p.shell.openDocument("/a.txt").reported); },
+       R"(opendocument "/a.txt" -> failed "Windows cannot find it" reported)"},
+      {"a start queued to succeed", [&] { EXPECT_TRUE(p.shell.startEntry("/e.desktop", "").started); },
+       R"(startentry "/e.desktop" "")"},
+      {"start defaults to success", [&] { EXPECT_TRUE(p.shell.openDocument("/b").started); },
+       R"(opendocument "/b")"},
   };
   for (const Case& c : cases) {
     c.call();
@@ -607,6 +622,19 @@ TEST_F(HeadlessHost, ServicesRecordTheirCalls) {
       {[&] { p.tray.remove(tray, 1, 0, 0, ""); }, R"(tray delete 1 0 0 "")"},
       {[&] { p.session.exitWindows(5, 0xFFFFFFFF); }, "exitwindows 5 4294967295"},
       {[&] { p.ejector.eject(4, 68); }, "eject 4 68"},
+      // A refusal queued for the next request is used once, by that request.
+      {[&] {
+         host.refuseExit("Not authorized.");
+         EXPECT_EQ(p.session.exitWindows(2, 0xFFFFFFFF).reason, "Not authorized.");
+       },
+       R"(exitwindows 2 4294967295 -> refused "Not authorized.")"},
+      {[&] { EXPECT_FALSE(p.session.exitWindows(2, 0xFFFFFFFF).refused); }, "exitwindows 2 4294967295"},
+      {[&] {
+         host.refuseEject('d', "target is busy");
+         EXPECT_TRUE(p.ejector.eject(4, 68).refused);
+       },
+       R"(eject 4 68 -> refused "target is busy")"},
+      {[&] { EXPECT_FALSE(p.ejector.eject(4, 68).refused); }, "eject 4 68"},
       {[&] { p.instance.activate("Ostra Quillbay"); }, R"(activate "Ostra Quillbay")"},
       {[&] { p.files.deleteMatching("/nonexistent", "~*.tmp"); }, R"(delete "/nonexistent/~*.tmp")"},
   };
@@ -724,13 +752,14 @@ TEST(ScriptShortcuts, LnkWritesAShellLinkWithItsPathsInTheProgramFolder) {
   std::ostringstream out, err;
   ScriptDriver driver(out, err);
   ASSERT_TRUE(driver.setFolder(folder.path()));
-  std::istringstream script("mkdir links\nlnk links/a.lnk tools/app work \"-x 'y z'\"\nlnk /" +
+  std::istringstream script("mkdir links\nlnk links/a.lnk tools/app work \"-x \\\"y z\\\"\"\nlnk /" +
                             folder.path().substr(1) + "/b.lnk /bin/sh\n");
   ASSERT_EQ(driver.run(script), 0) << err.str();
   Platform& p = driver.platform().platform();
   const ShortcutInfo a = p.shortcuts.read(folder.path() + "/links/a.lnk");
   EXPECT_EQ(a.target, folder.path() + "/tools/app");
   EXPECT_EQ(a.workingFolder, folder.path() + "/work");
+  // The link holds a Windows command line; it comes back as shell words.
   EXPECT_EQ(a.arguments, "-x 'y z'");
   const ShortcutInfo b = p.shortcuts.read(folder.path() + "/b.lnk");
   EXPECT_EQ(b.target, "/bin/sh");

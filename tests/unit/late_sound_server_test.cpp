@@ -3,6 +3,7 @@
 // bar no longer than the cue itself, from a release to the started program
 // too; and a server that goes away or comes later is handled.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -154,6 +155,30 @@ TEST_F(LateSoundServer, AReleaseHoldsTheBarForItsCueNoLongerThanTheCue) {
               static_cast<long long>(kCue.count()), release, cue);
   // The start of a program is the machine's; the cue's wait is ours.
   EXPECT_LE(cue, static_cast<double>((kCue + kAllowance).count()));
+}
+
+// Whether libcanberra is loaded in this process.
+bool soundLibraryLoaded() {
+  void* handle = ::dlopen("libcanberra.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  if (handle) ::dlclose(handle);
+  return handle != nullptr;
+}
+
+// The sound library comes with the first cue, not with the program; that
+// first cue still plays to its end.
+TEST_F(LateSoundServer, TheFirstCueAfterAColdStartLoadsTheLibraryAndPlays) {
+  if (soundLibraryLoaded()) GTEST_SKIP() << "an earlier test in this process loaded the sound library";
+  ASSERT_TRUE(server.start());
+  test::SoundClientEnvironment client(server);
+  CanberraSound sound;
+  EXPECT_FALSE(soundLibraryLoaded()) << "loaded before any cue";
+  const double took = timed([&] { sound.play(folder.file("cue.wav"), 0); });
+  EXPECT_TRUE(soundLibraryLoaded());
+  EXPECT_GE(took, static_cast<double>(kCue.count()) - 0.5) << "the first cue was not played to its end";
+  // A cue that is not waited for goes ahead of the next, which it does not
+  // keep from playing to its end.
+  sound.play(folder.file("cue.wav"), 1);
+  EXPECT_GE(timed([&] { sound.play(folder.file("cue.wav"), 0); }), static_cast<double>(kCue.count()) - 0.5);
 }
 
 // The bar starts before the sound server, the server goes away and comes

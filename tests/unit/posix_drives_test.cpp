@@ -99,8 +99,42 @@ TEST_F(PosixDrivesTest, KeepsLettersUntilTheListIsTakenAgain) {
   EXPECT_EQ(host.deviceFor('a')->name, "sdc");
   EXPECT_EQ(host.driveType("b:\\"), DriveNoRoot);
 
-  EXPECT_EQ(host.list(), (std::vector<std::string>{"a: [sdb]", "b: [sdc]"}));
-  EXPECT_EQ(host.deviceFor('a')->name, "sdb");
+  // A drive that stays keeps its letter; the new one takes the next.
+  EXPECT_EQ(host.list(), (std::vector<std::string>{"a: [sdc]", "b: [sdb]"}));
+  EXPECT_EQ(host.deviceFor('a')->name, "sdc");
+  EXPECT_EQ(host.deviceFor('b')->name, "sdb");
+}
+
+TEST_F(PosixDrivesTest, ADrivePulledOutFreesItsLetterForTheNextOne) {
+  addDevice("sdb", 1);
+  addDevice("sdc", 1);
+  addDevice("sr0", 1, 5);
+  writeMounts("");
+  PosixDrives host = drives();
+  ASSERT_EQ(host.list(), (std::vector<std::string>{"a: [sdb]", "b: [sdc]", "c: [sr0]"}));
+
+  fs::remove_all(root / "sys" / "block" / "sdb");
+  EXPECT_EQ(host.list(), (std::vector<std::string>{"b: [sdc]", "c: [sr0]"}));
+  EXPECT_FALSE(host.deviceFor('a'));
+
+  addDevice("sdf", 1);
+  addDevice("sdd", 1);
+  EXPECT_EQ(host.list(), (std::vector<std::string>{"a: [sdd]", "b: [sdc]", "c: [sr0]", "d: [sdf]"}));
+}
+
+TEST_F(PosixDrivesTest, AMediumInButNotMountedHasItsSize) {
+  addDevice("sdb", 1, 0, {"sdb1"});
+  addDevice("sr0", 1, 5);
+  addDevice("sr1", 1, 5);
+  writeFile(root / "sys" / "block" / "sdb" / "size", "31116288\n");
+  writeFile(root / "sys" / "block" / "sr0" / "size", "1331200\n");
+  writeFile(root / "sys" / "block" / "sr1" / "size", "0\n"); // an empty drive
+  writeMounts("");
+  PosixDrives host = drives();
+  ASSERT_EQ(host.list().size(), 3u);
+  EXPECT_EQ(host.totalBytes("A:\\"), 31116288ull * 512);
+  EXPECT_EQ(host.totalBytes("B:\\"), 1331200ull * 512);
+  EXPECT_EQ(host.totalBytes("C:\\"), 0u);
 }
 
 TEST_F(PosixDrivesTest, LettersStopAtZ) {

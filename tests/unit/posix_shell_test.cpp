@@ -227,7 +227,7 @@ TEST_F(PosixShellStartTest, ACommandLineIsSplitIntoWordsWithoutAShell) {
   PosixShell shell;
   std::string line = quoteArgument(program.string());
   for (const std::string& name : kAwkwardNames) line += " " + quoteArgument(name);
-  EXPECT_TRUE(shell.startProcess(line, 1));
+  EXPECT_TRUE(shell.startProcess(line, 1).started);
   const std::vector<std::string> words = seen();
   ASSERT_EQ(words.size(), kAwkwardNames.size() + 1);
   EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.end()), kAwkwardNames);
@@ -250,7 +250,7 @@ TEST_F(PosixShellStartTest, ACommandLineThatCannotStartGivesFalse) {
       {quoteArgument((root / "notes.txt").string())}, // never read by a shell
       {quoteArgument(folder.string())},
   };
-  for (const Case& c : cases) EXPECT_FALSE(shell.startProcess(c.line, 1)) << c.line;
+  for (const Case& c : cases) EXPECT_FALSE(shell.startProcess(c.line, 1).started) << c.line;
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(fs::exists(root / "pwned"));
   EXPECT_FALSE(fs::exists(marker));
@@ -259,7 +259,7 @@ TEST_F(PosixShellStartTest, ACommandLineThatCannotStartGivesFalse) {
 TEST_F(PosixShellStartTest, AProgramOnThePathIsFoundByName) {
   PosixShell shell;
   // sh runs our recorder: the name is looked up on PATH, the rest are words.
-  EXPECT_TRUE(shell.startProcess("sh " + quoteArgument(program.string()) + " 'one two'", 1));
+  EXPECT_TRUE(shell.startProcess("sh " + quoteArgument(program.string()) + " 'one two'", 1).started);
   const std::vector<std::string> words = seen();
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[1], "one two");
@@ -289,12 +289,12 @@ TEST_F(PosixShellStartTest, ADesktopEntryTakesTheFilesWhereItsExecLineAsks) {
   for (const Case& c : cases) {
     writeFile(entry, "[Desktop Entry]\nType=Application\nName=Tool\nPath=" + folder.string() +
                          "\nExec=env QB=1 \"" + program.string() + "\" " + c.codes + "\n");
-    EXPECT_TRUE(shell.startEntry(entry.string(), c.arguments)) << c.codes;
+    EXPECT_TRUE(shell.startEntry(entry.string(), c.arguments).started) << c.codes;
     std::vector<std::string> expected{fs::canonical(folder).string()};
     expected.insert(expected.end(), c.seen.begin(), c.seen.end());
     EXPECT_EQ(seen(), expected) << c.codes;
   }
-  EXPECT_FALSE(shell.startEntry((root / "missing.desktop").string(), quoteArgument(notes.string())));
+  EXPECT_FALSE(shell.startEntry((root / "missing.desktop").string(), quoteArgument(notes.string())).started);
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(fs::exists(root / "pwned"));
 }

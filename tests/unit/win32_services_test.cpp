@@ -16,6 +16,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/ejector.h"
 #include "platform/win32/event_loop.h"
+#include "platform/win32/files.h"
 #include "platform/win32/instance.h"
 #include "platform/win32/program_folder.h"
 #include "platform/win32/session.h"
@@ -56,15 +57,20 @@ TEST(Win32SessionTest, PrivilegeStepsRunAndTheEndGoesToTheStandIn) {
        {Session::PrivilegeStep::GetCurrentProcess, Session::PrivilegeStep::OpenProcessToken,
         Session::PrivilegeStep::LookupPrivilegeValue, Session::PrivilegeStep::AdjustTokenPrivileges})
     EXPECT_EQ(session.privilegeStep(step), 0u) << static_cast<int>(step);
-  EXPECT_EQ(session.exitWindows(2 + 4, 0), 1);
+  EXPECT_FALSE(session.exitWindows(2 + 4, 0).refused);
   EXPECT_EQ(asked, (std::vector<std::pair<UINT, DWORD>>{{6u, 0u}}));
 }
 
 TEST(Win32SessionTest, AStepWithoutItsTokenReportsTheError) {
-  Win32Session session([](UINT, DWORD) { return FALSE; });
+  Win32Session session([](UINT, DWORD) {
+    ::SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+    return FALSE;
+  });
   session.clearLastError();
   EXPECT_NE(session.privilegeStep(Session::PrivilegeStep::AdjustTokenPrivileges), 0u);
-  EXPECT_EQ(session.exitWindows(0, 0), 0);
+  const ServiceResult refused = session.exitWindows(0, 0);
+  EXPECT_TRUE(refused.refused);
+  EXPECT_EQ(refused.reason, systemMessage(ERROR_PRIVILEGE_NOT_HELD));
 }
 
 // A volume that records the calls made on it.
@@ -101,48 +107,28 @@ private:
   bool lockable_;
 };
 
-class ToldDialogs : public Dialogs {
-public:
-  MessageResult messageBox(const std::string& text, MessageStyle, const std::string&) override {
-    told.push_back(text);
-    return MessageResult::Ok;
-  }
-  std::optional<std::string> inputBox(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<FontChoice> fontDialog(const FontRequest&) override { return std::nullopt; }
-  std::optional<std::int32_t> colorDialog() override { return std::nullopt; }
-  std::optional<std::string> fileDialog() override { return std::nullopt; }
-  std::vector<std::string> told;
-};
-
 TEST(Win32EjectorTest, ALockedVolumeIsDismountedThenEjected) {
   std::vector<std::string> calls;
-  ToldDialogs dialogs;
-  Win32Ejector ejector(dialogs, std::make_unique<RecordingVolume>(calls, true));
-  ejector.eject(5, 'e');
+  Win32Ejector ejector(std::make_unique<RecordingVolume>(calls, true));
+  EXPECT_FALSE(ejector.eject(5, 'e').refused);
   EXPECT_EQ(calls, (std::vector<std::string>{"open E", "flush", "lock", "dismount", "allow removal", "eject",
                                              "unlock", "close"}));
-  EXPECT_TRUE(dialogs.told.empty());
 }
 
-TEST(Win32EjectorTest, AVolumeInUseIsNotEjectedAndTheUserIsTold) {
+TEST(Win32EjectorTest, AVolumeInUseIsNotEjectedAndSaysWhy) {
   std::vector<std::string> calls;
-  ToldDialogs dialogs;
-  Win32Ejector ejector(dialogs, std::make_unique<RecordingVolume>(calls, false));
-  ejector.eject(4, 'D');
+  Win32Ejector ejector(std::make_unique<RecordingVolume>(calls, false));
+  const ServiceResult result = ejector.eject(4, 'D');
   EXPECT_EQ(calls, (std::vector<std::string>{"open D", "flush", "lock", "close"}));
-  ASSERT_EQ(dialogs.told.size(), 1u);
-  EXPECT_NE(dialogs.told[0].find("D: was not ejected because a file on it is open"), std::string::npos)
-      << dialogs.told[0];
+  EXPECT_TRUE(result.refused);
+  EXPECT_NE(result.reason.find("a file on it is open"), std::string::npos) << result.reason;
 }
 
 TEST(Win32EjectorTest, NoDriveLetterNoCall) {
   std::vector<std::string> calls;
-  ToldDialogs dialogs;
-  Win32Ejector ejector(dialogs, std::make_unique<RecordingVolume>(calls, true));
-  ejector.eject(0, 0);
-  ejector.eject(1, '1');
+  Win32Ejector ejector(std::make_unique<RecordingVolume>(calls, true));
+  EXPECT_TRUE(ejector.eject(0, 0).refused);
+  EXPECT_TRUE(ejector.eject(1, '1').refused);
   EXPECT_TRUE(calls.empty());
 }
 

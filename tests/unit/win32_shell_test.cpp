@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/win32/files.h"
 #include "platform/win32/text.h"
 #include "support/temp_folder.h"
 #include "support/wine_paths.h"
@@ -77,7 +78,7 @@ TEST_F(Win32ShellTest, EveryHostileNameArrivesAsOneArgument) {
     if (!arguments.empty()) arguments += ' ';
     arguments += quoteArgument(name);
   }
-  ASSERT_TRUE(shell.startProcess(quoteArgument(program) + " " + arguments, SW_HIDE));
+  ASSERT_TRUE(shell.startProcess(quoteArgument(program) + " " + arguments, SW_HIDE).started);
   const std::vector<std::string> words = seen();
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.end()), kHostileNames);
@@ -85,7 +86,7 @@ TEST_F(Win32ShellTest, EveryHostileNameArrivesAsOneArgument) {
 
 TEST_F(Win32ShellTest, ProgramsStartInTheGivenFolderWithTheirParameters) {
   const std::string parameters = quoteArgument("a b") + " " + quoteArgument("c&d");
-  shell.shellExecute(Shell::Owner::Desktop, "open", program, parameters, work, SW_HIDE);
+  ASSERT_TRUE(shell.shellExecute(Shell::Owner::Desktop, "open", program, parameters, work, SW_HIDE).started);
   const std::vector<std::string> words = seen();
   ASSERT_EQ(words.size(), 3u);
   EXPECT_TRUE(samePath(words[0], work)) << words[0];
@@ -97,7 +98,7 @@ TEST_F(Win32ShellTest, AProgramInAFolderWithBlanksIsNotMistakenForAShorterOne) {
   // "work folder\tool.exe" must not start "work.exe" beside it.
   const std::string copy = work + "\\tool.exe";
   ASSERT_TRUE(::CopyFileW(widen(program).c_str(), widen(copy).c_str(), TRUE));
-  ASSERT_TRUE(shell.startProcess(quoteArgument(copy) + " x", SW_HIDE));
+  ASSERT_TRUE(shell.startProcess(quoteArgument(copy) + " x", SW_HIDE).started);
   const std::vector<std::string> words = seen();
   ASSERT_EQ(words.size(), 2u);
   EXPECT_TRUE(samePath(words[0], work)) << words[0];
@@ -105,9 +106,16 @@ TEST_F(Win32ShellTest, AProgramInAFolderWithBlanksIsNotMistakenForAShorterOne) {
 }
 
 TEST_F(Win32ShellTest, WhatCannotStartSaysSo) {
-  EXPECT_FALSE(shell.startProcess(quoteArgument(folder.path() + "\\missing.exe"), SW_HIDE));
-  EXPECT_FALSE(shell.startProcess("", SW_HIDE));
-  EXPECT_FALSE(shell.startEntry(folder.path() + "\\a.desktop", "x"));
+  // The system's own words say why; nothing has told the user yet.
+  const StartResult missing = shell.startProcess(quoteArgument(folder.path() + "\\missing.exe"), SW_HIDE);
+  EXPECT_FALSE(missing.started);
+  EXPECT_FALSE(missing.reported);
+  EXPECT_EQ(missing.reason, systemMessage(ERROR_FILE_NOT_FOUND));
+  for (const StartResult& nothing :
+       {shell.startProcess("", SW_HIDE), shell.startEntry(folder.path() + "\\a.desktop", "x")}) {
+    EXPECT_FALSE(nothing.started);
+    EXPECT_FALSE(nothing.reason.empty());
+  }
 }
 
 TEST(CommandLineProgramTest, FirstWordAsWindowsReadsIt) {

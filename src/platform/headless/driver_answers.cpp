@@ -35,12 +35,29 @@ void ScriptDriver::Impl::answerCommand(const std::vector<ScriptWord>& words) {
   } else if (kind == "file") {
     arity(words, 2, 2, "file PATH or file cancel");
     host.queueFile(cancel ? std::nullopt : std::optional(pathOf(words[2])));
+  } else if (kind == "add") {
+    arity(words, 2, 2, "add PATH or add cancel");
+    host.queueAdd(cancel ? std::nullopt : std::optional(pathOf(words[2])));
+  } else if (kind == "properties") {
+    // The path as typed: a stored path may be relative to the program folder.
+    arity(words, 2, 2, "properties PATH or properties cancel");
+    host.queueProperties(cancel ? std::nullopt : std::optional(words[2].text));
   } else if (kind == "copy") {
     arity(words, 2, 3, "copy CODE [aborted]");
     if (words.size() > 3 && words[3].text != "aborted") throw ScriptError("answer copy takes CODE [aborted]");
     host.queueCopy(CopyResult{wholeOf(words[2]), words.size() > 3});
+  } else if (kind == "start") {
+    arity(words, 2, 3, "start ok or start REASON [reported]");
+    if (words.size() == 3 && words[2].text == "ok" && !words[2].quoted) {
+      host.queueStart(StartResult::success());
+      return;
+    }
+    if (words.size() > 3 && words[3].text != "reported")
+      throw ScriptError("answer start takes ok or REASON [reported]");
+    host.queueStart(StartResult::failure(words[2].text, words.size() > 3));
   } else {
-    throw ScriptError("no dialog " + kind + " (input, msgbox, font, color, file, copy)");
+    throw ScriptError("no dialog " + kind +
+                      " (input, msgbox, font, color, file, add, properties, copy, start)");
   }
 }
 

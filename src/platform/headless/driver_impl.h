@@ -14,6 +14,7 @@
 #include "platform/forms.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/headless/headless_watcher.h"
 #include "platform/headless/transcript.h"
 #include "settings/module1.h"
 
@@ -68,6 +69,7 @@ struct ScriptDriver::Impl {
   Transcript transcript;
   HeadlessPlatform host;
   std::unique_ptr<Module1> module;
+  HeadlessFileWatcher watcher;
   bool folderUsed = false;
   int currentLine = 0;
   int faults = 0;
@@ -112,6 +114,8 @@ struct ScriptDriver::Impl {
   void unplugCommand(const std::vector<ScriptWord>& words);
   void driveCommand(const std::vector<ScriptWord>& words);
   void driveLateCommand(const std::vector<ScriptWord>& words);
+  void undriveCommand(const std::vector<ScriptWord>& words);
+  void refuseCommand(const std::vector<ScriptWord>& words);
   void envCommand(const std::vector<ScriptWord>& words);
   void unenvCommand(const std::vector<ScriptWord>& words);
   void clockCommand(const std::vector<ScriptWord>& words);
@@ -123,6 +127,7 @@ struct ScriptDriver::Impl {
   void mkdirCommand(const std::vector<ScriptWord>& words);
   void lnkCommand(const std::vector<ScriptWord>& words);
   void readonlyCommand(const std::vector<ScriptWord>& words);
+  void changedCommand(const std::vector<ScriptWord>& words);
 
   // ---- answers (driver_answers.cpp)
 

@@ -93,6 +93,9 @@ void ScriptDriver::Impl::startCommand(const std::vector<ScriptWord>& words) {
   host.attach(module->forms);
   module->forms.faultReporter = [this](const std::string& message) { fault(message); };
   module->form1().Load();
+  // The settings file is watched as the bar runs, as the desktop watches it.
+  Module1* running = module.get();
+  watcher.watch(module->settingsPath(), [running] { running->SettingsFileChanged(); });
 }
 
 void ScriptDriver::Impl::closeCommand(const std::vector<ScriptWord>& words) {

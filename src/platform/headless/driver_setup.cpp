@@ -74,7 +74,6 @@ void ScriptDriver::Impl::unplugCommand(const std::vector<ScriptWord>& words) {
 
 void ScriptDriver::Impl::driveCommand(const std::vector<ScriptWord>& words) {
   arity(words, 2, 3, "LETTER TYPE [BYTES]");
-  beforeStart(words);
   std::uint64_t bytes = 0;
   if (words.size() > 3) {
     const std::string& text = words[3].text;
@@ -83,6 +82,24 @@ void ScriptDriver::Impl::driveCommand(const std::vector<ScriptWord>& words) {
       throw ScriptError(text + " is not a byte count");
   }
   host.addDrive(driveLetterOf(words[1]), wholeOf(words[2]), bytes);
+}
+
+void ScriptDriver::Impl::undriveCommand(const std::vector<ScriptWord>& words) {
+  arity(words, 1, 1, "LETTER");
+  host.removeDrive(driveLetterOf(words[1]));
+}
+
+// Any time: the next request of that kind is refused for REASON.
+void ScriptDriver::Impl::refuseCommand(const std::vector<ScriptWord>& words) {
+  if (words.size() > 1 && words[1].text == "exitwindows") {
+    arity(words, 2, 2, "exitwindows REASON");
+    host.refuseExit(words[2].text);
+  } else if (words.size() > 1 && words[1].text == "eject") {
+    arity(words, 3, 3, "eject LETTER REASON");
+    host.refuseEject(driveLetterOf(words[2]), words[3].text);
+  } else {
+    throw ScriptError("refuse takes exitwindows REASON or eject LETTER REASON");
+  }
 }
 
 void ScriptDriver::Impl::driveLateCommand(const std::vector<ScriptWord>& words) {
@@ -180,6 +197,13 @@ void ScriptDriver::Impl::readonlyCommand(const std::vector<ScriptWord>& words) {
   fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove, ec);
   if (ec) throw ScriptError("cannot make " + path + " read-only: " + ec.message());
+}
+
+// The change notice of a watched file, after `file` edited it by hand.
+void ScriptDriver::Impl::changedCommand(const std::vector<ScriptWord>& words) {
+  arity(words, 1, 1, "PATH");
+  requireRunning();
+  if (!watcher.report(pathOf(words[1]))) throw ScriptError("no one watches " + words[1].text);
 }
 
 } // namespace qb

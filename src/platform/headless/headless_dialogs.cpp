@@ -34,15 +34,29 @@ std::optional<FontChoice> HeadlessDialogs::fontDialog(const FontRequest& request
   return answer;
 }
 
-std::optional<std::int32_t> HeadlessDialogs::colorDialog() {
+std::optional<std::int32_t> HeadlessDialogs::colorDialog(std::int32_t start) {
   auto answer = takeFront(s.colorAnswers).value_or(std::nullopt);
-  s.record("colordialog -> " + (answer ? std::to_string(*answer) : "cancel"));
+  s.record("colordialog " + std::to_string(start) + " -> " + (answer ? std::to_string(*answer) : "cancel"));
   return answer;
 }
 
 std::optional<std::string> HeadlessDialogs::fileDialog() {
   auto answer = takeFront(s.fileAnswers).value_or(std::nullopt);
   s.record("filedialog -> " + (answer ? quoteText(*answer) : "cancel"));
+  return answer;
+}
+
+std::optional<std::string> HeadlessDialogs::addItemDialog() {
+  auto answer = takeFront(s.addAnswers).value_or(std::nullopt);
+  s.record("adddialog -> " + (answer ? quoteText(*answer) : "cancel"));
+  return answer;
+}
+
+std::optional<std::string> HeadlessDialogs::propertiesDialog(const ButtonProperties& button) {
+  auto answer = takeFront(s.propertiesAnswers).value_or(std::nullopt);
+  s.record("properties " + quoteText(button.path) + " " + quoteText(button.text) + " " +
+           quoteText(button.tooltip) + " " + quoteText(button.icon) + " -> " +
+           (answer ? quoteText(*answer) : "cancel"));
   return answer;
 }
 

@@ -99,6 +99,18 @@ void HeadlessPlatform::addDrive(char letter, int type, std::uint64_t totalBytes)
   state_->drives[toLowerAscii(std::string(1, letter))[0]] = HeadlessState::Drive{type, totalBytes};
 }
 
+void HeadlessPlatform::removeDrive(char letter) {
+  state_->drives.erase(toLowerAscii(std::string(1, letter))[0]);
+}
+
+void HeadlessPlatform::refuseExit(std::string reason) {
+  state_->exitRefusals.push_back(std::move(reason));
+}
+
+void HeadlessPlatform::refuseEject(char letter, std::string reason) {
+  state_->ejectRefusals[toLowerAscii(std::string(1, letter))[0]].push_back(std::move(reason));
+}
+
 void HeadlessPlatform::setDriveLate(char letter, int queries) {
   state_->lateQueries[toLowerAscii(std::string(1, letter))[0]] = queries;
 }
@@ -149,8 +161,20 @@ void HeadlessPlatform::queueFile(std::optional<std::string> answer) {
   state_->fileAnswers.push_back(std::move(answer));
 }
 
+void HeadlessPlatform::queueAdd(std::optional<std::string> answer) {
+  state_->addAnswers.push_back(std::move(answer));
+}
+
+void HeadlessPlatform::queueProperties(std::optional<std::string> answer) {
+  state_->propertiesAnswers.push_back(std::move(answer));
+}
+
 void HeadlessPlatform::queueCopy(CopyResult result) {
   state_->copyAnswers.push_back(result);
+}
+
+void HeadlessPlatform::queueStart(StartResult result) {
+  state_->startAnswers.push_back(std::move(result));
 }
 
 HeadlessPlatform::Trace& HeadlessPlatform::trace() {

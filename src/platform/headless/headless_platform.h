@@ -44,8 +44,11 @@ public:
   // Unplugs the monitor whose corner is at left, top; false when there is
   // none, or it is the last one.
   bool unplugMonitor(double left, double top);
-  // A drive-list entry: its GetDriveTypeA answer and its total bytes (0 = no medium).
+  // A drive-list entry: its GetDriveTypeA answer and its total bytes (0 = no
+  // medium). Any time: a drive plugged in while the bar runs.
   void addDrive(char letter, int type, std::uint64_t totalBytes);
+  // The drive pulled out; any time.
+  void removeDrive(char letter);
   // The drive's type answers 0 for its first `queries` queries.
   void setDriveLate(char letter, int queries);
   // The environment holds only what is set here, and TEMP: unless set or
@@ -60,6 +63,10 @@ public:
   void setPreviousInstance(bool running);
   // The last-error value after a privilege step; it stays until cleared.
   void setLastError(Session::PrivilegeStep step, std::uint32_t code);
+  // The next log-off, restart or shut-down request is refused for `reason`.
+  void refuseExit(std::string reason);
+  // The next eject of the drive is refused for `reason`.
+  void refuseEject(char letter, std::string reason);
 
   // ---- Answers for modal dialogs, taken in order; nullopt answers Cancel.
 
@@ -70,6 +77,12 @@ public:
   // An absolute path, or nullopt.
   void queueFile(std::optional<std::string> answer);
   void queueCopy(CopyResult result);
+  // What the next start or open of the shell comes to.
+  void queueStart(StartResult result);
+  // The item chosen to add as a button (an absolute path), or nullopt.
+  void queueAdd(std::optional<std::string> answer);
+  // The path a button's properties dialog gives back, or nullopt.
+  void queueProperties(std::optional<std::string> answer);
 
   // ---- Tracing of the frequent calls (all off at first)
 

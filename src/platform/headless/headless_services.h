@@ -75,6 +75,9 @@ struct HeadlessState {
   };
   std::map<char, Drive> drives;
   std::map<char, int> lateQueries;
+  // Refusals of the next requests, in order; ejects per drive letter.
+  std::deque<std::string> exitRefusals;
+  std::map<char, std::deque<std::string>> ejectRefusals;
 
   std::map<std::string, std::string> environment;
   bool tempChosen = false;        // TEMP set or removed by the script
@@ -87,7 +90,10 @@ struct HeadlessState {
   std::deque<std::optional<FontChoice>> fontAnswers;
   std::deque<std::optional<std::int32_t>> colorAnswers;
   std::deque<std::optional<std::string>> fileAnswers;
+  std::deque<std::optional<std::string>> addAnswers;
+  std::deque<std::optional<std::string>> propertiesAnswers;
   std::deque<CopyResult> copyAnswers;
+  std::deque<StartResult> startAnswers; // for starts and opens of the shell
 
   // The single screen until a monitor is described.
   Screens screens;
@@ -127,7 +133,7 @@ class HeadlessSession : public Session {
 public:
   explicit HeadlessSession(HeadlessState& state) : s(state) {}
   std::uint32_t version() override;
-  int exitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  ServiceResult exitWindows(std::uint32_t flags, std::uint32_t reserved) override;
   std::uint32_t privilegeStep(PrivilegeStep step) override;
   void clearLastError() override;
 
@@ -150,7 +156,7 @@ private:
 class HeadlessEjector : public Ejector {
 public:
   explicit HeadlessEjector(HeadlessState& state) : s(state) {}
-  void eject(int driveNumber, int code) override;
+  ServiceResult eject(int driveNumber, int code) override;
 
 private:
   HeadlessState& s;
@@ -159,14 +165,16 @@ private:
 class HeadlessShell : public Shell {
 public:
   explicit HeadlessShell(HeadlessState& state) : s(state) {}
-  void shellExecute(Owner owner, const std::string& operation, const std::string& file,
-                    const std::string& parameters, const std::string& folder, int show) override;
-  bool startProcess(const std::string& commandLine, int windowStyle) override;
-  void openDocument(const std::string& path) override;
-  bool startEntry(const std::string& entry, const std::string& arguments) override;
+  StartResult shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                           const std::string& parameters, const std::string& folder, int show) override;
+  StartResult startProcess(const std::string& commandLine, int windowStyle) override;
+  StartResult openDocument(const std::string& path) override;
+  StartResult startEntry(const std::string& entry, const std::string& arguments) override;
   CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;
 
 private:
+  // Records the call with the queued result of a start, success without one.
+  StartResult recordStart(const std::string& call);
   HeadlessState& s;
 };
 
@@ -214,8 +222,10 @@ public:
   std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                       const std::string& defaultText) override;
   std::optional<FontChoice> fontDialog(const FontRequest& request) override;
-  std::optional<std::int32_t> colorDialog() override;
+  std::optional<std::int32_t> colorDialog(std::int32_t start) override;
   std::optional<std::string> fileDialog() override;
+  std::optional<std::string> addItemDialog() override;
+  std::optional<std::string> propertiesDialog(const ButtonProperties& button) override;
 
 private:
   static std::string font(const FontChoice& choice);

@@ -8,25 +8,32 @@
 
 namespace qb {
 
-void HeadlessShell::shellExecute(Owner owner, const std::string& operation, const std::string& file,
-                                 const std::string& parameters, const std::string& folder, int show) {
-  s.record(std::string("shellexecute ") + (owner == Owner::Desktop ? "desktop" : "Form1") + " " +
-           quoteText(operation) + " " + quoteText(file) + " " + quoteText(parameters) + " " +
-           quoteText(folder) + " " + std::to_string(show));
+StartResult HeadlessShell::recordStart(const std::string& call) {
+  const StartResult result = takeFront(s.startAnswers).value_or(StartResult::success());
+  if (result.started)
+    s.record(call);
+  else
+    s.record(call + " -> failed " + quoteText(result.reason) + (result.reported ? " reported" : ""));
+  return result;
 }
 
-bool HeadlessShell::startProcess(const std::string& commandLine, int windowStyle) {
-  s.record("process " + quoteText(commandLine) + " " + std::to_string(windowStyle));
-  return true;
+StartResult HeadlessShell::shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                                        const std::string& parameters, const std::string& folder, int show) {
+  return recordStart(std::string("shellexecute ") + (owner == Owner::Desktop ? "desktop" : "Form1") + " " +
+                     quoteText(operation) + " " + quoteText(file) + " " + quoteText(parameters) + " " +
+                     quoteText(folder) + " " + std::to_string(show));
 }
 
-void HeadlessShell::openDocument(const std::string& path) {
-  s.record("opendocument " + quoteText(path));
+StartResult HeadlessShell::startProcess(const std::string& commandLine, int windowStyle) {
+  return recordStart("process " + quoteText(commandLine) + " " + std::to_string(windowStyle));
 }
 
-bool HeadlessShell::startEntry(const std::string& entry, const std::string& arguments) {
-  s.record("startentry " + quoteText(entry) + " " + quoteText(arguments));
-  return true;
+StartResult HeadlessShell::openDocument(const std::string& path) {
+  return recordStart("opendocument " + quoteText(path));
+}
+
+StartResult HeadlessShell::startEntry(const std::string& entry, const std::string& arguments) {
+  return recordStart("startentry " + quoteText(entry) + " " + quoteText(arguments));
 }
 
 CopyResult HeadlessShell::copyFiles(const std::vector<std::string>& sources, const std::string& destination) {

@@ -33,9 +33,25 @@ std::uint32_t HeadlessSession::version() {
   return s.familyNT ? kVersionNT : kVersion95;
 }
 
-int HeadlessSession::exitWindows(std::uint32_t flags, std::uint32_t reserved) {
-  s.record("exitwindows " + std::to_string(flags) + " " + std::to_string(reserved));
-  return 1;
+namespace {
+
+// The next refusal queued, recorded after the call's line; none: done.
+ServiceResult takeRefusal(HeadlessState& s, std::deque<std::string>& refusals, const std::string& call) {
+  if (refusals.empty()) {
+    s.record(call);
+    return ServiceResult::done();
+  }
+  ServiceResult result = ServiceResult::refusedFor(std::move(refusals.front()));
+  refusals.pop_front();
+  s.record(call + " -> refused " + quoteText(result.reason));
+  return result;
+}
+
+} // namespace
+
+ServiceResult HeadlessSession::exitWindows(std::uint32_t flags, std::uint32_t reserved) {
+  return takeRefusal(s, s.exitRefusals,
+                     "exitwindows " + std::to_string(flags) + " " + std::to_string(reserved));
 }
 
 std::uint32_t HeadlessSession::privilegeStep(PrivilegeStep step) {
@@ -75,8 +91,10 @@ char HeadlessDrives::letterOf(const std::string& root) {
   return root.empty() ? '\0' : toLowerAscii(root.substr(0, 1))[0];
 }
 
-void HeadlessEjector::eject(int driveNumber, int code) {
-  s.record("eject " + std::to_string(driveNumber) + " " + std::to_string(code));
+ServiceResult HeadlessEjector::eject(int driveNumber, int code) {
+  const char letter = toLowerAscii(std::string(1, static_cast<char>(code)))[0];
+  return takeRefusal(s, s.ejectRefusals[letter],
+                     "eject " + std::to_string(driveNumber) + " " + std::to_string(code));
 }
 
 void HeadlessTray::add(Form&, int id, int flags, int callbackMessage, const std::string& tip) {

@@ -13,12 +13,15 @@ const char* const kHelpText =
     "\n"
     "  --folder DIR   keep the settings file and the shortcut copies in DIR\n"
     "                 (created when missing)\n"
+    "  --toggle       bring the running bar to the front, or shade it when it is\n"
+    "                 already there (for a key of the desktop's keyboard settings)\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
     "Without --folder the bar keeps them beside the program when a Quillbay.ini\n"
     "is there (a portable copy), otherwise in $XDG_CONFIG_HOME/quillbay\n"
-    "(~/.config/quillbay). One bar runs for each user and folder.\n"
+    "(~/.config/quillbay). One bar runs for each user and folder: starting it\n"
+    "again brings that bar to the front, with the keyboard on its first button.\n"
     "\n"
     "For testing and measuring the bar:\n"
     "  --screenshot FILE      save a PNG of the bar after 1.5 s, then close it\n"
@@ -75,6 +78,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       const std::optional<std::string> value = requiredValue();
       if (!value || value->empty()) return fault("option '" + name + "' needs a value");
       (name == "--folder" ? line.folder : line.screenshot) = *value;
+      continue;
+    }
+    if (name == "--toggle" && noValue()) {
+      line.toggle = true;
       continue;
     }
     if (name == "--startup-report" && noValue()) {

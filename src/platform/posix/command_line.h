@@ -16,6 +16,9 @@ struct CommandLine {
 
   // --folder DIR: the program folder, instead of the one the bar would choose.
   std::optional<std::string> folder;
+  // --toggle: a running bar is put away when it is in front, else brought
+  // back; with none running the bar starts as without it.
+  bool toggle = false;
   // For testing and measuring the real window.
   std::optional<std::string> screenshot;
   bool startupReport = false;

@@ -57,23 +57,41 @@ PosixDrives::PosixDrives(std::string sysfsRoot, std::string mountsFile)
 
 void PosixDrives::scan() {
   scanned_ = true;
-  devices_.clear();
   std::vector<std::string> names;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(sysfsRoot_) / "block", error))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
 
-  char letter = 'a';
+  // A drive that stays keeps its letter; one that came gets the first free
+  // letter, in name order.
+  std::vector<BlockDevice> present;
+  std::vector<std::pair<std::string, int>> arrived;
   for (const std::string& name : names) {
-    if (letter > 'z') break;
     const fs::path dir = fs::path(sysfsRoot_) / "block" / name;
     // SCSI peripheral type 5 is a CD/DVD drive; sr is the kernel's name for one.
     const bool optical = name.rfind("sr", 0) == 0 || firstLine(dir / "device" / "type") == "5";
     const bool removable = firstLine(dir / "removable") == "1";
     if (!optical && !removable) continue;
-    devices_.push_back({letter++, name, optical ? DriveCdRom : DriveRemovable});
+    const int type = optical ? DriveCdRom : DriveRemovable;
+    const auto known = std::find_if(devices_.begin(), devices_.end(),
+                                    [&](const BlockDevice& device) { return device.name == name; });
+    if (known != devices_.end())
+      present.push_back({known->letter, name, type});
+    else
+      arrived.emplace_back(name, type);
   }
+  for (const auto& [name, type] : arrived) {
+    char letter = 'a';
+    while (letter <= 'z' && std::any_of(present.begin(), present.end(),
+                                        [&](const BlockDevice& device) { return device.letter == letter; }))
+      ++letter;
+    if (letter > 'z') break;
+    present.push_back({letter, name, type});
+  }
+  std::sort(present.begin(), present.end(),
+            [](const BlockDevice& a, const BlockDevice& b) { return a.letter < b.letter; });
+  devices_ = std::move(present);
 }
 
 std::vector<std::string> PosixDrives::list() {
@@ -137,7 +155,12 @@ std::uint64_t PosixDrives::totalBytes(const std::string& root) {
     if (statvfs(mountPoint.c_str(), &info) == 0)
       total += static_cast<std::uint64_t>(info.f_blocks) * static_cast<std::uint64_t>(info.f_frsize);
   }
-  return total;
+  if (total > 0) return total;
+  // A medium that is in but not mounted is still a medium: the kernel gives
+  // its size in 512-byte sectors, 0 for an empty drive.
+  std::uint64_t sectors = 0;
+  std::istringstream(firstLine(fs::path(sysfsRoot_) / "block" / device->name / "size")) >> sectors;
+  return sectors * 512;
 }
 
 } // namespace qb

@@ -2,10 +2,11 @@
 // The host's ejectable drives: removable and optical block devices, found in
 // sysfs, with their media found through the mount table.
 //
-// Letters: the devices are sorted by kernel name in byte order ("sdb" <
-// "sdc" < "sr0") and lettered a, b, c, ... in that order, at most 26. The
-// list is taken once, by the first question, and again only by list(), so a
-// letter names the same device for as long as the bar shows it.
+// Letters: the devices found first are sorted by kernel name in byte order
+// ("sdb" < "sdc" < "sr0") and lettered a, b, c, ... in that order, at most
+// 26. list() looks again each time: a device that stays keeps its letter, one
+// that is gone frees it, and one that came takes the first free letter. Only
+// list() looks again, so a letter names the same device between two lists.
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,8 @@ public:
 
   std::vector<std::string> list() override;
   int driveType(const std::string& root) override;
+  // The size of the mounted file systems, or of a medium that is in but not
+  // mounted.
   std::uint64_t totalBytes(const std::string& root) override;
 
   // The device lettered `letter` (either case), if any.

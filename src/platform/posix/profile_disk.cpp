@@ -78,11 +78,13 @@ FileStamp stampOf(const struct stat& info) {
 FileStatus fileStatus(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    return {errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::failed, {}, 0, 0, 0};
+    return {errno == ENOENT || errno == ENOTDIR ? FileKind::missing : FileKind::failed, {}, 0, 0, 0, errno};
   }
-  return {S_ISREG(info.st_mode) ? FileKind::regular : FileKind::other, stampOf(info),
-          static_cast<std::uint32_t>(info.st_mode), static_cast<std::uint32_t>(info.st_uid),
-          static_cast<std::uint32_t>(info.st_gid)};
+  const bool regular = S_ISREG(info.st_mode);
+  return {
+      regular ? FileKind::regular : FileKind::other, stampOf(info),
+      static_cast<std::uint32_t>(info.st_mode),      static_cast<std::uint32_t>(info.st_uid),
+      static_cast<std::uint32_t>(info.st_gid),       regular ? 0 : (S_ISDIR(info.st_mode) ? EISDIR : EINVAL)};
 }
 
 std::int64_t currentFileTime() {
@@ -131,8 +133,11 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
   if (file.get() < 0) {
     return false; // missing, read-only or not a folder: nothing was created
   }
+  // The caller learns from errno why the write failed; the clean-up keeps it.
   const auto fail = [&temporary] {
+    const int error = errno;
     ::unlink(temporary.c_str());
+    errno = error;
     return false;
   };
   if (original) {
@@ -154,6 +159,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
   }
   written = stampOf(info);
   if (commit && !commit()) {
+    errno = ECANCELED;
     return fail();
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "platform/paths.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/desktop_entry.h"
 #include "platform/shortcut.h"
@@ -21,6 +23,30 @@ std::string folderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// A shell link's arguments as the shell words of the same argv: Windows
+// wrote them for its own command-line rules.
+std::string asShellWords(std::string_view windowsArguments) {
+  std::string words;
+  for (const std::string& word : splitWindowsArguments(windowsArguments)) {
+    if (!words.empty()) words += ' ';
+    words += quoteArgument(word);
+  }
+  return words;
+}
+
+// A missing or inaccessible file says so; a file that is there but no
+// shortcut cannot be read.
+ShortcutInfo unreadable(const std::string& path) {
+  ShortcutInfo info;
+  info.fault = ::access(path.c_str(), R_OK) != 0 ? std::strerror(errno) : kUnreadableShortcut;
+  return info;
+}
+
+ShortcutInfo withFault(ShortcutInfo info) {
+  if (info.target.empty()) info.fault = kShortcutWithoutTarget;
+  return info;
 }
 
 } // namespace
@@ -48,19 +74,27 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t li
   return bytes;
 }
 
+const char* const kUnreadableShortcut = "The shortcut cannot be read: it is damaged or incomplete";
+const char* const kShortcutWithoutTarget = "The shortcut names no file or program";
+
 ShortcutInfo PosixShortcutReader::read(const std::string& path) {
   if (endsWithIgnoreCase(path, ".desktop")) {
     const auto bytes = readSmallFile(path, kMaxDesktopEntrySize);
-    return bytes ? readDesktopEntry(*bytes) : ShortcutInfo{};
+    return bytes ? withFault(readDesktopEntry(*bytes)) : unreadable(path);
   }
   if (endsWithIgnoreCase(path, ".lnk")) {
     const auto bytes = readSmallFile(path, kMaxShellLinkSize);
-    if (!bytes) return {};
+    if (!bytes) return unreadable(path);
     const auto link = readShellLink(*bytes, folderOf(path));
-    if (!link) return {};
-    return ShortcutInfo{link->target, link->workingFolder, link->arguments, link->name, link->iconLocation};
+    if (!link) return unreadable(path);
+    return withFault(ShortcutInfo{link->target,
+                                  link->workingFolder,
+                                  asShellWords(link->arguments),
+                                  link->name,
+                                  link->iconLocation,
+                                  {}});
   }
-  return {};
+  return unreadable(path);
 }
 
 } // namespace qb

@@ -13,10 +13,16 @@ namespace qb {
 // else (missing, unreadable, a folder, a pipe, too large).
 std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit);
 
+// The faults of a shortcut that gives no target.
+extern const char* const kUnreadableShortcut;
+extern const char* const kShortcutWithoutTarget;
+
 class PosixShortcutReader : public ShortcutReader {
 public:
   // Chooses by extension, ignoring case: ".desktop" is read as a desktop
   // entry, ".lnk" as a shell link; anything else gives an empty target.
+  // A shell link's arguments come back as shell words, split by Windows'
+  // rules for the command line they were written for.
   ShortcutInfo read(const std::string& path) override;
 };
 

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "platform/qt/button_dialogs.h"
 #include "platform/qt/font_chooser.h"
 #include "platform/qt/units.h"
 
@@ -83,10 +84,9 @@ std::optional<FontChoice> QtDialogs::fontDialog(const FontRequest& request) {
   return dialog.choice();
 }
 
-std::optional<std::int32_t> QtDialogs::colorDialog() {
-  const QColor color = QColorDialog::getColor(lastColor_, dialogParent());
+std::optional<std::int32_t> QtDialogs::colorDialog(std::int32_t start) {
+  const QColor color = QColorDialog::getColor(colorFromValue(start, QApplication::palette()), dialogParent());
   if (!color.isValid()) return std::nullopt;
-  lastColor_ = color;
   return valueFromColor(color);
 }
 
@@ -106,6 +106,18 @@ std::optional<std::string> QtDialogs::fileDialog() {
   dialog.selectNameFilter(allFiles);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return toPath(dialog.selectedFiles().constFirst());
+}
+
+std::optional<std::string> QtDialogs::addItemDialog() {
+  AddItemChooser chooser((apps_ ? *apps_ : ownApps_).all(), dialogParent());
+  if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+  return chooser.chosen();
+}
+
+std::optional<std::string> QtDialogs::propertiesDialog(const ButtonProperties& button) {
+  PropertiesDialog dialog(button, dialogParent());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return toBytes(dialog.path().text());
 }
 
 } // namespace qb

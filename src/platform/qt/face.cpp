@@ -22,6 +22,7 @@ QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*
   forms_.addObserver(this);
   forms_.setMenuPresenter(this);
   forms_.setWindowPictures(this);
+  installAccessibleButtons();
   for (Form* form : forms_.all()) {
     if (form->Loaded()) createWindow(*form);
   }
@@ -132,7 +133,16 @@ void QtFace::focusRequested(Form& form, Control* control) {
     view->window->activateWindow();
     return;
   }
-  if (QWidget* widget = widgetOf(*control)) widget->setFocus(Qt::OtherFocusReason);
+  // The focus a key moves is the keyboard's: the window frames it.
+  if (QWidget* widget = widgetOf(*control))
+    widget->setFocus(keyAnchor_ ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+void QtFace::showKeyboardFocus(const Form& form) {
+  FormView* view = viewOf(form);
+  if (!view || !view->window) return;
+  view->window->setAttribute(Qt::WA_KeyboardFocusChange);
+  view->window->update();
 }
 
 void QtFace::controlChanged(Control& control, Property property) {

@@ -46,6 +46,9 @@ public:
   // Shows, raises and activates the loaded form whose caption is `title`;
   // false when there is none.
   bool activateByTitle(const std::string& title);
+  // Frames the focus in the form's window as a key moving it does, until the
+  // next press of the mouse there: for a window the keyboard summoned.
+  void showKeyboardFocus(const Form& form);
 
   // FormsObserver
   void formLoaded(Form& form) override;
@@ -114,6 +117,8 @@ private:
   bool filter(QObject* watched, QEvent* event);
   bool windowEvent(FormView& view, QEvent* event);
   bool mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* event);
+  // The wheel, in whole notches, to the form; true when it is taken.
+  bool wheelEvent(Form& form, Control* control, QEvent* event);
   bool dragEvent(Form& form, Control* control, QWidget* widget, QEvent* event);
 
   // Control drags (automatic drag mode), from the press on the control to
@@ -130,6 +135,16 @@ private:
   // Raises the form's Form_KeyDown for a key that reached its window; true
   // when that took the form down.
   bool keyEvent(Form& form, QEvent* event);
+  // Whether the form heard the keys of its focused control before it did.
+  bool previewedKeys(const FormView& view) const;
+  // A press by an assistive tool: as the keyboard presses the control.
+  void assistedPress(QWidget* widget);
+  // Screen readers: the command buttons' own roles and states, and the
+  // names and roles the form gives its controls.
+  static void installAccessibleButtons();
+  void refreshAccessible(FormView& view);
+  // The form's short-lived note (what the user types), shown while it lasts.
+  void showNote(FormView& view);
   void raiseClick(QWidget* widget);
   void userResized(FormView& view);
   void userMoved(FormView& view);
@@ -157,11 +172,15 @@ private:
   // are not buttons.
   QPointer<QWidget> pressedWidget_;
   int pressedButton_ = 0;
+  // Wheel turns not yet a whole notch.
+  int wheelTurned_ = 0;
   // The target of the drop in progress and a copy of what it carries, for
   // the leave event, which carries nothing.
   QPointer<QWidget> dragTarget_;
   QMimeData dragMime_;
   std::unique_ptr<ControlDrag> controlDrag_;
+  // While a key's handler runs: the widget its menus open at.
+  QPointer<QWidget> keyAnchor_;
   // Numbers each window, so that a menu knows its form was reloaded.
   std::uint64_t generations_ = 0;
 };

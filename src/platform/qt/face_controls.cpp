@@ -71,6 +71,7 @@ QWidget* QtFace::createWidget(FormView& view, Control& control) {
     auto* button = new CommandButtonWidget(parent);
     QObject::connect(button, &QAbstractButton::clicked, router_.get(),
                      [this, button] { raiseClick(button); });
+    button->setAssistedPress([this, button] { assistedPress(button); });
     widget = button;
     break;
   }

@@ -1,14 +1,18 @@
 // Mouse and keyboard input on the Qt face: the event filter that routes each
 // watched event, the mouse events and clicks raised on the forms' handlers.
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QWheelEvent>
 #include <string>
 
 #include "platform/qt/face.h"
 #include "platform/qt/face_events.h"
 #include "platform/qt/face_view.h"
+#include "platform/qt/units.h"
 
 namespace qb {
 
@@ -40,6 +44,7 @@ int keyCodeOf(const QKeyEvent& key) {
   case Qt::Key_Backspace:
     return 8;
   case Qt::Key_Tab:
+  case Qt::Key_Backtab:
     return 9;
   case Qt::Key_Return:
   case Qt::Key_Enter:
@@ -48,6 +53,14 @@ int keyCodeOf(const QKeyEvent& key) {
     return 27;
   case Qt::Key_Space:
     return 32;
+  case Qt::Key_PageUp:
+    return 33;
+  case Qt::Key_PageDown:
+    return 34;
+  case Qt::Key_End:
+    return 35;
+  case Qt::Key_Home:
+    return 36;
   case Qt::Key_Left:
     return 37;
   case Qt::Key_Up:
@@ -58,6 +71,8 @@ int keyCodeOf(const QKeyEvent& key) {
     return 40;
   case Qt::Key_Delete:
     return 46;
+  case Qt::Key_Menu:
+    return 93;
   default:
     return 0;
   }
@@ -98,11 +113,20 @@ bool QtFace::filter(QObject* watched, QEvent* event) {
     return true;
   }
   auto* widget = static_cast<QWidget*>(watched);
+  // A press of the mouse ends the framing of the keyboard's focus.
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && view->window)
+    view->window->setAttribute(Qt::WA_KeyboardFocusChange, false);
   if (!binding.control) {
-    // Keys the focused control leaves pass on to its window, once.
-    if (type == QEvent::KeyPress && keyEvent(*binding.form, event)) return true;
+    // Keys the focused control leaves pass on to its window, once: a form
+    // that previews keys has heard them already.
+    if (type == QEvent::KeyPress && !previewedKeys(*view) && keyEvent(*binding.form, event)) return true;
+    if (type == QEvent::Wheel) return wheelEvent(*binding.form, nullptr, event);
     return windowEvent(*view, event);
   }
+  if (type == QEvent::FocusIn) binding.form->setActiveControl(binding.control);
+  if (type == QEvent::KeyPress && binding.form->KeyPreview() && binding.control->Enabled() && !ended() &&
+      keyEvent(*binding.form, event))
+    return true;
   if (isInputEvent(type) && !binding.control->Enabled()) {
     // As on the platform the bar was made for, the mouse on a disabled
     // control is the mouse on its form: a click on the disabled buttons of a
@@ -116,9 +140,24 @@ bool QtFace::filter(QObject* watched, QEvent* event) {
     event->ignore();
     return true;
   }
+  if (type == QEvent::Wheel) return wheelEvent(*binding.form, binding.control, event);
   if (isMouseEvent(type)) return mouseEvent(*binding.form, binding.control, widget, event);
   if (isDragEvent(type)) return dragEvent(*binding.form, binding.control, widget, event);
   return false;
+}
+
+bool QtFace::wheelEvent(Form& form, Control* control, QEvent* event) {
+  // A scroll bar or a list turns with the wheel itself.
+  if (control && (control->kind() == ControlKind::HScrollBar || control->kind() == ControlKind::DriveListBox))
+    return false;
+  const auto* wheel = static_cast<QWheelEvent*>(event);
+  // Whole notches of 120; a touchpad's small steps add up to one.
+  wheelTurned_ += wheel->angleDelta().y();
+  const int notches = wheelTurned_ / 120;
+  wheelTurned_ -= notches * 120;
+  if (notches != 0) form.MouseWheel(control, notches);
+  // Taken here, so that its window does not count it again.
+  return true;
 }
 
 bool QtFace::mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* event) {
@@ -176,16 +215,48 @@ bool QtFace::mouseEvent(Form& form, Control* control, QWidget* widget, QEvent* e
   }
 }
 
+bool QtFace::previewedKeys(const FormView& view) const {
+  if (!view.form->KeyPreview() || !view.window) return false;
+  const auto it = bindings_.constFind(view.window->focusWidget());
+  return it != bindings_.cend() && it->control && it->control->Enabled();
+}
+
 bool QtFace::keyEvent(Form& form, QEvent* event) {
   FormView* view = viewOf(form);
   if (!view || !view->window || !form.handler("Form_KeyDown")) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   EventArgs args;
   args.keyCode = keyCodeOf(*key);
-  if (args.keyCode == 0) return false;
+  // Modifier keys alone type nothing; other keys may type a character.
+  if (!key->text().isEmpty() && key->text().front().isPrint()) args.text = toBytes(key->text());
+  if (args.keyCode == 0 && args.text.empty()) return false;
   args.shift = shiftState(key->modifiers());
+  // Shift and Tab come as a key of their own.
+  if (key->key() == Qt::Key_Backtab) args.shift |= 1;
+  bool taken = false;
+  args.keyTaken = &taken;
+  // A menu the key opens opens at the control with the focus.
+  const QPointer<QWidget> before = keyAnchor_;
+  keyAnchor_ = view->window->focusWidget() ? view->window->focusWidget() : view->window.data();
   form.raise("Form_KeyDown", args);
-  return !form.Loaded();
+  keyAnchor_ = before;
+  // What the key typed shows for a while.
+  if (FormView* after = viewOf(form); after && after->window) scheduleHint(*after);
+  return taken || !form.Loaded();
+}
+
+void QtFace::assistedPress(QWidget* widget) {
+  const auto it = bindings_.constFind(widget);
+  if (it == bindings_.cend() || !it->control || ended()) return;
+  if (!it->form->KeyPreview()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->click();
+    return;
+  }
+  // As the keyboard presses it: the form hears Enter on the control.
+  it->form->setActiveControl(it->control);
+  widget->setFocus(Qt::OtherFocusReason);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
 }
 
 void QtFace::raiseClick(QWidget* widget) {

@@ -48,7 +48,9 @@ void QtFace::popup(Form& form, Control& menu) {
   std::vector<std::pair<QAction*, Control*>> actions;
   addMenuItems(shown, menu, actions);
   if (actions.empty()) return;
-  QAction* chosen = shown.exec(QCursor::pos());
+  // A menu opened from the keyboard opens below the focused control.
+  const QPoint at = keyAnchor_ ? keyAnchor_->mapToGlobal(QPoint(0, keyAnchor_->height())) : QCursor::pos();
+  QAction* chosen = shown.exec(at);
   if (!chosen || ended()) return;
   // The menu's loop may have run an unload; its items went with the form.
   const FormView* after = viewOf(form);

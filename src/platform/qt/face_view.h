@@ -121,6 +121,8 @@ struct QtFace::FormView {
   // The form's hint, made when it first has one, and whether it is due.
   QPointer<QLabel> hint;
   bool hintPending = false;
+  // The form's note, made when it first has one.
+  QPointer<QLabel> note;
 };
 
 } // namespace qb

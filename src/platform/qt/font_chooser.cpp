@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
+#include <QDoubleValidator>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,9 +26,11 @@ constexpr int kSampleHeight = 48;
 } // namespace
 
 FontChooser::FontChooser(const FontRequest& request, QWidget* parent)
-    : QDialog(parent), faces_(new QFontComboBox(this)), size_(new QDoubleSpinBox(this)),
-      bold_(new QCheckBox(tr("&Bold"), this)), italic_(new QCheckBox(tr("&Italic"), this)),
-      sample_(new QLabel(QStringLiteral("AaBbYyZz"), this)) {
+    : QDialog(parent), smallest_(std::min(request.minSize, request.maxSize)),
+      largest_(std::max(request.minSize, request.maxSize)),
+      preset_(std::clamp(request.preset.size, static_cast<double>(smallest_), static_cast<double>(largest_))),
+      faces_(new QFontComboBox(this)), size_(new QComboBox(this)), bold_(new QCheckBox(tr("&Bold"), this)),
+      italic_(new QCheckBox(tr("&Italic"), this)), sample_(new QLabel(QStringLiteral("AaBbYyZz"), this)) {
   setWindowTitle(fromBytes(request.title));
 
   // Only faces that write Latin text, and only those listed.
@@ -34,15 +39,14 @@ FontChooser::FontChooser(const FontRequest& request, QWidget* parent)
   const QString preset = fromBytes(request.preset.name);
   faces_->setCurrentFont(QFont(preset.isEmpty() ? QApplication::font().family() : preset));
 
-  // The spin box refuses sizes beyond the limits as they are typed.
-  const int smallest = std::min(request.minSize, request.maxSize);
-  const int largest = std::max(request.minSize, request.maxSize);
-  size_->setRange(smallest, largest);
-  size_->setDecimals(1);
-  size_->setSingleStep(0.5);
-  size_->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-  size_->setValue(
-      std::clamp(request.preset.size, static_cast<double>(smallest), static_cast<double>(largest)));
+  // Any number may be typed: one outside the limits is refused on OK.
+  size_->setEditable(true);
+  size_->setInsertPolicy(QComboBox::NoInsert);
+  for (int points = smallest_; points <= largest_; ++points) size_->addItem(QString::number(points));
+  auto* numbers = new QDoubleValidator(0, 9999, 1, size_);
+  numbers->setNotation(QDoubleValidator::StandardNotation);
+  size_->setValidator(numbers);
+  size_->setCurrentText(QString::number(preset_));
 
   bold_->setChecked(request.preset.bold);
   italic_->setChecked(request.preset.italic);
@@ -57,7 +61,7 @@ FontChooser::FontChooser(const FontRequest& request, QWidget* parent)
   style->addStretch();
   auto* fields = new QFormLayout;
   fields->addRow(tr("&Font:"), faces_);
-  fields->addRow(tr("&Size (%1 to %2 points):").arg(smallest).arg(largest), size_);
+  fields->addRow(tr("&Size (%1 to %2 points):").arg(smallest_).arg(largest_), size_);
   fields->addRow(tr("Style:"), style);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   auto* layout = new QVBoxLayout(this);
@@ -68,7 +72,7 @@ FontChooser::FontChooser(const FontRequest& request, QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(faces_, &QFontComboBox::currentFontChanged, this, [this] { showSample(); });
-  connect(size_, &QDoubleSpinBox::valueChanged, this, [this] { showSample(); });
+  connect(size_, &QComboBox::currentTextChanged, this, [this] { showSample(); });
   connect(bold_, &QCheckBox::toggled, this, [this] { showSample(); });
   connect(italic_, &QCheckBox::toggled, this, [this] { showSample(); });
   showSample();
@@ -77,21 +81,36 @@ FontChooser::FontChooser(const FontRequest& request, QWidget* parent)
 FontChoice FontChooser::choice() const {
   FontChoice choice;
   choice.name = toBytes(faces_->currentFont().family());
-  choice.size = size_->value();
+  // Only a size inside the limits leaves the dialog; the preset stands for any other.
+  const std::optional<double> typed = typedSize();
+  choice.size = typed && *typed >= smallest_ && *typed <= largest_ ? *typed : preset_;
   choice.bold = bold_->isChecked();
   choice.italic = italic_->isChecked();
   return choice;
 }
 
+std::optional<double> FontChooser::typedSize() const {
+  bool number = false;
+  const double typed = locale().toDouble(size_->currentText().trimmed(), &number);
+  if (!number) return std::nullopt;
+  return typed;
+}
+
 void FontChooser::accept() {
-  // OK may come while a size is still being typed.
-  size_->interpretText();
+  const std::optional<double> typed = typedSize();
+  if (!typed || *typed < smallest_ || *typed > largest_) {
+    QMessageBox::warning(this, windowTitle(),
+                         tr("Size must be between %1 and %2 points.").arg(smallest_).arg(largest_));
+    size_->setFocus();
+    size_->lineEdit()->selectAll();
+    return;
+  }
   QDialog::accept();
 }
 
 void FontChooser::showSample() {
   QFont font = faces_->currentFont();
-  font.setPointSizeF(size_->value());
+  font.setPointSizeF(choice().size);
   font.setBold(bold_->isChecked());
   font.setItalic(italic_->isChecked());
   sample_->setFont(font);

@@ -29,14 +29,44 @@ int trayMouseMessage(QSystemTrayIcon::ActivationReason reason) {
   }
 }
 
-QtTray::QtTray() = default;
+QtTray::QtTray() {
+  look_.setInterval(kLookEveryMilliseconds);
+  QObject::connect(&look_, &QTimer::timeout, [this] { lookForNotificationArea(); });
+}
 
 QtTray::~QtTray() = default;
 
+void QtTray::release() {
+  held_ = false;
+  auto waiting = std::exchange(waiting_, {});
+  for (auto& [key, request] : waiting) add(*request.first, key.second, 0, 0, request.second);
+}
+
 void QtTray::add(Form& owner, int id, int, int, const std::string& tip) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  const auto key = std::make_pair(static_cast<const Form*>(&owner), id);
+  const Key key(&owner, id);
   if (icons_.count(key)) return;
+  if (held_) {
+    waiting_[key] = std::make_pair(&owner, tip);
+    return;
+  }
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    show(owner, id, tip);
+    return;
+  }
+  waiting_[key] = std::make_pair(&owner, tip);
+  look_.start();
+}
+
+void QtTray::lookForNotificationArea() {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  look_.stop();
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& [key, request] : waiting) show(*request.first, key.second, request.second);
+}
+
+void QtTray::show(Form& owner, int id, const std::string& tip) {
+  const Key key(&owner, id);
   QIcon image = QApplication::windowIcon();
   if (image.isNull()) image = applicationIcon();
   auto icon = std::make_unique<QSystemTrayIcon>(image);
@@ -51,7 +81,9 @@ void QtTray::add(Form& owner, int id, int, int, const std::string& tip) {
 }
 
 void QtTray::remove(Form& owner, int id, int, int, const std::string&) {
-  const auto it = icons_.find(std::make_pair(static_cast<const Form*>(&owner), id));
+  waiting_.erase(Key(&owner, id));
+  if (waiting_.empty()) look_.stop();
+  const auto it = icons_.find(Key(&owner, id));
   if (it == icons_.end()) return;
   it->second.second->hide();
   // The icon may be removed from inside its own activation.

@@ -5,10 +5,13 @@
 // click is none.
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -27,7 +30,15 @@ public:
   // Once `ended` answers true, activations reach no handler.
   void setEndedQuery(std::function<bool()> ended) { ended_ = std::move(ended); }
 
-  // Without a notification area there is no icon, and nothing fails.
+  // Icons added from now on wait until release(): the program holds them
+  // back until its main window is on the screen, as reaching the
+  // notification area takes time that the first paint need not wait for.
+  void holdBack() { held_ = true; }
+  void release();
+
+  // Without a notification area there is no icon yet, and nothing fails:
+  // the icon comes as soon as one appears, as when the bar starts before the
+  // panel at log-in.
   void add(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
   void remove(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
 
@@ -36,9 +47,21 @@ public:
   // Delivers an activation as the notification area would.
   void activate(const Form& owner, int id, int message);
 
+  // How often the bar looks for a notification area while an icon waits.
+  static constexpr int kLookEveryMilliseconds = 1000;
+
 private:
+  using Key = std::pair<const Form*, int>;
+  void show(Form& owner, int id, const std::string& tip);
+  void lookForNotificationArea();
+
   std::function<bool()> ended_;
-  std::map<std::pair<const Form*, int>, std::pair<Form*, std::unique_ptr<QSystemTrayIcon>>> icons_;
+  bool held_ = false;
+  // Icons held back, or asked for while there was no notification area:
+  // owner and tip.
+  std::map<Key, std::pair<Form*, std::string>> waiting_;
+  QTimer look_;
+  std::map<Key, std::pair<Form*, std::unique_ptr<QSystemTrayIcon>>> icons_;
 };
 
 } // namespace qb

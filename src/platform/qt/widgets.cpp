@@ -1,11 +1,48 @@
 #include "platform/qt/widgets.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
 #include <cmath>
 
+#include "platform/qt/units.h"
+
 namespace qb {
+
+QStringList captionLines(const QString& caption, const QFont& font, QSize area) {
+  const QFontMetrics metrics(font);
+  const QString plain = withoutAccessKeys(caption);
+  const int lineHeight = metrics.height();
+  const int maxLines = std::max(1, area.height() / std::max(1, lineHeight));
+  QTextLayout layout(plain, font);
+  QTextOption wrapping;
+  wrapping.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(wrapping);
+  layout.beginLayout();
+  QStringList lines;
+  bool shortened = false;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(area.width());
+    const QString words = plain.mid(line.textStart(), line.textLength()).trimmed();
+    if (lines.size() + 1 == maxLines && line.textStart() + line.textLength() < plain.size()) {
+      // The last line there is room for ends the caption.
+      lines += metrics.elidedText(plain.mid(line.textStart()).simplified() + QChar(0x2026), Qt::ElideRight,
+                                  area.width());
+      shortened = true;
+      break;
+    }
+    if (metrics.horizontalAdvance(words) > area.width()) {
+      lines += metrics.elidedText(words, Qt::ElideRight, area.width());
+      shortened = true;
+    } else {
+      lines += words;
+    }
+  }
+  layout.endLayout();
+  return shortened ? lines : QStringList();
+}
 
 const QPixmap& PaintedPicture::pixmap() {
   make();
@@ -30,6 +67,13 @@ void PaintedPicture::make() {
 CommandButtonWidget::CommandButtonWidget(QWidget* parent) : QPushButton(parent) {
   // Only Enter on a Default button presses it, as the program sets it.
   setAutoDefault(false);
+}
+
+void CommandButtonWidget::pressForAssistiveTools() {
+  if (assistedPress_)
+    assistedPress_();
+  else
+    click();
 }
 
 void CommandButtonWidget::setGraphical(bool graphical) {
@@ -83,15 +127,23 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
       textArea = area;
       flags = (flags & ~Qt::AlignHCenter) | Qt::AlignCenter;
     }
-    style()->drawItemText(&painter, textArea, flags, palette(), isEnabled(), caption, QPalette::ButtonText);
+    const QStringList lines = captionLines(caption, font(), textArea.size());
+    // A caption that does not fit is drawn shortened, its lines as they were cut.
+    const QString shown = lines.isEmpty() ? caption : lines.join(QLatin1Char('\n'));
+    if (!lines.isEmpty()) flags = (flags & ~(Qt::TextShowMnemonic | Qt::TextWordWrap)) | Qt::TextHideMnemonic;
+    style()->drawItemText(&painter, textArea, flags, palette(), isEnabled(), shown, QPalette::ButtonText);
   }
 
-  if (hasFocus()) {
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.rect = rect().adjusted(3, 3, -3, -3);
-    focus.backgroundColor = palette().color(QPalette::Button);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  // Only the keyboard's focus is framed, as the style frames it: a press of
+  // the mouse gives the focus without one, before the click hands it on out
+  // of sight.
+  if (hasFocus() && (option.state & QStyle::State_KeyboardFocusChange)) {
+    // A frame seen at once, in the desktop's highlight, however small the button.
+    QPen frame(palette().color(QPalette::Highlight), 2);
+    frame.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
 }
 

@@ -1,13 +1,20 @@
 #pragma once
 // The widgets that play the program's controls where Qt has no exact match.
 
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
 namespace qb {
+
+// The lines a caption shows in `area` when it does not fit there as a whole:
+// wrapped between words, and a line or word that runs past the area cut
+// short with "…", never inside a letter. Empty when the caption fits.
+QStringList captionLines(const QString& caption, const QFont& font, QSize area);
 
 // A picture made when it is first painted, so that one on a hidden control
 // costs nothing: its image, drawn at `scale` device-independent pixels per
@@ -39,11 +46,15 @@ public:
 
   void setGraphical(bool graphical);
   void setPicture(PaintedPicture picture);
+  // What a press by an assistive tool does; a click until the face says.
+  void setAssistedPress(std::function<void()> press) { assistedPress_ = std::move(press); }
+  void pressForAssistiveTools();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  std::function<void()> assistedPress_;
   bool graphical_ = false;
   PaintedPicture picture_;
 };

@@ -38,22 +38,13 @@ std::unique_ptr<VolumeControl> systemVolumeControl() {
   return std::make_unique<SystemVolume>();
 }
 
-Win32Ejector::Win32Ejector(Dialogs& dialogs, std::unique_ptr<VolumeControl> volume)
-    : dialogs_(dialogs), volume_(std::move(volume)) {}
+Win32Ejector::Win32Ejector(std::unique_ptr<VolumeControl> volume) : volume_(std::move(volume)) {}
 
-void Win32Ejector::tell(const std::string& text) {
-  dialogs_.messageBox(text, MessageStyle::Ok, "Quillbay");
-}
-
-void Win32Ejector::eject(int number, int code) {
-  if (number < 1 || number > 26) return;
+ServiceResult Win32Ejector::eject(int number, int code) {
   const char letter = static_cast<char>(code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code);
-  if (letter < 'A' || letter > 'Z') return;
-  const std::string drive = std::string(1, letter) + ":";
-  if (!volume_->open(letter)) {
-    tell("Drive " + drive + " cannot be ejected: " + systemMessage(::GetLastError()) + ".");
-    return;
-  }
+  if (number < 1 || number > 26 || letter < 'A' || letter > 'Z')
+    return ServiceResult::refusedFor("there is no such drive");
+  if (!volume_->open(letter)) return ServiceResult::refusedFor(systemMessage(::GetLastError()));
   // Whatever is still buffered reaches the medium before anything else.
   volume_->flush();
   bool locked = false;
@@ -63,9 +54,7 @@ void Win32Ejector::eject(int number, int code) {
   }
   if (!locked) {
     volume_->close();
-    tell("Drive " + drive +
-         " was not ejected because a file on it is open. Close the programs that use it, then try again.");
-    return;
+    return ServiceResult::refusedFor("a file on it is open. Close the programs that use it, then try again.");
   }
   PREVENT_MEDIA_REMOVAL allow{};
   allow.PreventMediaRemoval = FALSE;
@@ -75,7 +64,8 @@ void Win32Ejector::eject(int number, int code) {
   const DWORD error = ::GetLastError();
   volume_->control(FSCTL_UNLOCK_VOLUME, nullptr, 0);
   volume_->close();
-  if (!ejected) tell("Drive " + drive + " could not be ejected: " + systemMessage(error) + ".");
+  if (!ejected) return ServiceResult::refusedFor(systemMessage(error));
+  return ServiceResult::done();
 }
 
 } // namespace qb

@@ -1,7 +1,7 @@
 #pragma once
 // The standard safe eject on Windows: open the volume, lock it, dismount it,
 // allow the medium's removal and eject it. A volume that cannot be locked
-// (a file on it is open) is left alone, and the user is told why.
+// (a file on it is open) is left alone, and the caller learns why.
 
 #include <windows.h>
 
@@ -30,12 +30,11 @@ std::unique_ptr<VolumeControl> systemVolumeControl();
 
 class Win32Ejector : public Ejector {
 public:
-  Win32Ejector(Dialogs& dialogs, std::unique_ptr<VolumeControl> volume = systemVolumeControl());
-  void eject(int number, int code) override;
+  explicit Win32Ejector(std::unique_ptr<VolumeControl> volume = systemVolumeControl());
+  // Done only when the medium was ejected; refused with the reason otherwise.
+  ServiceResult eject(int number, int code) override;
 
 private:
-  void tell(const std::string& text);
-  Dialogs& dialogs_;
   std::unique_ptr<VolumeControl> volume_;
 };
 

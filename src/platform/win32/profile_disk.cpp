@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/paths.h"
@@ -42,6 +43,33 @@ bool isMissingError(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
+// The system's error as the errno value the store reports failures with.
+int errnoOf(DWORD error) {
+  switch (error) {
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_NAME:
+    return ENOENT;
+  case ERROR_ACCESS_DENIED:
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+    return EACCES;
+  case ERROR_WRITE_PROTECT:
+    return EROFS;
+  case ERROR_DISK_FULL:
+  case ERROR_HANDLE_DISK_FULL:
+    return ENOSPC;
+  default:
+    return EIO;
+  }
+}
+
+// Keeps the system's last error in errno, where the store looks for it.
+ReadResult failedRead() {
+  errno = errnoOf(::GetLastError());
+  return ReadResult::failed;
+}
+
 bool writeAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
@@ -64,15 +92,18 @@ FileStatus fileStatus(const std::string& path) {
   Handle file(::CreateFileW(widen(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) {
-    return {isMissingError(::GetLastError()) ? FileKind::missing : FileKind::failed, {}, 0, 0, 0};
+    const DWORD error = ::GetLastError();
+    return {isMissingError(error) ? FileKind::missing : FileKind::failed, {}, 0, 0, 0, errnoOf(error)};
   }
   FileStatus status;
   DWORD attributes = 0;
-  if (!stampOf(file.get(), status.stamp, attributes)) return {FileKind::failed, {}, 0, 0, 0};
-  const bool regular =
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ::GetFileType(file.get()) == FILE_TYPE_DISK;
+  if (!stampOf(file.get(), status.stamp, attributes))
+    return {FileKind::failed, {}, 0, 0, 0, errnoOf(::GetLastError())};
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const bool regular = !folder && ::GetFileType(file.get()) == FILE_TYPE_DISK;
   status.kind = regular ? FileKind::regular : FileKind::other;
   status.mode = attributes;
+  if (!regular) status.error = folder ? EISDIR : EINVAL;
   return status;
 }
 
@@ -85,10 +116,18 @@ std::int64_t currentFileTime() {
 ReadResult readRegularFile(const std::string& path, std::string& bytes, FileStamp& stamp) {
   Handle file(::CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return isMissingError(::GetLastError()) ? ReadResult::missing : ReadResult::failed;
+  if (!file.valid()) {
+    if (isMissingError(::GetLastError())) return ReadResult::missing;
+    return failedRead();
+  }
   DWORD attributes = 0;
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK || !stampOf(file.get(), stamp, attributes) ||
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    errno = EINVAL;
+    return ReadResult::failed;
+  }
+  if (!stampOf(file.get(), stamp, attributes)) return failedRead();
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
     return ReadResult::failed;
   }
   bytes.clear();
@@ -96,7 +135,7 @@ ReadResult readRegularFile(const std::string& path, std::string& bytes, FileStam
   char chunk[65536];
   for (;;) {
     DWORD got = 0;
-    if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return ReadResult::failed;
+    if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return failedRead();
     if (got == 0) return ReadResult::ok;
     bytes.append(chunk, got);
   }
@@ -114,23 +153,29 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (!file.valid()) return false; // missing or read-only folder: nothing was created
-  const auto fail = [&temporary] {
+  if (!file.valid()) {
+    errno = errnoOf(::GetLastError());
+    return false; // missing or read-only folder: nothing was created
+  }
+  // The caller learns from errno why the write failed; the clean-up keeps it.
+  const auto fail = [&temporary](int error) {
     ::DeleteFileW(temporary.c_str());
+    errno = error;
     return false;
   };
   DWORD attributes = 0;
   if (!writeAll(file.get(), bytes) || !::FlushFileBuffers(file.get()) ||
       !stampOf(file.get(), written, attributes) || !file.close()) {
+    const int error = errnoOf(::GetLastError());
     file.close();
-    return fail();
+    return fail(error);
   }
   // The new file takes the old one's attributes (hidden, system) itself:
   // not every ReplaceFileW carries them over.
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if (original && (original->mode & kKept) != 0)
     ::SetFileAttributesW(temporary.c_str(), (original->mode & kKept) | FILE_ATTRIBUTE_ARCHIVE);
-  if (commit && !commit()) return fail();
+  if (commit && !commit()) return fail(ECANCELED);
   bool placed = false;
   if (original) {
     // Keeps the old file's attributes and security; a read-only file refuses.
@@ -142,10 +187,14 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
   if (!placed) {
+    const int error = errnoOf(::GetLastError());
     // Once `commit` has run, the new file may be the only copy of what it
     // holds (the caller may have removed another file): keep it.
-    if (commit) return false;
-    return fail();
+    if (commit) {
+      errno = error;
+      return false;
+    }
+    return fail(error);
   }
   return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/win32/session.h"
 
+#include "platform/win32/files.h"
+
 namespace qb {
 
 Win32Session::Win32Session(ExitCall exitWindowsEx) : exitWindowsEx_(std::move(exitWindowsEx)) {}
@@ -12,8 +14,9 @@ std::uint32_t Win32Session::version() {
   return ::GetVersion();
 }
 
-int Win32Session::exitWindows(std::uint32_t flags, std::uint32_t reserved) {
-  return exitWindowsEx_(flags, reserved) ? 1 : 0;
+ServiceResult Win32Session::exitWindows(std::uint32_t flags, std::uint32_t reserved) {
+  if (exitWindowsEx_(flags, reserved)) return ServiceResult::done();
+  return ServiceResult::refusedFor(systemMessage(::GetLastError()));
 }
 
 std::uint32_t Win32Session::privilegeStep(PrivilegeStep step) {

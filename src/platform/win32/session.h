@@ -21,7 +21,7 @@ public:
   Win32Session& operator=(const Win32Session&) = delete;
 
   std::uint32_t version() override;
-  int exitWindows(std::uint32_t flags, std::uint32_t reserved) override;
+  ServiceResult exitWindows(std::uint32_t flags, std::uint32_t reserved) override;
   std::uint32_t privilegeStep(PrivilegeStep step) override;
   void clearLastError() override;
 

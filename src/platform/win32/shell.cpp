@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "platform/paths.h"
+#include "platform/win32/files.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/text.h"
 
@@ -26,9 +27,10 @@ HWND Win32Shell::ownerWindow(Owner owner) const {
   return form1Window_ ? form1Window_() : nullptr;
 }
 
-bool Win32Shell::createProcess(const std::string& commandLine, const std::string& folder, int windowStyle) {
+StartResult Win32Shell::createProcess(const std::string& commandLine, const std::string& folder,
+                                      int windowStyle) {
   const std::string program = commandLineProgram(commandLine);
-  if (program.empty()) return false;
+  if (program.empty()) return StartResult::failure("No program is named");
   // The program is named outright, so that "C:\Program Files\a b.exe" can
   // never start "C:\Program.exe"; a bare name is found on the search path.
   const std::wstring application = isAbsolutePath(program) ? widen(program) : std::wstring();
@@ -42,19 +44,19 @@ bool Win32Shell::createProcess(const std::string& commandLine, const std::string
   if (!::CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(), nullptr, nullptr,
                         FALSE, 0, nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
                         &process))
-    return false;
+    return StartResult::failure(systemMessage(::GetLastError()));
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  return true;
+  return StartResult::success();
 }
 
-void Win32Shell::shellExecute(Owner owner, const std::string& operation, const std::string& file,
-                              const std::string& parameters, const std::string& folder, int show) {
+StartResult Win32Shell::shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                                     const std::string& parameters, const std::string& folder, int show) {
   const std::string resolved = isAbsolutePath(file) || folder.empty() ? file : joinPath(folder, file);
   if (operation == "open" && isProgramPath(resolved)) {
     std::string commandLine = quoteArgument(resolved);
     if (!parameters.empty()) commandLine += " " + parameters;
-    if (createProcess(commandLine, folder, show)) return;
+    if (createProcess(commandLine, folder, show).started) return StartResult::success();
   }
   const std::wstring verb = widen(operation);
   const std::wstring target = widen(file);
@@ -62,26 +64,31 @@ void Win32Shell::shellExecute(Owner owner, const std::string& operation, const s
   const std::wstring directory = widen(folder);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  // The shell shows its own message when it cannot open the file.
+  info.fMask = SEE_MASK_NOASYNC;
   info.hwnd = ownerWindow(owner);
   info.lpVerb = verb.c_str();
   info.lpFile = target.c_str();
   info.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
   info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
   info.nShow = show;
-  ::ShellExecuteExW(&info);
+  if (::ShellExecuteExW(&info)) return StartResult::success();
+  // The shell has shown why, or the user cancelled its question: either way
+  // the user knows.
+  return StartResult::failure(systemMessage(::GetLastError()), true);
 }
 
-bool Win32Shell::startProcess(const std::string& commandLine, int windowStyle) {
+StartResult Win32Shell::startProcess(const std::string& commandLine, int windowStyle) {
   return createProcess(commandLine, {}, windowStyle);
 }
 
-void Win32Shell::openDocument(const std::string& path) {
-  if (!path.empty()) shellExecute(Owner::Form1, "open", path, "", "", SW_SHOWNORMAL);
+StartResult Win32Shell::openDocument(const std::string& path) {
+  if (path.empty()) return StartResult::failure("No file is named");
+  return shellExecute(Owner::Form1, "open", path, "", "", SW_SHOWNORMAL);
 }
 
-bool Win32Shell::startEntry(const std::string&, const std::string&) {
-  return false;
+StartResult Win32Shell::startEntry(const std::string&, const std::string&) {
+  return StartResult::failure("Desktop entries do not start on Windows");
 }
 
 CopyResult Win32Shell::copyFiles(const std::vector<std::string>& sources, const std::string& destination) {

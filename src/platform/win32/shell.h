@@ -24,19 +24,22 @@ public:
   // Windows to show for it; without one, such windows have no owner.
   explicit Win32Shell(std::function<HWND()> form1Window = {});
   // A program (".exe", ".com") starts with `parameters` appended to its
-  // quoted path; anything else is handed to ShellExecuteExW.
-  void shellExecute(Owner owner, const std::string& operation, const std::string& file,
-                    const std::string& parameters, const std::string& folder, int show) override;
-  bool startProcess(const std::string& commandLine, int windowStyle) override;
-  void openDocument(const std::string& path) override;
-  // Windows has no desktop entries: nothing starts, and the caller falls back.
-  bool startEntry(const std::string& entry, const std::string& arguments) override;
+  // quoted path; anything else is handed to ShellExecuteExW, which tells the
+  // user itself why it could not open it.
+  StartResult shellExecute(Owner owner, const std::string& operation, const std::string& file,
+                           const std::string& parameters, const std::string& folder, int show) override;
+  StartResult startProcess(const std::string& commandLine, int windowStyle) override;
+  StartResult openDocument(const std::string& path) override;
+  // Windows has no desktop entries: nothing starts.
+  StartResult startEntry(const std::string& entry, const std::string& arguments) override;
   // One SHFileOperationW copy with flags 0: Windows shows its own progress
   // and asks its own overwrite questions.
   CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;
 
-  // Starts `commandLine` in `folder` (the program's own folder when empty).
-  static bool createProcess(const std::string& commandLine, const std::string& folder, int windowStyle);
+  // Starts `commandLine` in `folder` (the program's own folder when empty);
+  // a failure carries the system's message.
+  static StartResult createProcess(const std::string& commandLine, const std::string& folder,
+                                   int windowStyle);
 
 private:
   HWND ownerWindow(Owner owner) const;

@@ -36,18 +36,26 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t li
 }
 
 ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
-  if (!endsWithIgnoreCase(path, ".lnk")) return {};
+  ShortcutInfo unreadable;
+  unreadable.fault = "The shortcut cannot be read: it is damaged or incomplete";
+  if (!endsWithIgnoreCase(path, ".lnk")) return unreadable;
   const auto bytes = readSmallFile(path, kMaxShellLinkSize);
-  if (!bytes) return {};
+  if (!bytes) return unreadable;
   std::string folder = folderPart(path);
   if (folder.empty()) folder = ".";
   const auto link = readShellLink(*bytes, folder);
-  if (!link) return {};
+  if (!link) return unreadable;
   // The reader gives UTF-8; the program's texts are ANSI. A link whose target
   // the code page cannot hold cannot be started through it.
   const auto ansi = [](const std::string& text) { return ansiFromUtf8(text).value_or(std::string()); };
-  return ShortcutInfo{ansi(link->target), ansi(link->workingFolder), ansi(link->arguments), ansi(link->name),
-                      ansi(link->iconLocation)};
+  ShortcutInfo info{ansi(link->target), ansi(link->workingFolder), ansi(link->arguments),
+                    ansi(link->name),   ansi(link->iconLocation),  {}};
+  if (info.target.empty()) {
+    info.fault = link->target.empty()
+                     ? "The shortcut names no file or program"
+                     : "The shortcut names a file whose name this system's code page cannot hold";
+  }
+  return info;
 }
 
 } // namespace qb

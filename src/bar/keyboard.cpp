@@ -1,0 +1,349 @@
+// The bar from the keyboard: Tab walks the controls, the arrow keys move in
+// the grid of buttons, Enter and Space press what has the focus as a click
+// would, the Menu key opens its menu, Page Up and Down page, Control with
+// them switches sections, and letters find a button in any section.
+
+#include <algorithm>
+
+#include "bar/form1.h"
+#include "help/about.h"
+#include "help/tour.h"
+#include "settings/module1.h"
+
+namespace qb {
+
+namespace {
+
+// The platform's virtual-key codes.
+constexpr int kBackspaceKey = 8;
+constexpr int kTabKey = 9;
+constexpr int kEnterKey = 13;
+constexpr int kEscapeKey = 27;
+constexpr int kSpaceKey = 32;
+constexpr int kPageUpKey = 33;
+constexpr int kPageDownKey = 34;
+constexpr int kEndKey = 35;
+constexpr int kHomeKey = 36;
+constexpr int kLeftKey = 37;
+constexpr int kUpKey = 38;
+constexpr int kRightKey = 39;
+constexpr int kDownKey = 40;
+constexpr int kMenuKey = 93;
+constexpr int kF10Key = 121;
+
+constexpr int kShiftMask = 1;
+constexpr int kControlMask = 2;
+constexpr int kAltMask = 4;
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+
+// What a key types when its event says nothing: letters and digits, as a
+// script raises them by their codes.
+std::string typedByCode(int keyCode, int shift) {
+  if (keyCode >= 'A' && keyCode <= 'Z')
+    return std::string(1, static_cast<char>((shift & kShiftMask) ? keyCode : keyCode - 'A' + 'a'));
+  if (keyCode >= '0' && keyCode <= '9') return std::string(1, static_cast<char>(keyCode));
+  return {};
+}
+
+bool printable(const std::string& typed) {
+  return !typed.empty() && std::none_of(typed.begin(), typed.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+bool isNamed(const Control* control, const char* name) {
+  return control && control->name() == name;
+}
+
+} // namespace
+
+void Form1::registerKeyboardHandlers() {
+  on("Form_KeyDown", HandlerShape::Key, false, [this](const EventArgs& a) {
+    bool taken = false;
+    Form_KeyDown(a.keyCode, a.shift, a.text, taken);
+    if (a.keyTaken) *a.keyTaken = taken;
+  });
+}
+
+void Form1::Form_KeyDown(int KeyCode, int Shift, const std::string& Typed, bool& Taken) {
+  Taken = false;
+  if (!Loaded() || m.ShadeBusy != 0) return;
+  Control* focused = ActiveControl();
+  const bool control = (Shift & kControlMask) != 0;
+  const bool alt = (Shift & kAltMask) != 0;
+  const std::int64_t now = m.platform.clock.monotonicMilliseconds();
+  const bool searching = !search_.text(now).empty();
+  Taken = true;
+  switch (KeyCode) {
+  case kTabKey:
+    if (control || alt) break;
+    MoveFocus((Shift & kShiftMask) == 0);
+    return;
+  case kEscapeKey:
+    if (searching)
+      search_.clear();
+    else
+      Taken = CloseOpenWindows();
+    return;
+  case kMenuKey:
+    OpenMenuOf(focused);
+    return;
+  case kF10Key:
+    if ((Shift & kShiftMask) == 0) break;
+    OpenMenuOf(focused);
+    return;
+  case kPageUpKey:
+  case kPageDownKey:
+    if (control)
+      SwitchSection(KeyCode == kPageUpKey ? -1 : 1, !isNamed(focused, "sectionButton"));
+    else
+      PageButtons(KeyCode == kPageUpKey ? -1 : 1);
+    return;
+  case kHomeKey:
+  case kEndKey: {
+    const std::vector<int> slots = ShownSectionSlots();
+    if (!slots.empty()) FocusButton(KeyCode == kHomeKey ? slots.front() : slots.back());
+    return;
+  }
+  case kLeftKey:
+  case kUpKey:
+  case kRightKey:
+  case kDownKey: {
+    const bool back = KeyCode == kLeftKey || KeyCode == kUpKey;
+    if (isNamed(focused, "buttonObj")) {
+      const GridMove moves[] = {GridMove::Left, GridMove::Up, GridMove::Right, GridMove::Down};
+      MoveAmongButtons(focused->index(), moves[KeyCode - kLeftKey]);
+    } else if (isNamed(focused, "sectionButton")) {
+      const int next = focused->index() + (back ? -1 : 1);
+      if (next >= 0 && next < m.SectionCount) sectionButton(next).SetFocus();
+    } else if (const std::vector<Control*> order = TabOrder();
+               std::find(order.begin(), order.end(), focused) != order.end()) {
+      // The other buttons stand in a row: the arrows walk it as Tab does.
+      MoveFocus(!back);
+    } else {
+      Taken = false;
+    }
+    return;
+  }
+  case kBackspaceKey:
+    if (search_.backspace(now)) FindTyped();
+    return;
+  case kSpaceKey:
+    if (searching) {
+      TypeToFind(" ");
+      return;
+    }
+    [[fallthrough]];
+  case kEnterKey:
+    search_.clear();
+    if (!focused || !PressFromKeyboard(*focused, Shift)) Taken = false;
+    return;
+  default:
+    break;
+  }
+  const std::string typed = Typed.empty() ? typedByCode(KeyCode, Shift) : Typed;
+  if (control || alt || !printable(typed)) {
+    Taken = false;
+    return;
+  }
+  TypeToFind(typed);
+}
+
+bool Form1::PressFromKeyboard(Control& control, int Shift) {
+  if (&control.form() != this || !control.Visible() || !control.Enabled()) return false;
+  // A control in automatic drag mode (edit mode) is only ever dragged.
+  if (control.DragMode() == 1) return true;
+  if (control.name() == "buttonObj") {
+    LaunchFromKeyboard(control.index(), Shift);
+    return true;
+  }
+  const std::string& name = control.name();
+  if (!handler(name + "_MouseDown") && !handler(name + "_MouseUp") && !handler(name + "_Click")) return false;
+  EventArgs press;
+  press.index = control.index();
+  press.button = kLeftButton;
+  press.shift = Shift;
+  raise(name + "_MouseDown", press);
+  if (Loaded()) raise(name + "_MouseUp", press);
+  EventArgs click;
+  click.index = control.index();
+  if (Loaded()) raise(name + "_Click", click);
+  // The click hid the focus for the mouse; the keyboard keeps it in sight.
+  if (Loaded() && control.Visible() && control.Enabled()) control.SetFocus();
+  return true;
+}
+
+void Form1::LaunchFromKeyboard(int Index, int Shift) {
+  buttonObj_MouseDown(Index, kLeftButton, Shift, 0, 0);
+  buttonObj_MouseUp(Index, kLeftButton, Shift, 0, 0);
+  if (!Loaded() || m.WindowShade != 0) return;
+  // The home section may have taken the button out of sight.
+  if (buttonObj(Index).Visible() && m.ButtonSection[static_cast<std::size_t>(Index)] == m.CurrentSection)
+    buttonObj(Index).SetFocus();
+  else
+    FocusFirstButton();
+}
+
+std::vector<Control*> Form1::TabOrder() const {
+  std::vector<Control*> order;
+  const auto take = [&order](Control& control) {
+    if (control.Visible() && control.Enabled()) order.push_back(&control);
+  };
+  for (int i = 0; i < m.SectionCount && i < kMaxSections; ++i) take(sectionButton(i));
+  for (int slot : ShownSectionSlots()) take(buttonObj(slot));
+  for (Control* control :
+       {&oButton(), &aButton(), &MinBut(), &reOrgBut(), &buttonLogoff(), &buttonShutdown(), &buttonRestart()})
+    take(*control);
+  return order;
+}
+
+void Form1::MoveFocus(bool forward) {
+  const std::vector<Control*> order = TabOrder();
+  if (order.empty()) return;
+  const auto at = std::find(order.begin(), order.end(), ActiveControl());
+  std::size_t next = 0;
+  if (at == order.end())
+    next = forward ? 0 : order.size() - 1;
+  else if (forward)
+    next = (static_cast<std::size_t>(at - order.begin()) + 1) % order.size();
+  else
+    next = (static_cast<std::size_t>(at - order.begin()) + order.size() - 1) % order.size();
+  order[next]->SetFocus();
+}
+
+std::vector<int> Form1::ShownSectionSlots() const {
+  std::vector<int> slots;
+  for (int s = 0; s < m.ButtonCount && s <= kMaxButtons; ++s) {
+    if (m.ButtonSection[static_cast<std::size_t>(s)] == m.CurrentSection) slots.push_back(s);
+  }
+  return slots;
+}
+
+void Form1::FocusButton(int Index) {
+  const std::vector<int> slots = ShownSectionSlots();
+  const auto at = std::find(slots.begin(), slots.end(), Index);
+  if (at == slots.end()) return;
+  Control& scroll = HScroll1();
+  const int page = pageOf(static_cast<int>(at - slots.begin()), shownGrid_);
+  // Paging as the scroll bar does: its Change arranges the bar.
+  if (scroll.Visible() && page != static_cast<int>(scroll.Value())) scroll.setValue(page);
+  if (Loaded() && buttonObj(Index).Visible()) buttonObj(Index).SetFocus();
+}
+
+void Form1::FocusFirstButton() {
+  if (!Loaded() || m.CurrentSection < 1 || m.CurrentSection > m.SectionCount) return;
+  for (int slot : ShownSectionSlots()) {
+    if (buttonObj(slot).Visible() && buttonObj(slot).Enabled()) {
+      buttonObj(slot).SetFocus();
+      return;
+    }
+  }
+  sectionButton(m.CurrentSection - 1).SetFocus();
+}
+
+void Form1::MoveAmongButtons(int Index, GridMove move) {
+  const std::vector<int> slots = ShownSectionSlots();
+  const auto at = std::find(slots.begin(), slots.end(), Index);
+  if (at == slots.end()) return;
+  const int place = static_cast<int>(at - slots.begin());
+  const int target = moveInGrid(place, static_cast<int>(slots.size()), shownGrid_, move);
+  if (target != place) FocusButton(slots[static_cast<std::size_t>(target)]);
+}
+
+void Form1::PageButtons(int pages) {
+  Control& scroll = HScroll1();
+  if (!scroll.Visible()) return;
+  const auto current = static_cast<int>(scroll.Value());
+  const int last = static_cast<int>(std::max(scroll.Min(), scroll.Max()));
+  const int page = std::clamp(current + pages, static_cast<int>(std::min(scroll.Min(), scroll.Max())), last);
+  if (page == current) return;
+  Control* focused = ActiveControl();
+  const std::vector<int> slots = ShownSectionSlots();
+  const auto at =
+      isNamed(focused, "buttonObj") ? std::find(slots.begin(), slots.end(), focused->index()) : slots.end();
+  scroll.setValue(page);
+  if (at == slots.end() || !Loaded()) return;
+  // The same place on the new page, or its last button.
+  const int cells = shownGrid_.rows * shownGrid_.columns;
+  const int place = static_cast<int>(at - slots.begin()) + (page - current) * cells;
+  FocusButton(slots[static_cast<std::size_t>(std::clamp(place, 0, static_cast<int>(slots.size()) - 1))]);
+}
+
+void Form1::SwitchSection(int step, bool focusButtons) {
+  if (m.SectionCount < 1) return;
+  const int count = m.SectionCount;
+  const int next = ((m.CurrentSection - 1 + step) % count + count) % count;
+  if (!PressFromKeyboard(sectionButton(next), 0)) return;
+  if (focusButtons) FocusFirstButton();
+}
+
+void Form1::OpenMenuOf(Control* control) {
+  if (!control || &control->form() != this || !control->Visible() || !control->Enabled()) return;
+  const std::string& name = control->name();
+  // The menus a right press opens.
+  if (name != "buttonObj" && name != "sectionButton" && name != "buttonBG") return;
+  if (control->DragMode() == 1) return;
+  EventArgs press;
+  press.index = control->index();
+  press.button = kRightButton;
+  raise(name + "_MouseDown", press);
+}
+
+bool Form1::CloseOpenWindows() {
+  bool closed = false;
+  if (m.OptionsOpen != 0) {
+    m.CloseOptionsPanel();
+    closed = true;
+  }
+  for (Form* help : {static_cast<Form*>(&m.about()), static_cast<Form*>(&m.tour())}) {
+    if (!help->Loaded()) continue;
+    help->Unload();
+    closed = true;
+  }
+  return closed;
+}
+
+void Form1::TypeToFind(const std::string& typed) {
+  search_.type(typed, m.platform.clock.monotonicMilliseconds());
+  FindTyped();
+}
+
+void Form1::FindTyped() {
+  const std::string text = search_.text(m.platform.clock.monotonicMilliseconds());
+  if (text.empty()) return;
+  // The current section first, then the others in their order.
+  std::vector<int> sections{m.CurrentSection};
+  for (int n = 1; n <= m.SectionCount; ++n) {
+    if (n != m.CurrentSection) sections.push_back(n);
+  }
+  for (int section : sections) {
+    for (int s = 0; s < m.ButtonCount && s <= kMaxButtons; ++s) {
+      const auto slot = static_cast<std::size_t>(s);
+      if (m.ButtonSection[slot] != section) continue;
+      if (!containsIgnoringCase(m.ButtonText[slot], text) &&
+          !containsIgnoringCase(buttonObj(s).ToolTipText(), text))
+        continue;
+      if (section != m.CurrentSection && !PressFromKeyboard(sectionButton(section - 1), 0)) return;
+      FocusButton(s);
+      return;
+    }
+  }
+}
+
+std::optional<FormHint> Form1::note() const {
+  // The clock is read only while there is a search to show.
+  if (!Loaded() || search_.empty()) return std::nullopt;
+  const std::int64_t now = m.platform.clock.monotonicMilliseconds();
+  const std::string text = search_.text(now);
+  if (text.empty()) return std::nullopt;
+  // In the bottom row, between the edit-mode button and the system buttons.
+  const Control& edit = reOrgBut();
+  const double left = edit.Left() + edit.Width() + 60;
+  const double right = buttonLogoff().Visible() ? buttonLogoff().Left() - 60 : Width() - 210;
+  if (right <= left) return std::nullopt;
+  return FormHint{left, edit.Top(), right - left, edit.Height(), text, search_.remaining(now)};
+}
+
+} // namespace qb

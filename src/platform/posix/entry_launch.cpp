@@ -1,0 +1,156 @@
+// Desktop entries started as the desktop starts them: GLib's launching fills
+// the field codes, runs Terminal=true programs in the desktop's terminal and
+// activates DBusActivatable applications; a link entry opens its URL. An
+// entry that cannot start says why.
+
+#include <gio/gdesktopappinfo.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/posix/desktop_entry.h"
+#include "platform/posix/shell.h"
+#include "platform/posix/shortcut_reader.h"
+#include "platform/posix/start_support.h"
+#include "platform/posix/startup_context.h"
+
+namespace qb {
+namespace {
+
+constexpr const char* kGroup = G_KEY_FILE_DESKTOP_GROUP;
+
+using KeyFile = std::unique_ptr<GKeyFile, KeyFileDeleter>;
+
+std::string quoted(const std::string& text) {
+  return "\u201C" + text + "\u201D";
+}
+
+bool installed(const std::string& program) {
+  return !takeText(g_find_program_in_path(program.c_str())).empty();
+}
+
+// A key's text; a key that is there but unreadable (not UTF-8) gives its
+// reason instead.
+std::optional<std::string> readKey(GKeyFile* file, const char* key, std::string& reason) {
+  if (!g_key_file_has_key(file, kGroup, key, nullptr)) return std::string();
+  OwnedError error;
+  std::string value = takeText(g_key_file_get_string(file, kGroup, key, error.out()));
+  if (error) {
+    reason = error.reason();
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Why an application entry cannot start before GLib is asked: the checks
+// GLib makes without saying which one failed, and an Exec line it would
+// not read (not UTF-8) that it would take for none.
+std::string whyNotStartable(GKeyFile* file) {
+  std::string reason;
+  const std::optional<std::string> tryExec = readKey(file, "TryExec", reason);
+  if (!tryExec) return reason;
+  if (!tryExec->empty() && !installed(*tryExec))
+    return "The program " + quoted(*tryExec) + " that TryExec names is not installed";
+  const std::optional<std::string> exec = readKey(file, "Exec", reason);
+  if (!exec) return reason;
+  if (exec->empty()) {
+    if (g_key_file_get_boolean(file, kGroup, "DBusActivatable", nullptr)) return {};
+    return "The desktop entry has no Exec line";
+  }
+  int count = 0;
+  char** words = nullptr;
+  OwnedError error;
+  if (!g_shell_parse_argv(exec->c_str(), &count, &words, error.out())) return error.reason();
+  const std::unique_ptr<char*, StrvDeleter> owned(words);
+  if (!installed(words[0])) return "The program " + quoted(words[0]) + " is not installed";
+  return {};
+}
+
+StartResult openLink(GKeyFile* file, bool withFiles) {
+  if (withFiles) return StartResult::failure("A link opens its address and takes no files");
+  std::string reason;
+  const std::optional<std::string> url = readKey(file, "URL", reason);
+  if (!url) return StartResult::failure(reason);
+  if (url->empty()) return StartResult::failure("The link has no URL");
+  // A plain absolute path stands for the file it names.
+  if (!takeText(g_uri_parse_scheme(url->c_str())).empty()) return openUri(*url);
+  OwnedError error;
+  const std::string uri = takeText(g_filename_to_uri(url->c_str(), nullptr, error.out()));
+  return uri.empty() ? StartResult::failure(error.reason()) : openUri(uri);
+}
+
+// Each word as the file URI GLib's launching takes.
+std::optional<std::vector<std::string>> fileUris(const std::vector<std::string>& words, std::string& reason) {
+  std::vector<std::string> uris;
+  for (const std::string& word : words) {
+    OwnedError error;
+    std::string uri = takeText(g_filename_to_uri(absolutePath(word).c_str(), nullptr, error.out()));
+    if (uri.empty()) {
+      reason = error.reason();
+      return std::nullopt;
+    }
+    uris.push_back(std::move(uri));
+  }
+  return uris;
+}
+
+StartResult launchApplication(const std::string& entry, const std::vector<std::string>& uris,
+                              StartupNotifier* notifier, std::uint64_t& count) {
+  const std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info(
+      g_desktop_app_info_new_from_filename(entry.c_str()));
+  if (!info) return StartResult::failure("The desktop entry cannot be started");
+  std::unique_ptr<GAppLaunchContext, ObjectDeleter> context;
+  if (notifier != nullptr) context.reset(newStartupContext(*notifier, count));
+  // GLib asks for notices only of entries that take part themselves; the
+  // desktop ends the notice of a StartupWMClass entry when its window shows.
+  std::string windowNotice;
+  if (notifier != nullptr && !g_desktop_app_info_get_boolean(info.get(), "StartupNotify") &&
+      g_desktop_app_info_get_startup_wm_class(info.get()) != nullptr) {
+    windowNotice = nextStartupId(*notifier, count);
+    notifier->begin(windowNotice, startupFieldsOf(G_APP_INFO(info.get())));
+  }
+  GList* list = nullptr;
+  for (auto it = uris.rbegin(); it != uris.rend(); ++it)
+    list = g_list_prepend(list, const_cast<char*>(it->c_str()));
+  OwnedError error;
+  const bool started = g_desktop_app_info_launch_uris_as_manager(
+      info.get(), list, context.get(),
+      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL), &leaveSession, nullptr,
+      nullptr, nullptr, error.out());
+  g_list_free(list);
+  if (!started && !windowNotice.empty()) notifier->cancel(windowNotice);
+  return started ? StartResult::success() : StartResult::failure(error.reason());
+}
+
+} // namespace
+
+StartResult PosixShell::startEntry(const std::string& entry, const std::string& arguments) {
+  std::string reason;
+  const std::optional<std::vector<std::string>> words = splitWords(arguments, reason);
+  if (!words) return StartResult::failure(reason);
+
+  struct stat status {};
+  if (stat(entry.c_str(), &status) != 0) return StartResult::failure(systemReason(errno));
+  const std::optional<std::string> bytes = readSmallFile(entry, kMaxDesktopEntrySize);
+  if (!bytes) return StartResult::failure(systemReason(S_ISDIR(status.st_mode) ? EISDIR : EFBIG));
+  const KeyFile file(g_key_file_new());
+  OwnedError error;
+  if (!g_key_file_load_from_data(file.get(), bytes->c_str(), bytes->size(), G_KEY_FILE_NONE, error.out()))
+    return StartResult::failure(error.reason());
+  if (!g_key_file_has_group(file.get(), kGroup))
+    return StartResult::failure("The file is not a desktop entry: it has no [Desktop Entry] group");
+  const std::optional<std::string> type = readKey(file.get(), "Type", reason);
+  if (!type) return StartResult::failure(reason);
+  if (type->empty()) return StartResult::failure("The desktop entry has no Type");
+  if (*type == "Link") return openLink(file.get(), !words->empty());
+  if (*type != "Application")
+    return StartResult::failure("A desktop entry of type " + quoted(*type) + " cannot be started");
+  if (const std::string why = whyNotStartable(file.get()); !why.empty()) return StartResult::failure(why);
+
+  const std::optional<std::vector<std::string>> uris = fileUris(*words, reason);
+  if (!uris) return StartResult::failure(reason);
+  return launchApplication(entry, *uris, startupNotifier_, startupCount_);
+}
+
+} // namespace qb

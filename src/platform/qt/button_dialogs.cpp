@@ -1,0 +1,146 @@
+#include "platform/qt/button_dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/qt/units.h"
+
+namespace qb {
+
+namespace {
+
+constexpr int kListIconSize = 24;
+constexpr int kListWidth = 360;
+constexpr int kListHeight = 320;
+constexpr int kEntryRole = Qt::UserRole;
+
+QIcon appIcon(const std::string& icon) {
+  const QString name = fromBytes(icon);
+  if (QDir::isAbsolutePath(name)) return QIcon(name);
+  return QIcon::fromTheme(name, QIcon::fromTheme(QStringLiteral("application-x-executable")));
+}
+
+} // namespace
+
+AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* parent)
+    : QDialog(parent), search_(new QLineEdit(this)), applications_(new QListWidget(this)) {
+  setWindowTitle(tr("Add Button"));
+  search_->setPlaceholderText(tr("Search"));
+  search_->setClearButtonEnabled(true);
+  applications_->setIconSize(QSize(kListIconSize, kListIconSize));
+  applications_->setMinimumSize(kListWidth, kListHeight);
+
+  std::vector<const InstalledApp*> listed;
+  for (const InstalledApp& app : apps) {
+    if (app.listed) listed.push_back(&app);
+  }
+  std::stable_sort(listed.begin(), listed.end(), [](const InstalledApp* a, const InstalledApp* b) {
+    return fromBytes(a->name).localeAwareCompare(fromBytes(b->name)) < 0;
+  });
+  for (const InstalledApp* app : listed) {
+    auto* item = new QListWidgetItem(appIcon(app->icon), fromBytes(app->name), applications_);
+    item->setData(kEntryRole, fromPath(app->entry));
+    item->setToolTip(fromPath(app->entry));
+  }
+
+  auto* label = new QLabel(tr("&Applications:"), this);
+  label->setBuddy(applications_);
+  auto* file = new QPushButton(tr("&File…"), this);
+  auto* folder = new QPushButton(tr("F&older…"), this);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->addButton(file, QDialogButtonBox::ActionRole);
+  buttons->addButton(folder, QDialogButtonBox::ActionRole);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setText(tr("&Add"));
+  ok->setEnabled(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(search_);
+  layout->addWidget(label);
+  layout->addWidget(applications_);
+  layout->addWidget(buttons);
+
+  connect(search_, &QLineEdit::textChanged, this, [this] { filter(); });
+  connect(applications_, &QListWidget::currentItemChanged, this,
+          [ok](QListWidgetItem* current) { ok->setEnabled(current && !current->isHidden()); });
+  connect(applications_, &QListWidget::itemActivated, this, [this] { accept(); });
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(file, &QPushButton::clicked, this, [this] { chooseFile(); });
+  connect(folder, &QPushButton::clicked, this, [this] { chooseFolder(); });
+  search_->setFocus();
+}
+
+void AddItemChooser::filter() {
+  const QStringList words = search_->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QListWidgetItem* firstShown = nullptr;
+  for (int i = 0; i < applications_->count(); ++i) {
+    QListWidgetItem* item = applications_->item(i);
+    const bool shown = std::all_of(words.begin(), words.end(), [item](const QString& word) {
+      return item->text().contains(word, Qt::CaseInsensitive);
+    });
+    item->setHidden(!shown);
+    if (shown && !firstShown) firstShown = item;
+  }
+  QListWidgetItem* current = applications_->currentItem();
+  if (!current || current->isHidden()) applications_->setCurrentItem(firstShown);
+}
+
+void AddItemChooser::accept() {
+  QListWidgetItem* current = applications_->currentItem();
+  if (!chosen_) {
+    if (!current || current->isHidden()) return;
+    chosen_ = toPath(current->data(kEntryRole).toString());
+  }
+  QDialog::accept();
+}
+
+void AddItemChooser::chooseFile() {
+  const QString file = QFileDialog::getOpenFileName(this, tr("Add a File"), QDir::homePath());
+  if (file.isEmpty()) return;
+  chosen_ = toPath(file);
+  accept();
+}
+
+void AddItemChooser::chooseFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(this, tr("Add a Folder"), QDir::homePath());
+  if (folder.isEmpty()) return;
+  chosen_ = toPath(folder);
+  accept();
+}
+
+PropertiesDialog::PropertiesDialog(const ButtonProperties& button, QWidget* parent)
+    : QDialog(parent), path_(new QLineEdit(fromBytes(button.path), this)) {
+  setWindowTitle(tr("Button Properties"));
+  auto shown = [this](const std::string& text, const QString& none) {
+    auto* field = new QLineEdit(fromBytes(text), this);
+    field->setPlaceholderText(none);
+    field->setReadOnly(true);
+    return field;
+  };
+  auto* fields = new QFormLayout;
+  fields->addRow(tr("&Path:"), path_);
+  fields->addRow(tr("Text:"), shown(button.text, tr("(none)")));
+  fields->addRow(tr("Tooltip:"), shown(button.tooltip, tr("(none)")));
+  fields->addRow(tr("Icon:"), shown(button.icon, tr("(its own)")));
+  path_->setMinimumWidth(kListWidth);
+  path_->selectAll();
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(fields);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+} // namespace qb

@@ -1,0 +1,54 @@
+#pragma once
+// The dialogs of one button: the chooser of something to add (an installed
+// application, a file or a folder) and a button's properties.
+
+#include <QDialog>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/installed_apps.h"
+#include "platform/services.h"
+
+class QLineEdit;
+class QListWidget;
+
+namespace qb {
+
+// The installed applications, with their icons and names and a search
+// field, and buttons that open the file and folder choosers. What is chosen
+// is a path: an application's desktop entry, a file or a folder.
+class AddItemChooser final : public QDialog {
+public:
+  AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* parent);
+
+  const std::optional<std::string>& chosen() const { return chosen_; }
+  QLineEdit& search() const { return *search_; }
+  QListWidget& applications() const { return *applications_; }
+
+  // Takes the application selected in the list.
+  void accept() override;
+
+private:
+  // Shows the applications whose name holds every word searched for.
+  void filter();
+  void chooseFile();
+  void chooseFolder();
+
+  QLineEdit* search_;
+  QListWidget* applications_;
+  std::optional<std::string> chosen_;
+};
+
+// A button's stored path, text, tooltip and icon; the path can be changed.
+class PropertiesDialog final : public QDialog {
+public:
+  PropertiesDialog(const ButtonProperties& button, QWidget* parent);
+
+  QLineEdit& path() const { return *path_; }
+
+private:
+  QLineEdit* path_;
+};
+
+} // namespace qb

@@ -1,0 +1,134 @@
+// The section menu's "Add Button…", which adds what the user chooses as a
+// drop on that section's button would, and the button menu's "Properties…",
+// where a button's path can be changed.
+
+#include "bar_fixture.h"
+
+namespace qb::testing_support {
+namespace {
+
+class AddAndProperties : public BarFixture {
+protected:
+  static constexpr const char* kSetUp =
+      "file Tools/Edit.EXE x\nfile Notes/a&b.txt words\nmkdir Pictures\nlnk Desktop/Word.lnk /usr/bin/word\n"
+      "file Apps/xterm.desktop \"[Desktop "
+      "Entry]\\nType=Application\\nName=XTerm\\nExec=xterm\\nIcon=xterm-color\\n\"\n";
+
+  void startBar() {
+    writeSettings({"[Options]", "SectionNum=3", "LastSection=1", "EnableSound=0"});
+    run(std::string(kSetUp) + "start\n");
+  }
+
+  // Each run has a program folder of its own: it reads as "FOLDER".
+  std::string inFolder(std::string text) const {
+    for (auto at = text.find(folder()); at != std::string::npos; at = text.find(folder()))
+      text.replace(at, folder().size(), "FOLDER");
+    return text;
+  }
+
+  std::vector<std::string> withoutMenuAndFocus(const std::vector<std::string>& lines) const {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+      if (line.rfind("popup ", 0) != 0 && line.rfind("focus ", 0) != 0 && line.rfind("adddialog ", 0) != 0 &&
+          line.rfind("sound ", 0) != 0)
+        kept.push_back(inFolder(line));
+    }
+    return kept;
+  }
+
+  // What the settings file and the program folder hold after the bar closed.
+  std::string outcome() {
+    run("close\n");
+    std::string files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+      files += entry.path().filename().string() + "\n";
+    return inFolder(readFile("Quillbay.ini")) + files;
+  }
+};
+
+TEST_F(AddAndProperties, AnItemAddedFromTheSectionMenuIsAddedAsItsDropWouldBe) {
+  for (const char* item :
+       {"Tools/Edit.EXE", "Notes/a&b.txt", "Pictures", "Desktop/Word.lnk", "Apps/xterm.desktop"}) {
+    SCOPED_TRACE(item);
+    startBar();
+    const auto dropped = withoutMenuAndFocus(run(std::string("drop sectionButton(2) ") + item + "\n"));
+    const std::string byDrop = outcome();
+    const std::string dropPicture = inFolder(bar().buttonObj(0).Picture().source);
+    TearDown();
+    SetUp();
+
+    startBar();
+    const auto added =
+        run(std::string("sectionButton_MouseDown 2 2 0 0 0\nanswer add ") + item + "\naddbutton_Click\n");
+    EXPECT_TRUE(contains(added, "adddialog -> \"" + pathOf(item) + "\"")) << transcript();
+    EXPECT_EQ(module().ButtonSection[0], 3);
+    EXPECT_EQ(inFolder(bar().buttonObj(0).Picture().source), dropPicture);
+    // The same platform calls as the drop's, but for the menu, the dialog
+    // and the focus a drag gives the section button on its way.
+    EXPECT_EQ(withoutMenuAndFocus(added), dropped);
+    EXPECT_EQ(outcome(), byDrop);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(AddAndProperties, CancellingTheChooserAddsNothing) {
+  startBar();
+  const auto lines = run("sectionButton_MouseDown 1 2 0 0 0\nanswer add cancel\naddbutton_Click\n");
+  EXPECT_TRUE(contains(lines, "adddialog -> cancel"));
+  EXPECT_EQ(module().ButtonCount, 0);
+  EXPECT_EQ(readFile("Quillbay.ini").find("Button1"), std::string::npos);
+}
+
+TEST_F(AddAndProperties, ThePropertiesDialogShowsTheButtonAndChangesItsPath) {
+  writeSettings({"[Options]", "EnableSound=0", "[Buttons]",
+                 "Button1=/usr/bin/editor\xFF"
+                 "1\xFFOpens texts\xFF"
+                 "Editor\xFF/icons/pen.png",
+                 "Button2=/usr/bin/viewer\xFF"
+                 "1\xFF\xFFViewer\xFF"});
+  run("start\nbuttonObj_MouseDown 0 2 0 0 0\n");
+  auto lines = run("answer properties \"/usr/bin/editor --new-window\"\nproperties_Click\n");
+  EXPECT_TRUE(contains(lines,
+                       "properties \"/usr/bin/editor\" \"Editor\" \"Opens texts\" \"/icons/pen.png\" -> "
+                       "\"/usr/bin/editor --new-window\""))
+      << transcript();
+  EXPECT_EQ(module().ButtonPath[0], "/usr/bin/editor --new-window");
+  EXPECT_EQ(run("ini Quillbay.ini Buttons Button1\n"),
+            std::vector<std::string>{"[Buttons] Button1 = \"/usr/bin/editor --new-window\\xFF1\\xFFOpens "
+                                     "texts\\xFFEditor\\xFF/icons/pen.png\""});
+  // A chosen icon stays; a button's own icon follows its new path.
+  EXPECT_EQ(bar().buttonObj(0).Picture().source, "/icons/pen.png");
+  run("buttonObj_MouseDown 1 2 0 0 0\nanswer properties /usr/bin/reader\nproperties_Click\n");
+  EXPECT_EQ(bar().buttonObj(1).Picture().source, "/usr/bin/reader");
+  EXPECT_EQ(module().ButtonPath[1], "/usr/bin/reader");
+
+  // The refusals of the text and tooltip edits.
+  struct Refusal {
+    const char* answer;
+    const char* message; // null: nothing is said
+  };
+  for (const Refusal& r :
+       {Refusal{"cancel", nullptr}, Refusal{"\"\"", nullptr},
+        Refusal{"\"/usr/bin/x\\xFFy\"",
+                "msgbox \"The button cannot keep this: its name holds the byte 0xFF, which the "
+                "settings file keeps between fields.\" ok \"Ostra Quillbay\" -> ok"},
+        Refusal{"\" /usr/bin/x\"", ""}}) {
+    SCOPED_TRACE(r.answer);
+    lines = run(std::string("buttonObj_MouseDown 1 2 0 0 0\nanswer properties ") + r.answer +
+                "\nproperties_Click\n");
+    EXPECT_EQ(module().ButtonPath[1], "/usr/bin/reader");
+    bool said = false;
+    for (const auto& line : lines) said = said || line.rfind("msgbox", 0) == 0;
+    EXPECT_EQ(said, r.message != nullptr) << transcript();
+    if (r.message && *r.message) {
+      EXPECT_TRUE(contains(lines, r.message)) << transcript();
+    }
+  }
+  // A pasted line break becomes a space.
+  run("buttonObj_MouseDown 1 2 0 0 0\nanswer properties \"/usr/bin/reader\\n--page 2\"\nproperties_Click\n");
+  EXPECT_EQ(module().ButtonPath[1], "/usr/bin/reader --page 2");
+}
+
+} // namespace
+} // namespace qb::testing_support

@@ -1,0 +1,30 @@
+// What the user is told of an eject that was refused after the eject
+// button's handler had returned.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bar_fixture.h"
+
+namespace qb::testing_support {
+namespace {
+
+class EjectTest : public BarFixture {};
+
+TEST_F(EjectTest, ALateRefusalIsToldAsOneRefusedAtOnceIs) {
+  run("drive e 2 16000000000\n"
+      "refuse eject e \"Error unmounting /dev/sdb1: target is busy\"\n"
+      "start\n");
+  const std::string message = R"(msgbox "The drive E: could not be ejected: Error unmounting /dev/sdb1: )"
+                              R"(target is busy" ok "Ostra Quillbay" -> ok)";
+  EXPECT_TRUE(contains(run("MinBut_MouseDown 1 0 0 0\n"), message));
+
+  const std::size_t before = transcript().size();
+  module().EjectRefusedLate('E', "Error unmounting /dev/sdb1: target is busy");
+  EXPECT_EQ(transcript().substr(before), message + "\n");
+}
+
+} // namespace
+} // namespace qb::testing_support

@@ -1,0 +1,92 @@
+// A later copy started by the user summons the running bar: it comes back
+// with the keyboard on the first button in sight of its current section;
+// started with --toggle, it shades a bar that is already in front.
+
+#include "bar_fixture.h"
+#include "window/frmtray.h"
+
+namespace qb::testing_support {
+namespace {
+
+class Summon : public BarFixture {
+protected:
+  // Two buttons in the first section, one in the second, and a third
+  // section with none.
+  void startWithSections() {
+    writeSettings({"[Options]", "EnableSound=1", "UseHomeSection=0", "SectionNum=3", "Section1Name=One",
+                   "Section2Name=Two", "Section3Name=Three", "[Buttons]",
+                   "Button1=/bin/a\xFF"
+                   "1\xFF"
+                   "A\xFF\xFF",
+                   "Button2=/bin/b\xFF"
+                   "2\xFF"
+                   "B\xFF\xFF",
+                   "Button3=/bin/c\xFF"
+                   "1\xFF"
+                   "C\xFF\xFF"});
+    run("start\n");
+  }
+  std::string shadeCue() const { return "sound \"" + pathOf("shade.wav") + "\" 1"; }
+};
+
+TEST_F(Summon, TheKeyboardGoesToTheFirstButtonInSightOfTheCurrentSection) {
+  startWithSections();
+  struct Case {
+    const char* section; // the section button's index
+    std::int16_t current;
+    const char* focus;
+  };
+  for (const Case& c : {Case{"0", 1, "focus buttonObj(0)"}, Case{"1", 2, "focus buttonObj(1)"},
+                        Case{"2", 3, "focus Form1"}}) {
+    run(std::string("set ButtonDown -1\nsectionButton_Click ") + c.section + "\nset Form1.Visible False\n");
+    ASSERT_EQ(module().CurrentSection, c.current);
+    const auto lines = run("call ActivatedByLaterCopy \"Ostra Quillbay\"\n");
+    EXPECT_TRUE(bar().Visible()) << c.current;
+    ASSERT_FALSE(lines.empty()) << c.current;
+    EXPECT_EQ(lines.back(), c.focus) << c.current;
+  }
+}
+
+TEST_F(Summon, ATogglePutsAwayABarInFrontAndBringsItBackOtherwise) {
+  startWithSections();
+  // In front: shaded as a click on the bar shades it.
+  auto lines = run("call ToggledByLaterCopy \"Ostra Quillbay\" True\n");
+  EXPECT_TRUE(contains(lines, shadeCue()));
+  EXPECT_EQ(module().WindowShade, 1);
+  EXPECT_FALSE(contains(lines, "focus buttonObj(0)"));
+
+  // Shaded, even in front: rolled down again, with the keyboard.
+  lines = run("call ToggledByLaterCopy \"Ostra Quillbay\" True\n");
+  EXPECT_EQ(module().WindowShade, 0);
+  EXPECT_EQ(lines.back(), "focus buttonObj(0)");
+
+  // Behind other windows: brought to the front, not shaded.
+  lines = run("call ToggledByLaterCopy \"Ostra Quillbay\" False\n");
+  EXPECT_EQ(module().WindowShade, 0);
+  EXPECT_FALSE(contains(lines, shadeCue()));
+  EXPECT_EQ(lines.back(), "focus buttonObj(0)");
+
+  // Hidden after use or minimized: shown again, whatever the desktop said.
+  for (const char* hide : {"set Form1.Visible False\n", "set Form1.WindowState 1\n"}) {
+    run(hide);
+    lines = run("call ToggledByLaterCopy \"Ostra Quillbay\" True\n");
+    EXPECT_TRUE(bar().Visible()) << hide;
+    EXPECT_EQ(bar().WindowState(), 0) << hide;
+    EXPECT_EQ(module().WindowShade, 0) << hide;
+  }
+
+  // Another window's title leaves the bar alone.
+  EXPECT_TRUE(run("call ToggledByLaterCopy \"Other\" True\n").empty());
+}
+
+TEST_F(Summon, ALaterCopyDuringStartUpNeitherShadesNorFocuses) {
+  writeSettings({"[Options]", "EnableSound=1"});
+  const auto lines = run("atyield 1 call ToggledByLaterCopy \"Ostra Quillbay\" True\nstart\n");
+  EXPECT_FALSE(contains(lines, shadeCue()));
+  EXPECT_FALSE(contains(lines, "focus Form1"));
+  EXPECT_EQ(module().WindowShade, 0);
+  EXPECT_TRUE(bar().Visible());
+}
+
+} // namespace
+} // namespace qb::testing_support

@@ -1,0 +1,205 @@
+// A preloaded library that stands between a program and the file calls that
+// change a disk, inside one folder only: it kills the program at the Nth
+// such call, counts them, makes the disk full or read-only while a control
+// file says so, and makes one file unreadable.
+//
+// QB_FAULT_DIR     the folder whose files count
+// QB_KILL_AT       the call (from 1) before which the program is killed
+// QB_COUNT_FILE    where the number of calls is written at a normal exit
+// QB_FAULT_FLAG    a file whose first byte makes the disk full ('f') or
+//                  read-only ('r'); anything else or no file: a sound disk
+// QB_UNREADABLE    a file whose opening fails as for a file of another user
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxFd = 4096;
+bool g_tracked[kMaxFd];
+bool g_writing[kMaxFd];
+long g_calls = 0;
+
+template <class F> F real(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+bool inFolder(const char* path) {
+  const char* folder = std::getenv("QB_FAULT_DIR");
+  if (!folder || !path) return false;
+  const std::size_t length = std::strlen(folder);
+  return std::strncmp(path, folder, length) == 0 && (path[length] == '/' || path[length] == '\0');
+}
+
+// The state the control file asks for, read with a raw system call.
+char faultMode() {
+  const char* flag = std::getenv("QB_FAULT_FLAG");
+  if (!flag) return 0;
+  const int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, flag, O_RDONLY | O_CLOEXEC));
+  if (fd < 0) return 0;
+  char mode = 0;
+  if (::syscall(SYS_read, fd, &mode, 1) != 1) mode = 0;
+  ::syscall(SYS_close, fd);
+  return mode;
+}
+
+// One call that changes the disk: the killing point is before it.
+void counted() {
+  ++g_calls;
+  const char* killAt = std::getenv("QB_KILL_AT");
+  if (killAt && std::atol(killAt) == g_calls) ::raise(SIGKILL);
+}
+
+bool tracked(int fd) {
+  return fd >= 0 && fd < kMaxFd && g_tracked[fd];
+}
+
+bool writingFlags(int flags) {
+  return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+}
+
+// -1 with errno set when the opening must fail; else 0.
+int beforeOpen(const char* path, int flags) {
+  const char* unreadable = std::getenv("QB_UNREADABLE");
+  if (unreadable && path && std::strcmp(path, unreadable) == 0) {
+    errno = EACCES;
+    return -1;
+  }
+  if (!inFolder(path) || !writingFlags(flags)) return 0;
+  counted();
+  if (faultMode() == 'r') {
+    errno = EROFS;
+    return -1;
+  }
+  return 0;
+}
+
+int afterOpen(const char* path, int flags, int fd) {
+  if (fd >= 0 && fd < kMaxFd) {
+    g_tracked[fd] = inFolder(path);
+    g_writing[fd] = g_tracked[fd] && writingFlags(flags);
+  }
+  return fd;
+}
+
+int changingPath(const char* path) {
+  if (!inFolder(path)) return 0;
+  counted();
+  if (faultMode() == 'r') {
+    errno = EROFS;
+    return -1;
+  }
+  return 0;
+}
+
+mode_t modeOf(int flags, va_list args) {
+  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = modeOf(flags, args);
+  va_end(args);
+  if (beforeOpen(path, flags) != 0) return -1;
+  return afterOpen(path, flags, real<int (*)(const char*, int, ...)>("open")(path, flags, mode));
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = modeOf(flags, args);
+  va_end(args);
+  if (beforeOpen(path, flags) != 0) return -1;
+  return afterOpen(path, flags, real<int (*)(const char*, int, ...)>("open64")(path, flags, mode));
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = modeOf(flags, args);
+  va_end(args);
+  if (beforeOpen(path, flags) != 0) return -1;
+  return afterOpen(path, flags,
+                   real<int (*)(int, const char*, int, ...)>("openat")(dirfd, path, flags, mode));
+}
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+  if (tracked(fd) && g_writing[fd]) {
+    counted();
+    const char mode = faultMode();
+    if (mode == 'f' || mode == 'r') {
+      errno = mode == 'f' ? ENOSPC : EROFS;
+      return -1;
+    }
+  }
+  return real<ssize_t (*)(int, const void*, size_t)>("write")(fd, bytes, count);
+}
+
+int fsync(int fd) {
+  if (tracked(fd)) counted();
+  return real<int (*)(int)>("fsync")(fd);
+}
+
+int fchmod(int fd, mode_t mode) noexcept {
+  if (tracked(fd)) counted();
+  return real<int (*)(int, mode_t)>("fchmod")(fd, mode);
+}
+
+int close(int fd) {
+  if (tracked(fd) && g_writing[fd]) counted();
+  if (fd >= 0 && fd < kMaxFd) g_tracked[fd] = g_writing[fd] = false;
+  return real<int (*)(int)>("close")(fd);
+}
+
+int rename(const char* from, const char* to) noexcept {
+  if (changingPath(to) != 0) return -1;
+  return real<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int unlink(const char* path) noexcept {
+  if (changingPath(path) != 0) return -1;
+  return real<int (*)(const char*)>("unlink")(path);
+}
+
+int remove(const char* path) noexcept {
+  if (changingPath(path) != 0) return -1;
+  return real<int (*)(const char*)>("remove")(path);
+}
+
+int mkdir(const char* path, mode_t mode) noexcept {
+  if (changingPath(path) != 0) return -1;
+  return real<int (*)(const char*, mode_t)>("mkdir")(path, mode);
+}
+
+} // extern "C"
+
+namespace {
+
+// The number of calls, for the test to kill at each of them in turn.
+__attribute__((destructor)) void writeCount() {
+  const char* file = std::getenv("QB_COUNT_FILE");
+  if (!file) return;
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%ld\n", g_calls);
+  const int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, file, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  if (fd < 0) return;
+  ::syscall(SYS_write, fd, text, static_cast<size_t>(length));
+  ::syscall(SYS_close, fd);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+// The bar's widgets as Qt's accessibility layer hands them to screen
+// readers: every control shown has a name and its role, the section buttons
+// are tabs with the current one selected, the spare buttons are out of
+// reach, and the names follow renames, moves and deletions at once.
+
+#include <QAccessible>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "bar/form1.h"
+#include "headless_bar.h"
+#include "settings/module1.h"
+
+namespace qb {
+namespace {
+
+using testing::pumpEvents;
+
+std::string record(const std::string& path, int section, const std::string& tip, const std::string& text) {
+  const char sep = '\xFF';
+  return path + sep + std::to_string(section) + sep + tip + sep + text + sep;
+}
+
+class AccessibleBar : public testing::HeadlessBar {
+protected:
+  AccessibleBar()
+      : HeadlessBar("[Options]\nEnableSound=0\nEnableSystemButtons=1\nEnableColors=1\nSectionNum=2\n"
+                    "LastSection=1\nSection1Name=Tools\nSection1Size=0\nSection2Name=Files\n[Buttons]\n"
+                    "Button1=" +
+                    record("/nowhere/editor", 1, "Text Editor", "Edit") +
+                    "\nButton2=" + record("/nowhere/shell", 1, "Terminal", "Term") + "\n") {}
+
+  QAccessibleInterface* of(const char* name, int index = -1) {
+    return QAccessible::queryAccessibleInterface(&widget(name, index));
+  }
+  std::string nameOf(const char* name, int index = -1) {
+    return of(name, index)->text(QAccessible::Name).toStdString();
+  }
+};
+
+TEST_F(AccessibleBar, EveryControlShownHasANameAndItsRole) {
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&window());
+  ASSERT_NE(bar, nullptr);
+  int shown = 0;
+  for (int i = 0; i < bar->childCount(); ++i) {
+    QAccessibleInterface* child = bar->child(i);
+    if (!child || child->state().invisible || !child->object()->isWidgetType() ||
+        !static_cast<QWidget*>(child->object())->isVisible())
+      continue;
+    ++shown;
+    EXPECT_FALSE(child->text(QAccessible::Name).trimmed().isEmpty())
+        << child->object()->objectName().toStdString();
+  }
+  EXPECT_GE(shown, 11);
+
+  struct Case {
+    const char* control;
+    int index;
+    QAccessible::Role role;
+    const char* name;
+  };
+  // Small buttons show no caption: they read their tooltip.
+  for (const Case& c : {Case{"buttonObj", 0, QAccessible::Button, "Text Editor"},
+                        Case{"sectionButton", 0, QAccessible::PageTab, "Tools"},
+                        Case{"sectionButton", 1, QAccessible::PageTab, "Files"},
+                        Case{"buttonLogoff", -1, QAccessible::Button, "Log off"},
+                        Case{"buttonShutdown", -1, QAccessible::Button, "Shut down"},
+                        Case{"buttonRestart", -1, QAccessible::Button, "Restart"},
+                        Case{"oButton", -1, QAccessible::Button, "Options"},
+                        Case{"aButton", -1, QAccessible::Button, "About Box and Help"},
+                        Case{"HScroll1", -1, QAccessible::ScrollBar, "Pages"}}) {
+    EXPECT_EQ(of(c.control, c.index)->role(), c.role) << c.control;
+    EXPECT_EQ(nameOf(c.control, c.index), c.name) << c.control;
+  }
+  EXPECT_TRUE(of("sectionButton", 0)->state().selected);
+  EXPECT_FALSE(of("sectionButton", 1)->state().selected);
+  EXPECT_TRUE(of("hider")->state().invisible);
+  EXPECT_TRUE(of("buttonObj", 0)
+                  ->actionInterface()
+                  ->actionNames()
+                  .contains(QAccessibleActionInterface::pressAction()));
+}
+
+TEST_F(AccessibleBar, NamesFollowRenamesMovesAndDeletions) {
+  module->MenuIndex = 0;
+  host.queueInput("Work");
+  form().renamesection_Click();
+  pumpEvents();
+  EXPECT_EQ(nameOf("sectionButton", 0), "Work");
+
+  module->MoveButton(1, 0);
+  form().ArrangeButtons();
+  pumpEvents();
+  EXPECT_EQ(nameOf("buttonObj", 0), "Terminal");
+  EXPECT_EQ(nameOf("buttonObj", 1), "Text Editor");
+
+  module->MenuIndex = 0;
+  form().delete_Click();
+  pumpEvents();
+  EXPECT_EQ(nameOf("buttonObj", 0), "Text Editor");
+
+  form().sectionButton_Click(1);
+  pumpEvents();
+  EXPECT_TRUE(of("sectionButton", 1)->state().selected);
+  EXPECT_FALSE(of("sectionButton", 0)->state().selected);
+}
+
+TEST_F(AccessibleBar, APressByAnAssistiveToolStartsTheButtonAsTheKeyboardDoes) {
+  const std::size_t before = log.str().size();
+  of("buttonObj", 1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  pumpEvents();
+  EXPECT_NE(log.str().substr(before).find("opendocument \"/nowhere/shell\""), std::string::npos)
+      << log.str().substr(before);
+}
+
+} // namespace
+} // namespace qb
