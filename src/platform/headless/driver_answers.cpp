@@ -56,7 +56,8 @@ void ScriptDriver::Impl::answerCommand(const std::vector<ScriptWord>& words) {
       throw ScriptError("answer start takes ok or REASON [reported]");
     host.queueStart(StartResult::failure(words[2].text, words.size() > 3));
   } else {
-    throw ScriptError("no dialog " + kind + " (input, msgbox, font, color, file, add, properties, copy, start)");
+    throw ScriptError("no dialog " + kind +
+                      " (input, msgbox, font, color, file, add, properties, copy, start)");
   }
 }
 
