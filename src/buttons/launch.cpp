@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "bar/form1.h"
 #include "platform/paths.h"
@@ -29,6 +31,20 @@ bool isProgram(const std::string& path) {
 std::string folderPart(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A path the user gave with arguments ("/usr/bin/editor --new-window"),
+// which names no file as a whole: the longest part before a blank that
+// names a program, and the rest. Only an absolute program path counts, so
+// no word of the text is looked up as a command.
+std::optional<std::pair<std::string, std::string>> programAndArguments(const std::string& path) {
+  for (auto blank = path.rfind(' '); blank != std::string::npos && blank > 0;
+       blank = path.rfind(' ', blank - 1)) {
+    const std::string program = path.substr(0, blank);
+    if (isAbsolutePath(program) && isProgram(program))
+      return std::make_pair(program, trimSpaces(path.substr(blank + 1)));
+  }
+  return std::nullopt;
 }
 
 // A reader that pads its texts with NULs ends each at its first NUL. Other
@@ -196,6 +212,15 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
                         shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments,
                                            LinkWorkDir, kShowNormal));
       return;
+    }
+    if (!platform.files.exists(resolved)) {
+      if (const auto command = programAndArguments(resolved)) {
+        const auto& [program, arguments] = *command;
+        reportFailedStart(*this, program,
+                          shell.shellExecute(Shell::Owner::Desktop, "open", program, arguments,
+                                             folderPart(program), kShowNormal));
+        return;
+      }
     }
     reportFailedStart(*this, resolved, shell.openDocument(resolved));
     return;
