@@ -1,6 +1,8 @@
 // Starting what a button stands for, and drops of files onto buttons.
 
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "bar/form1.h"
 #include "platform/paths.h"
@@ -14,6 +16,20 @@ namespace {
 constexpr int kShowNormal = 1;
 constexpr int kControlAlone = 2;
 constexpr int kRightButton = 2;
+
+// A path the user gave with arguments ("/usr/bin/editor --new-window"),
+// which names no file as a whole: the longest part before a blank that
+// names a program, and the rest. Only an absolute program path counts, so
+// no word of the text is looked up as a command.
+std::optional<std::pair<std::string, std::string>> programAndArguments(const std::string& path) {
+  for (auto blank = path.rfind(' '); blank != std::string::npos && blank > 0;
+       blank = path.rfind(' ', blank - 1)) {
+    const std::string program = path.substr(0, blank);
+    if (isAbsolutePath(program) && isProgramPath(program))
+      return std::make_pair(program, trimSpaces(path.substr(blank + 1)));
+  }
+  return std::nullopt;
+}
 
 // A reader that pads its texts with NULs ends each at its first NUL. Other
 // control characters, a tab or a line break inside a quoted argument, are
@@ -180,6 +196,15 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
                         shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments,
                                            LinkWorkDir, kShowNormal));
       return;
+    }
+    if (!platform.files.exists(resolved)) {
+      if (const auto command = programAndArguments(resolved)) {
+        const auto& [program, arguments] = *command;
+        reportFailedStart(*this, program,
+                          shell.shellExecute(Shell::Owner::Desktop, "open", program, arguments,
+                                             folderPart(program), kShowNormal));
+        return;
+      }
     }
     reportFailedStart(*this, resolved, shell.openDocument(resolved));
     return;

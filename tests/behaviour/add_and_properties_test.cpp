@@ -111,7 +111,7 @@ TEST_F(AddAndProperties, ThePropertiesDialogShowsTheButtonAndChangesItsPath) {
   for (const Refusal& r :
        {Refusal{"cancel", nullptr}, Refusal{"\"\"", nullptr},
         Refusal{"\"/usr/bin/x\\xFFy\"",
-                "msgbox \"The button cannot keep this: its name holds the byte 0xFF, which the "
+                "msgbox \"The button cannot keep this: its path holds the byte 0xFF, which the "
                 "settings file keeps between fields.\" ok \"Ostra Quillbay\" -> ok"},
         Refusal{"\" /usr/bin/x\"", ""}}) {
     SCOPED_TRACE(r.answer);

@@ -51,6 +51,12 @@ TEST_F(Launch, ClickPaths) {
       {"pif goes to the opener", "old.pif", "opendocument \"<f>/old.pif\""},
       {"desktop entry starts as the desktop starts it", "tool.desktop",
        "startentry \"<f>/tool.desktop\" \"\""},
+      {"program with the arguments the user gave it", "<f>/tools/edit --new-window  a.txt",
+       "shellexecute desktop \"open\" \"<f>/tools/edit\" \"--new-window  a.txt\" \"<f>/tools/\" 1"},
+      {"a word of a missing path is no program", "<f>/notes.txt more", "opendocument \"<f>/notes.txt more\""},
+      {"a relative program names one in the program folder", "tools/edit --new-window",
+       "shellexecute desktop \"open\" \"<f>/tools/edit\" \"--new-window\" \"<f>/tools/\" 1"},
+      {"a bare command is never looked up", "sh -c true", "opendocument \"<f>/sh -c true\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
