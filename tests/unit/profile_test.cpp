@@ -395,8 +395,12 @@ TEST(SeedCorpus, WritesProfileFilesAndWrites) {
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     putFileBytes((folder / ("case" + std::to_string(i))).string(), test::encodeProfileInput(seeds[i]));
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
-            static_cast<std::ptrdiff_t>(seeds.size()));
+  // Inputs a fuzzer found in an earlier run stay beside the seeds, under
+  // names of their own.
+  std::ptrdiff_t written = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    written += entry.path().filename().string().rfind("case", 0) == 0;
+  EXPECT_EQ(written, static_cast<std::ptrdiff_t>(seeds.size()));
 }
 
 } // namespace
