@@ -181,6 +181,8 @@ public:
   void StartUp();
   void LoadSettings();
   void LoadOptions();
+  // Eject-all, the home section and the two fonts, from the settings file.
+  void LoadHomeAndFonts();
   void DeleteTempFiles();
   // A bar left wholly off its monitor comes back onto it.
   void BringBackOnScreen();

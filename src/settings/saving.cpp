@@ -148,22 +148,9 @@ void Module1::ReloadSettings() {
   Form1& form = form1();
   MarkCurrentSection(0);
   LoadOptions();
-  auto integer = [&](const char* key, const char* defaultValue) {
-    return roundToInt16(leadingNumber(ReadOption(key, defaultValue)));
-  };
   // The window stays where the user has it: the file's place is only as new
   // as the last shade or close.
-  EjectAll = integer("EjectAll", "0");
-  UseHomeSection = integer("UseHomeSection", "1");
-  HomeSection = integer("HomeSection", "0");
-  sFontName = trimSpaces(ReadOption("sFontName", ""));
-  sFontSize = integer("sFontSize", "8");
-  sFontBold = integer("sFontBold", "0");
-  sFontItalic = integer("sFontItalic", "0");
-  bFontName = trimSpaces(ReadOption("bFontName", ""));
-  bFontSize = integer("bFontSize", "8");
-  bFontBold = integer("bFontBold", "0");
-  bFontItalic = integer("bFontItalic", "0");
+  LoadHomeAndFonts();
   for (int s = 0; s < ButtonCount; ++s) form.buttonObj(s).setVisible(false);
   for (int k = 0; k < kMaxSections; ++k) form.sectionButton(k).setVisible(false);
   // The section shown stays shown while it is there.

@@ -192,22 +192,9 @@ void Module1::LoadSettings() {
   form.setWidth(leadingNumber(ReadOption("WindowWidth", "2500")));
   form.setHeight(leadingNumber(ReadOption("WindowHeight", "5000")));
 
-  auto integer = [&](const char* key, const char* defaultValue) {
-    return roundToInt16(leadingNumber(ReadOption(key, defaultValue)));
-  };
-  WindowShade = integer("WindowShade", "0");
-  WindowShadeMode = integer("WindowShadeMode", "0");
-  EjectAll = integer("EjectAll", "0");
-  UseHomeSection = integer("UseHomeSection", "1");
-  HomeSection = integer("HomeSection", "0");
-  sFontName = trimSpaces(ReadOption("sFontName", ""));
-  sFontSize = integer("sFontSize", "8");
-  sFontBold = integer("sFontBold", "0");
-  sFontItalic = integer("sFontItalic", "0");
-  bFontName = trimSpaces(ReadOption("bFontName", ""));
-  bFontSize = integer("bFontSize", "8");
-  bFontBold = integer("bFontBold", "0");
-  bFontItalic = integer("bFontItalic", "0");
+  WindowShade = roundToInt16(leadingNumber(ReadOption("WindowShade", "0")));
+  WindowShadeMode = roundToInt16(leadingNumber(ReadOption("WindowShadeMode", "0")));
+  LoadHomeAndFonts();
   if (WindowShade == 0) BringBackOnScreen();
 
   SavedHeight = roundToInt32(form.Height());
@@ -235,6 +222,23 @@ void Module1::ArrangeAsSaved() {
   } else {
     form.ArrangeButtons();
   }
+}
+
+void Module1::LoadHomeAndFonts() {
+  auto integer = [&](const char* key, const char* defaultValue) {
+    return roundToInt16(leadingNumber(ReadOption(key, defaultValue)));
+  };
+  EjectAll = integer("EjectAll", "0");
+  UseHomeSection = integer("UseHomeSection", "1");
+  HomeSection = integer("HomeSection", "0");
+  sFontName = trimSpaces(ReadOption("sFontName", ""));
+  sFontSize = integer("sFontSize", "8");
+  sFontBold = integer("sFontBold", "0");
+  sFontItalic = integer("sFontItalic", "0");
+  bFontName = trimSpaces(ReadOption("bFontName", ""));
+  bFontSize = integer("bFontSize", "8");
+  bFontBold = integer("bFontBold", "0");
+  bFontItalic = integer("bFontItalic", "0");
 }
 
 void Form1::Form_Unload() {

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 #include "platform/posix/shell.h"
+#include "support/recorded_files.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -21,26 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text, fs::perms perms = fs::perms::none) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-  if (perms != fs::perms::none) fs::permissions(path, perms);
-}
-
-std::vector<std::string> splitAtNul(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
-    parts.push_back(text.substr(start, end - start));
-  return parts;
-}
+using test::readAll;
+using test::splitAtNul;
+using test::writeFile;
 
 // Waits for a file a started program writes; the program runs detached.
 bool waitFor(const fs::path& path, std::chrono::milliseconds limit = 10s) {

@@ -22,6 +22,7 @@
 #include "platform/posix/shell.h"
 #include "platform/posix/shortcut_reader.h"
 #include "platform/shortcut.h"
+#include "support/recorded_files.h"
 
 namespace qb {
 namespace {
@@ -29,26 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text, fs::perms perms = fs::perms::none) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-  if (perms != fs::perms::none) fs::permissions(path, perms);
-}
-
-std::vector<std::string> splitAtNul(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
-    parts.push_back(text.substr(start, end - start));
-  return parts;
-}
+using test::readAll;
+using test::splitAtNul;
+using test::writeFile;
 
 // A script that writes each of its arguments, each followed by a NUL, to
 // `marker`, with nothing but the shell's own commands and absolute paths, so

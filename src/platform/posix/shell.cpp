@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isDirectory(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The first bytes of a file mark what the kernel would run: an ELF binary or
 // a "#!" script.
 bool hasProgramMark(const std::string& path) {

@@ -13,16 +13,12 @@
 
 #include "platform/paths.h"
 #include "platform/posix/shell.h"
+#include "platform/posix/start_support.h"
 
 namespace qb {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isDirectory(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 constexpr std::size_t kChunk = 1 << 20;
 

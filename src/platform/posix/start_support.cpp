@@ -1,5 +1,6 @@
 #include "platform/posix/start_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +80,11 @@ std::string OwnedError::reason() const {
 
 std::string systemReason(int error) {
   return std::strerror(error);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string absolutePath(const std::string& path) {

@@ -49,6 +49,9 @@ private:
 // The system's text for an errno value ("No such file or directory").
 std::string systemReason(int error);
 
+// True for an existing folder, or a link to one; false for an empty path.
+bool isDirectory(const std::string& path);
+
 // A path made absolute against the current folder.
 std::string absolutePath(const std::string& path);
 
