@@ -40,7 +40,13 @@ double Win32Clock::secondsSinceMidnight() {
 }
 
 std::int64_t Win32Clock::monotonicMilliseconds() {
-  return static_cast<std::int64_t>(::GetTickCount64());
+  // The performance counter, not the tick count: that one moves in steps of
+  // a timer interrupt (some 16 ms), as coarse as the waits it would time.
+  LARGE_INTEGER frequency{}, count{};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&count);
+  return count.QuadPart / frequency.QuadPart * 1000 +
+         count.QuadPart % frequency.QuadPart * 1000 / frequency.QuadPart;
 }
 
 } // namespace qb
