@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/shortcut.h"
 #include "platform/values.h"
+#include "platform/win32/files.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/text.h"
 
@@ -40,7 +41,12 @@ ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   unreadable.fault = "The shortcut cannot be read: it is damaged or incomplete";
   if (!endsWithIgnoreCase(path, ".lnk")) return unreadable;
   const auto bytes = readSmallFile(path, kMaxShellLinkSize);
-  if (!bytes) return unreadable;
+  if (!bytes) {
+    // A missing file says so; one that is there but no shortcut cannot be read.
+    if (::GetFileAttributesW(widen(path).c_str()) == INVALID_FILE_ATTRIBUTES)
+      unreadable.fault = systemMessage(::GetLastError());
+    return unreadable;
+  }
   std::string folder = folderPart(path);
   if (folder.empty()) folder = ".";
   const auto link = readShellLink(*bytes, folder);
