@@ -42,53 +42,14 @@ target_compile_definitions(quillbay-tests PRIVATE
   QUILLBAY_TEST_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/scripts"
   QUILLBAY_HEADLESS="$<TARGET_FILE:quillbay-headless>")
 add_dependencies(quillbay-tests quillbay-headless)
-# Cases whose expectations are written in Linux' path forms, left out here
-# until they are written for either host:
-# - they build expected transcript lines from raw paths, where the transcript
-#   writes each backslash of a Windows path doubled;
+# Cases left out here, each for what only Linux' rules give (their Windows
+# rules are checked by the cases named):
+# - desktop entries as shortcuts (where they are documents, by
+#   Launch.ClickPaths and Adding.NamesOfTheNewButtons);
 set(LINUX_PATH_FORM_CASES
-  Tray.AHiddenBarComesBackWithABleep Tray.EitherClickRestoresAShadedBarInsideTheScreen
-  Tray.ASecondMessageDuringTheRestoreIsIgnored Tray.AnotherCopyStartingBringsBackAHiddenShadedBarAsALeftClickDoes
-  SystemButtons.EachAsksForItsOwnExitAndTheBarGoesOn SystemButtons.EjectHideAndShadeComeFirstInThisOrder
-  StartUp.AnEmptyFolderGivesTheDefaultBar Layout.ScrollingShowsTheNextPage Shade.ToTheTopAndBack
-  Sections.PressingPlaysHereOrNogoodAndARightPressOpensTheMenu
-  Options.TheBarIsTopmostWhileThePanelSlidesThenAsTheUserChose Monitors.TheTrayBringsTheBarBackInsideItsOwnMonitor
-  Launch.ClickPaths Launch.PressAndReleasePlayTheirCuesToTheEnd Launch.DropPaths
-  Help.TheAboutWindowOpensCentredAsIfItWere5500TwipsHigh Help.HelpRollsTheWindowOpenAndClosedWithTheScrollCue
-  Help.TourOpensWithAPictureOfTheBarAndItsNotes EditMode.TheButtonTogglesDragModeAndTheCaption
-  EditMode.APressInEditModeNeverLaunches Conversion.AShadedOldBarComesUpShadedAndSilent
-  HeadlessHost.ServicesRecordTheirCalls)
-# - they join paths with "/" or expect Linux' absolute paths ("/links/x.sh");
-list(APPEND LINUX_PATH_FORM_CASES
-  ScriptErrors.StopTheScriptWithTheLineAndTheReason HeadlessHost.TempIsAFolderOfItsOwnUnlessTheScriptSaysOtherwise
-  ScriptShortcuts.LnkWritesAShellLinkWithItsPathsInTheProgramFolder StartUp.TemporaryFilesAreCleanedAtStartAndExit
-  ShellLinkReader.CutsStringsAtAnEmbeddedNul ShellLinkReader.ResolvesARelativePathAgainstTheLinksFolder
-  ShellLinkReader.UsesTheRelativePathOnlyWithoutALinkInfoTarget)
-# - they test what only Linux' rules give: dropped paths that keep their case,
-#   desktop entries as shortcuts, line breaks in file names.
-list(APPEND LINUX_PATH_FORM_CASES
-  Adding.AProgramDroppedOnTheBackgroundJoinsTheCurrentSection Adding.NamesOfTheNewButtons
-  Adding.TheBarHoldsAtMostTwoHundredButtons Adding.AFailedCopyAddsNothingForThatItemAndTheRestGoOn
-  Adding.NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded Adding.ADesktopEntrysNameGoesOnOneLine
-  HeadlessHost.ShortcutsAreReadFromTheirFilesAndRecorded
-  Conversion.ShortcutIconsComeFromTheProgramFolderOnlyForLowerCaseNames
-  ButtonCommands.ResettingTheIconOfAShortcutCopyDrawsItFromTheProgramFolder
-  ButtonCommands.DeletingAButtonRemovesOnlyAShortcutCopy ButtonCommands.DeleteAllAsksFirst)
-# - the same, in tests that came with saving, the section menu's add and
-#   properties dialogs, summoning and keyboard paging: expected lines built
-#   with "/" joins or raw paths ("/usr/bin/editor");
-list(APPEND LINUX_PATH_FORM_CASES
-  AddAndProperties.AnItemAddedFromTheSectionMenuIsAddedAsItsDropWouldBe
-  AddAndProperties.ThePropertiesDialogShowsTheButtonAndChangesItsPath
-  Adding.ARefusalOfManyItemsNamesTheFirstFewAndCountsTheRest Launch.ADropThatStartsOnTheFallbackShowsNothing
-  Launch.AFailedStartSaysWhatAndWhy Launch.EveryTruncationOfAShortcutCopyStartsOrSaysItCannotBeRead
-  Layout.TheWheelOverTheButtonsPagesAsTheScrollBarDoes Summon.ATogglePutsAwayABarInFrontAndBringsItBackOtherwise)
-# - and what only Linux' rules give: two old settings files whose names differ
-#   only in case, and old code-page texts turned into UTF-8 (Windows keeps the
-#   code page).
-list(APPEND LINUX_PATH_FORM_CASES
-  Conversion.AnOldFileThatCannotBeTakenWholeIsLeftAsItIsAndTheUserIsTold
-  Conversion.OldTextsInTheWindowsCodePageShowAsTheyDidAndKeepTheRecordWhole)
+  HeadlessHost.DesktopEntriesAreReadAsShortcutsAndRecorded Adding.ADesktopEntrysNameGoesOnOneLine)
+# - line breaks in file names, which Windows does not allow.
+list(APPEND LINUX_PATH_FORM_CASES Adding.NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded)
 list(JOIN LINUX_PATH_FORM_CASES ":" left_out)
 
 # One process for the whole binary: starting Wine once per test case would

@@ -19,10 +19,11 @@ protected:
     run(std::string(kSetUp) + "start\n");
   }
 
-  // Each run has a program folder of its own: it reads as "FOLDER".
-  std::string inFolder(std::string text) const {
-    for (auto at = text.find(folder()); at != std::string::npos; at = text.find(folder()))
-      text.replace(at, folder().size(), "FOLDER");
+  // Each run has a program folder of its own: it reads as "FOLDER", as
+  // given, as the transcript writes it, and lowered as a dropped path may be.
+  std::string namingFolder(std::string text) const {
+    for (const std::string& form : {folder(), keptDropForm(folder())})
+      text = replaced(replaced(text, test::transcriptEscaped(form), "FOLDER"), form, "FOLDER");
     return text;
   }
 
@@ -31,7 +32,7 @@ protected:
     for (const std::string& line : lines) {
       if (line.rfind("popup ", 0) != 0 && line.rfind("focus ", 0) != 0 && line.rfind("adddialog ", 0) != 0 &&
           line.rfind("sound ", 0) != 0)
-        kept.push_back(inFolder(line));
+        kept.push_back(namingFolder(line));
     }
     return kept;
   }
@@ -42,7 +43,7 @@ protected:
     std::string files;
     for (const auto& entry : std::filesystem::directory_iterator(folder()))
       files += entry.path().filename().string() + "\n";
-    return inFolder(readFile("Quillbay.ini")) + files;
+    return namingFolder(readFile("Quillbay.ini")) + files;
   }
 };
 
@@ -53,16 +54,16 @@ TEST_F(AddAndProperties, AnItemAddedFromTheSectionMenuIsAddedAsItsDropWouldBe) {
     startBar();
     const auto dropped = withoutMenuAndFocus(run(std::string("drop sectionButton(2) ") + item + "\n"));
     const std::string byDrop = outcome();
-    const std::string dropPicture = inFolder(bar().buttonObj(0).Picture().source);
+    const std::string dropPicture = namingFolder(bar().buttonObj(0).Picture().source);
     TearDown();
     SetUp();
 
     startBar();
     const auto added =
         run(std::string("sectionButton_MouseDown 2 2 0 0 0\nanswer add ") + item + "\naddbutton_Click\n");
-    EXPECT_TRUE(contains(added, "adddialog -> \"" + pathOf(item) + "\"")) << transcript();
+    EXPECT_TRUE(contains(added, "adddialog -> " + test::transcriptText(scriptPathOf(item)))) << transcript();
     EXPECT_EQ(module().ButtonSection[0], 3);
-    EXPECT_EQ(inFolder(bar().buttonObj(0).Picture().source), dropPicture);
+    EXPECT_EQ(namingFolder(bar().buttonObj(0).Picture().source), dropPicture);
     // The same platform calls as the drop's, but for the menu, the dialog
     // and the focus a drag gives the section button on its way.
     EXPECT_EQ(withoutMenuAndFocus(added), dropped);
@@ -81,43 +82,43 @@ TEST_F(AddAndProperties, CancellingTheChooserAddsNothing) {
 }
 
 TEST_F(AddAndProperties, ThePropertiesDialogShowsTheButtonAndChangesItsPath) {
+  using test::transcriptText;
+  const std::string editor = outside("/usr/bin/editor");
+  const std::string pen = outside("/icons/pen.png");
+  const std::string reader = outside("/usr/bin/reader");
   writeSettings({"[Options]", "EnableSound=0", "[Buttons]",
-                 "Button1=/usr/bin/editor\xFF"
-                 "1\xFFOpens texts\xFF"
-                 "Editor\xFF/icons/pen.png",
-                 "Button2=/usr/bin/viewer\xFF"
-                 "1\xFF\xFFViewer\xFF"});
+                 "Button1=" + editor + "\xFF" + "1\xFFOpens texts\xFF" + "Editor\xFF" + pen,
+                 "Button2=" + outside("/usr/bin/viewer") + "\xFF" + "1\xFF\xFFViewer\xFF"});
   run("start\nbuttonObj_MouseDown 0 2 0 0 0\n");
-  auto lines = run("answer properties \"/usr/bin/editor --new-window\"\nproperties_Click\n");
-  EXPECT_TRUE(contains(lines,
-                       "properties \"/usr/bin/editor\" \"Editor\" \"Opens texts\" \"/icons/pen.png\" -> "
-                       "\"/usr/bin/editor --new-window\""))
+  auto lines = run("answer properties " + transcriptText(editor + " --new-window") + "\nproperties_Click\n");
+  EXPECT_TRUE(contains(lines, "properties " + transcriptText(editor) + " \"Editor\" \"Opens texts\" " +
+                                  transcriptText(pen) + " -> " + transcriptText(editor + " --new-window")))
       << transcript();
-  EXPECT_EQ(module().ButtonPath[0], "/usr/bin/editor --new-window");
+  EXPECT_EQ(module().ButtonPath[0], editor + " --new-window");
   EXPECT_EQ(run("ini Quillbay.ini Buttons Button1\n"),
-            std::vector<std::string>{"[Buttons] Button1 = \"/usr/bin/editor --new-window\\xFF1\\xFFOpens "
-                                     "texts\\xFFEditor\\xFF/icons/pen.png\""});
+            std::vector<std::string>{
+                "[Buttons] Button1 = " +
+                transcriptText(editor + " --new-window\xFF" + "1\xFFOpens texts\xFF" + "Editor\xFF" + pen)});
   // A chosen icon stays; a button's own icon follows its new path.
-  EXPECT_EQ(bar().buttonObj(0).Picture().source, "/icons/pen.png");
-  run("buttonObj_MouseDown 1 2 0 0 0\nanswer properties /usr/bin/reader\nproperties_Click\n");
-  EXPECT_EQ(bar().buttonObj(1).Picture().source, "/usr/bin/reader");
-  EXPECT_EQ(module().ButtonPath[1], "/usr/bin/reader");
+  EXPECT_EQ(bar().buttonObj(0).Picture().source, pen);
+  run("buttonObj_MouseDown 1 2 0 0 0\nanswer properties " + transcriptText(reader) + "\nproperties_Click\n");
+  EXPECT_EQ(bar().buttonObj(1).Picture().source, reader);
+  EXPECT_EQ(module().ButtonPath[1], reader);
 
   // The refusals of the text and tooltip edits.
   struct Refusal {
-    const char* answer;
+    std::string answer;
     const char* message; // null: nothing is said
   };
   for (const Refusal& r :
        {Refusal{"cancel", nullptr}, Refusal{"\"\"", nullptr},
-        Refusal{"\"/usr/bin/x\\xFFy\"",
+        Refusal{transcriptText(outside("/usr/bin/x") + "\xFFy"),
                 "msgbox \"The button cannot keep this: its path holds the byte 0xFF, which the "
                 "settings file keeps between fields.\" ok \"Ostra Quillbay\" -> ok"},
-        Refusal{"\" /usr/bin/x\"", ""}}) {
+        Refusal{transcriptText(" " + outside("/usr/bin/x")), ""}}) {
     SCOPED_TRACE(r.answer);
-    lines = run(std::string("buttonObj_MouseDown 1 2 0 0 0\nanswer properties ") + r.answer +
-                "\nproperties_Click\n");
-    EXPECT_EQ(module().ButtonPath[1], "/usr/bin/reader");
+    lines = run("buttonObj_MouseDown 1 2 0 0 0\nanswer properties " + r.answer + "\nproperties_Click\n");
+    EXPECT_EQ(module().ButtonPath[1], reader);
     bool said = false;
     for (const auto& line : lines) said = said || line.rfind("msgbox", 0) == 0;
     EXPECT_EQ(said, r.message != nullptr) << transcript();
@@ -126,8 +127,9 @@ TEST_F(AddAndProperties, ThePropertiesDialogShowsTheButtonAndChangesItsPath) {
     }
   }
   // A pasted line break becomes a space.
-  run("buttonObj_MouseDown 1 2 0 0 0\nanswer properties \"/usr/bin/reader\\n--page 2\"\nproperties_Click\n");
-  EXPECT_EQ(module().ButtonPath[1], "/usr/bin/reader --page 2");
+  run("buttonObj_MouseDown 1 2 0 0 0\nanswer properties " + transcriptText(reader + "\n--page 2") +
+      "\nproperties_Click\n");
+  EXPECT_EQ(module().ButtonPath[1], reader + " --page 2");
 }
 
 } // namespace

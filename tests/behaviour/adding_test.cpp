@@ -18,15 +18,16 @@ TEST_F(Adding, AProgramDroppedOnTheBackgroundJoinsTheCurrentSection) {
   const auto lines = run("drop buttonBG Tools/Edit.EXE\n");
   Module1& m = module();
   ASSERT_EQ(m.ButtonCount, 1);
-  EXPECT_EQ(m.ButtonPath[0], pathOf("Tools/Edit.EXE"));
+  EXPECT_EQ(m.ButtonPath[0], keptDropForm(scriptPathOf("Tools/Edit.EXE")));
   EXPECT_EQ(m.ButtonSection[0], 2);
   EXPECT_EQ(m.ButtonText[0], "Edit.EXE");
   EXPECT_EQ(bar().buttonObj(0).ToolTipText(), "Edit.EXE");
   EXPECT_EQ(bar().buttonObj(0).Caption(), "Edit.EXE");
   EXPECT_TRUE(bar().buttonObj(0).Visible());
-  EXPECT_EQ(bar().buttonObj(0).Picture().source, pathOf("Tools/Edit.EXE"));
+  EXPECT_EQ(bar().buttonObj(0).Picture().source, keptDropForm(scriptPathOf("Tools/Edit.EXE")));
   EXPECT_NE(
-      readFile("Quillbay.ini").find("Button1=" + record(pathOf("Tools/Edit.EXE"), 2, "Edit.EXE") + "\r\n"),
+      readFile("Quillbay.ini")
+          .find("Button1=" + record(keptDropForm(scriptPathOf("Tools/Edit.EXE")), 2, "Edit.EXE") + "\r\n"),
       std::string::npos);
   EXPECT_EQ(bar().Caption(), "Ostra Quillbay");
   EXPECT_TRUE(contains(lines, "focus buttonBG"));
@@ -80,7 +81,8 @@ TEST_F(Adding, NamesOfTheNewButtons) {
       {"docs/Report.PDF", "Report.PDF"},
       {"Setup.LNK", "Setup"},
       {"old.pif", "old.pif"},
-      {"Files.desktop", "Files"},
+      // A document where desktop entries are no shortcuts.
+      {"Files.desktop", isDesktopEntryName("a.desktop") ? "Files" : "Files.desktop"},
       {"/", ""},
   };
   run("file docs/Report.PDF x\nfile Setup.LNK x\nfile old.pif x\nfile Files.desktop x\nstart\n");
@@ -124,7 +126,7 @@ TEST_F(Adding, TheBarHoldsAtMostTwoHundredButtons) {
   run("file a x\nfile b x\nfile c x\nstart\n");
   const auto printed = run("drop buttonBG a b c\n");
   EXPECT_EQ(module().ButtonCount, 200);
-  EXPECT_EQ(module().ButtonPath[199], pathOf("a"));
+  EXPECT_EQ(module().ButtonPath[199], keptDropForm(pathOf("a")));
   int messages = 0;
   for (const auto& line : printed)
     messages += line.rfind("msgbox \"Quillbay holds at most 200 buttons", 0) == 0;
@@ -135,12 +137,13 @@ TEST_F(Adding, AFailedCopyAddsNothingForThatItemAndTheRestGoOn) {
   run("file a.txt x\nstart\n");
   const auto lines = run("drop buttonBG missing.lnk a.txt\n");
   EXPECT_EQ(module().ButtonCount, 1);
-  EXPECT_EQ(module().ButtonPath[0], pathOf("a.txt"));
+  EXPECT_EQ(module().ButtonPath[0], keptDropForm(pathOf("a.txt")));
+  const std::string refusal =
+      "msgbox \"" +
+      test::transcriptEscaped("Some of the dropped items were not added:\n" + pathOf("missing.lnk") +
+                              ": it could not be copied into the program folder: ");
   bool reported = false;
-  for (const auto& line : lines)
-    reported |= line.rfind("msgbox \"Some of the dropped items were not added:\\x0A" + pathOf("missing.lnk") +
-                               ": it could not be copied into the program folder: ",
-                           0) == 0;
+  for (const auto& line : lines) reported |= line.rfind(refusal, 0) == 0;
   EXPECT_TRUE(reported) << transcript();
   for (const auto& entry : std::filesystem::directory_iterator(folder()))
     EXPECT_NE(entry.path().extension(), ".lnk") << "a partial copy was left: " << entry.path();
@@ -157,8 +160,8 @@ TEST_F(Adding, ARefusalOfManyItemsNamesTheFirstFewAndCountsTheRest) {
     if (line.rfind("msgbox ", 0) == 0) messages.push_back(line);
   ASSERT_EQ(messages.size(), 1u) << transcript();
   for (int i = 1; i <= 25; ++i) {
-    const bool named =
-        messages[0].find(pathOf("gone" + std::to_string(i) + ".lnk") + ":") != std::string::npos;
+    const bool named = messages[0].find(test::transcriptEscaped(pathOf("gone" + std::to_string(i) + ".lnk")) +
+                                        ":") != std::string::npos;
     EXPECT_EQ(named, i <= 10) << i;
   }
   EXPECT_NE(messages[0].find("\\x0Aand 15 more.\" ok"), std::string::npos) << messages[0];

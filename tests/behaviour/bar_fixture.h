@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,7 +15,9 @@
 #include "bar/form1.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/paths.h"
 #include "settings/module1.h"
+#include "support/transcript_text.h"
 
 namespace qb::testing_support {
 
@@ -59,7 +63,59 @@ protected:
   }
 
   std::string folder() const { return folder_.string(); }
-  std::string pathOf(const std::string& name) const { return (folder_ / name).string(); }
+  // A file in the program folder; "/" in `name` stands for the host's
+  // separator, so that the path reads as the program writes it.
+  std::string pathOf(std::string name) const {
+    std::replace(name.begin(), name.end(), '/', pathSeparator());
+    return joinPath(folder(), name);
+  }
+  // A dropped path as the host keeps it: as dropped where case counts in
+  // names, lowered where it does not (the headless host's short form of a
+  // path being the path itself).
+  static std::string keptDropForm(std::string path) {
+    if (kHostPathRules == PathRules::Windows)
+      std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+    return path;
+  }
+  // A path outside the program folder, written in Linux' form
+  // ("/usr/bin/editor"), in the host's own: on Windows on drive C:.
+  static std::string outside(std::string path) {
+    if (kHostPathRules != PathRules::Windows) return path;
+    std::replace(path.begin(), path.end(), '/', pathSeparator());
+    return "C:" + path;
+  }
+  // A path a script names, as the driver puts it in the program folder: its
+  // "/" kept as written, which Windows accepts too.
+  std::string scriptPathOf(const std::string& name) const { return resolveInFolder(folder(), name); }
+  // The same path as the transcript writes it, quoted.
+  std::string writtenPathOf(const std::string& name) const { return test::transcriptText(pathOf(name)); }
+  // A path written with "/" as its separators and "<f>" for the program
+  // folder, in the host's own form.
+  std::string inFolder(const std::string& text) const {
+    return replaced(replaced(text, "/", std::string(1, pathSeparator())), "<f>", folder());
+  }
+  // The same inside a transcript line, whose quoted texts are written
+  // escaped: `text` is already as the transcript writes it but for the
+  // separators and the folder.
+  std::string writtenInFolder(const std::string& text) const {
+    return replaced(replaced(text, "/", test::transcriptEscaped(std::string(1, pathSeparator()))), "<f>",
+                    test::transcriptEscaped(folder()));
+  }
+  // A transcript line from a pattern whose texts stand raw in braces, read
+  // as inFolder reads them: "opendocument {<f>/a b.txt}".
+  std::string lineOf(const std::string& pattern) const {
+    std::string line;
+    std::size_t from = 0;
+    for (std::size_t open; (open = pattern.find('{', from)) != std::string::npos;) {
+      const std::size_t close = pattern.find('}', open);
+      line += pattern.substr(from, open - from);
+      line += test::transcriptText(inFolder(pattern.substr(open + 1, close - open - 1)));
+      from = close + 1;
+    }
+    return line + pattern.substr(from);
+  }
+  // The line of a cue from the program folder that plays to its end.
+  std::string cueLine(const std::string& wave) const { return "sound " + writtenPathOf(wave) + " 1"; }
 
   void writeFile(const std::string& name, const std::string& bytes) const {
     std::ofstream file(folder_ / name, std::ios::binary);
@@ -102,6 +158,12 @@ protected:
   HeadlessPlatform& host() { return driver_->platform(); }
 
   std::string transcript() const { return out_.str(); }
+
+  static std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+    return text;
+  }
 
   static bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();

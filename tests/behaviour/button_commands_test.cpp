@@ -5,6 +5,8 @@
 
 #include "bar_fixture.h"
 #include "platform/headless/transcript.h"
+#include "platform/paths.h"
+#include "platform/shortcut.h"
 
 namespace qb::testing_support {
 namespace {
@@ -15,7 +17,11 @@ std::string record(const std::string& path, int section, const std::string& tip,
   return path + sep + std::to_string(section) + sep + tip + sep + text + sep + icon;
 }
 
-constexpr const char* kShortcutCopy = "3-28-1998 14-05-09-1.desktop";
+// A shortcut copy as the host makes one: a desktop entry where those are
+// shortcuts, a shell link elsewhere.
+const bool kDesktopEntries = isDesktopEntryName("a.desktop");
+const std::string kShortcutCopy =
+    kDesktopEntries ? "3-28-1998 14-05-09-1.desktop" : "3-28-1998 14-05-09-1.lnk";
 constexpr const char* kProgramInfoCopy = "3-28-1998 14-05-09-2.pif";
 
 class ButtonCommands : public BarFixture {
@@ -41,7 +47,8 @@ protected:
     for (std::size_t k = 0; k < all.size(); ++k)
       lines.push_back("Button" + std::to_string(k + 1) + "=" + all[k]);
     writeSettings(lines);
-    writeFile(kShortcutCopy, "[Desktop Entry]\nType=Application\nName=Linked\nExec=true\n");
+    writeFile(kShortcutCopy, kDesktopEntries ? "[Desktop Entry]\nType=Application\nName=Linked\nExec=true\n"
+                                             : makeShellLink(pathOf("linked.exe"), "", ""));
     writeFile(kProgramInfoCopy, "pif");
     restart();
     run("start\n");

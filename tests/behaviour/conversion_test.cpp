@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "bar_fixture.h"
+#include "platform/paths.h"
 #include "settings/convert_notice.h"
 
 namespace qb::testing_support {
@@ -102,7 +103,9 @@ TEST_F(Conversion, ShortcutIconsComeFromTheProgramFolderOnlyForLowerCaseNames) {
   run("start\n");
   EXPECT_EQ(bar().buttonObj(0).Picture().source, pathOf("Mail.lnk"));
   EXPECT_EQ(bar().buttonObj(1).Picture().source, "Mail.LNK");
-  EXPECT_EQ(bar().buttonObj(2).Picture().source, pathOf("Editor.desktop"));
+  // A desktop entry is a shortcut copy only where desktop entries are shortcuts.
+  EXPECT_EQ(bar().buttonObj(2).Picture().source,
+            isDesktopEntryName("a.desktop") ? pathOf("Editor.desktop") : "Editor.desktop");
   EXPECT_EQ(bar().buttonObj(3).Picture().source, pathOf("Old.pif"));
   EXPECT_EQ(module().ButtonIcon[0], "");
 }
@@ -149,8 +152,8 @@ TEST_F(Conversion, AShadedOldBarComesUpShadedAndSilent) {
   EXPECT_EQ(m.WindowShade, 1);
   EXPECT_EQ(bar().Top(), -4000 + 300);
   EXPECT_EQ(m.EnableSound, 1);
-  EXPECT_FALSE(contains(lines, "sound \"" + pathOf("shade.wav") + "\" 1"));
-  EXPECT_TRUE(contains(lines, "sound \"" + pathOf("welcome.wav") + "\" 1"));
+  EXPECT_FALSE(contains(lines, cueLine("shade.wav")));
+  EXPECT_TRUE(contains(lines, cueLine("welcome.wav")));
   EXPECT_EQ(m.SavedTop, 0); // not taken on this path
   EXPECT_EQ(ini("Options", "WindowShade"), "\"1\"");
   EXPECT_EQ(ini("Options", "WindowTop"), "\"-3700\"");
@@ -251,15 +254,18 @@ TEST_F(Conversion, AnOldFileThatCannotBeTakenWholeIsLeftAsItIsAndTheUserIsTold) 
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
     const char* message;
+    bool namesHaveCase = false; // only where two such names are two files
   };
   const std::string oldBytes = "[Buttons]\r\nButton1Path=/bin/a\r\nButton1Section=1\r\n";
   const std::string huge = oldBytes + "[Padding]\r\n" + std::string(1024 * 1024, 'x') + "\r\n";
   for (const Case& c : {
            Case{"two names differing in case",
                 {{"Tidewell.ini", oldBytes}, {"TIDEWELL.INI", oldBytes}},
-                "There are several old settings files (TIDEWELL.INI, Tidewell.ini)"},
+                "There are several old settings files (TIDEWELL.INI, Tidewell.ini)",
+                true},
            Case{"a file far larger than a settings file", {{"Tidewell.ini", huge}}, "(over 1 MB)"},
        }) {
+    if (c.namesHaveCase && kHostPathRules == PathRules::Windows) continue;
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(folder());
     std::filesystem::create_directories(folder());
@@ -282,17 +288,29 @@ TEST_F(Conversion, OldTextsInTheWindowsCodePageShowAsTheyDidAndKeepTheRecordWhol
   writeOld({"[Options]", "SectionNum=1", "Section1Name=Caf\xE9", "[Buttons]", "Button1Path=/bin/a",
             "Button1Section=1", "Button1Tooltip=Na\xEFve \xFF tip", "Button1Text=M\xFCller \x80",
             "Button2Path=/bin/b", "Button2Section=1", "Button2Text=D\xC3\xA9j\xC3\xA0 UTF-8"});
+  struct Texts {
+    std::string section, tooltip, text, utf8Text;
+  };
+#ifdef _WIN32
+  // The program's texts are in the code page: the bytes stay, but for the
+  // one that separates the record's fields.
+  const Texts expected{"Caf\xE9", "Na\xEFve  tip", "M\xFCller \x80", "D\xC3\xA9j\xC3\xA0 UTF-8"};
+#else
+  // The program's texts are UTF-8: code-page bytes are converted.
+  const Texts expected{"Caf\xC3\xA9", "Na\xC3\xAFve \xC3\xBF tip", "M\xC3\xBCller \xE2\x82\xAC",
+                       "D\xC3\xA9j\xC3\xA0 UTF-8"};
+#endif
   run("start\n");
   Module1& m = module();
-  EXPECT_EQ(m.SectionName[0], "Caf\xC3\xA9");
-  EXPECT_EQ(bar().buttonObj(0).ToolTipText(), "Na\xC3\xAFve \xC3\xBF tip");
-  EXPECT_EQ(m.ButtonText[0], "M\xC3\xBCller \xE2\x82\xAC");
-  EXPECT_EQ(m.ButtonText[1], "D\xC3\xA9j\xC3\xA0 UTF-8");
+  EXPECT_EQ(m.SectionName[0], expected.section);
+  EXPECT_EQ(bar().buttonObj(0).ToolTipText(), expected.tooltip);
+  EXPECT_EQ(m.ButtonText[0], expected.text);
+  EXPECT_EQ(m.ButtonText[1], expected.utf8Text);
   restart();
   run("start\n");
   EXPECT_EQ(module().ButtonCount, 2);
-  EXPECT_EQ(bar().buttonObj(0).ToolTipText(), "Na\xC3\xAFve \xC3\xBF tip");
-  EXPECT_EQ(module().ButtonText[0], "M\xC3\xBCller \xE2\x82\xAC");
+  EXPECT_EQ(bar().buttonObj(0).ToolTipText(), expected.tooltip);
+  EXPECT_EQ(module().ButtonText[0], expected.text);
 }
 
 TEST_F(Conversion, AnOldPlaceOffTheMonitorComesBackOntoIt) {

@@ -75,7 +75,7 @@ TEST_F(EditMode, TheButtonTogglesDragModeAndTheCaption) {
   writeSettings(interleavedBar());
   run("start\nset EnableSound 1\n");
   const auto on = run("reOrgBut_Click\n");
-  EXPECT_TRUE(contains(on, "sound \"" + pathOf("bleep.wav") + "\" 1")) << transcript();
+  EXPECT_TRUE(contains(on, cueLine("bleep.wav"))) << transcript();
   EXPECT_TRUE(contains(on, "focus hider"));
   Module1& m = module();
   EXPECT_TRUE(m.EditMode);
@@ -313,7 +313,9 @@ TEST_F(EditMode, APressInEditModeNeverLaunches) {
   EXPECT_EQ(module().CurrentSection, 1);
   // Out of edit mode the same press launches.
   const auto launched = run("reOrgBut_Click\nbuttonObj_MouseDown 0 1 0 0 0\nbuttonObj_MouseUp 0 1 0 0 0\n");
-  EXPECT_TRUE(contains(launched, "opendocument \"/bin/A1\"")) << transcript();
+  EXPECT_TRUE(
+      contains(launched, "opendocument " + test::transcriptText(resolveInFolder(folder(), "/bin/A1"))))
+      << transcript();
 }
 
 TEST_F(EditMode, ClosingInEditModeSavesTheMovedButtons) {

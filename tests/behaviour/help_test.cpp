@@ -12,7 +12,7 @@ using Help = BarFixture;
 TEST_F(Help, TheAboutWindowOpensCentredAsIfItWere5500TwipsHigh) {
   run("screen 19200 14400\nstart\n");
   const auto lines = run("aButton_Click\n");
-  EXPECT_TRUE(contains(lines, "sound \"" + pathOf("clickdown.wav") + "\" 1"));
+  EXPECT_TRUE(contains(lines, cueLine("clickdown.wav")));
   EXPECT_TRUE(contains(lines, "show frmAbout"));
   frmAbout& about = module().about();
   EXPECT_TRUE(about.Visible());
@@ -69,7 +69,7 @@ TEST_F(Help, TheWindowShowsTheNameTheVersionAndTheQuickHelp) {
 TEST_F(Help, HelpRollsTheWindowOpenAndClosedWithTheScrollCue) {
   run("start\naButton_Click\ntrace on move\ntrace on sleep\n");
   const auto open = run("frmAbout.Command1_Click\n");
-  EXPECT_EQ(std::count(open.begin(), open.end(), "sound \"" + pathOf("scroll.wav") + "\" 1"), 1);
+  EXPECT_EQ(std::count(open.begin(), open.end(), cueLine("scroll.wav")), 1);
   auto expected = steps(1815, 5850, 200);
   expected.push_back(5850);
   EXPECT_EQ(tracedMoves(open, "frmAbout.Height"), expected);
@@ -77,7 +77,7 @@ TEST_F(Help, HelpRollsTheWindowOpenAndClosedWithTheScrollCue) {
   EXPECT_EQ(module().about().Height(), 5850);
 
   const auto close = run("frmAbout.Command1_Click\n");
-  EXPECT_EQ(std::count(close.begin(), close.end(), "sound \"" + pathOf("scroll.wav") + "\" 1"), 1);
+  EXPECT_EQ(std::count(close.begin(), close.end(), cueLine("scroll.wav")), 1);
   expected = steps(5850, 1815, -200);
   expected.push_back(1815);
   EXPECT_EQ(tracedMoves(close, "frmAbout.Height"), expected);
@@ -107,7 +107,7 @@ TEST_F(Help, TourOpensWithAPictureOfTheBarAndItsNotes) {
                  "1\xFF\xFF\xFF"});
   run("start\naButton_Click\n");
   const auto lines = run("frmAbout.Command3_Click\n");
-  EXPECT_TRUE(contains(lines, "sound \"" + pathOf("clickdown.wav") + "\" 1"));
+  EXPECT_TRUE(contains(lines, cueLine("clickdown.wav")));
   EXPECT_TRUE(contains(lines, "snapshot Form1"));
   EXPECT_TRUE(contains(lines, "show frmTour"));
   frmTour& tour = module().tour();

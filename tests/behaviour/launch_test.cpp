@@ -4,20 +4,46 @@
 
 #include "bar_fixture.h"
 #include "platform/shortcut.h"
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32/files.h"
+#endif
 
 namespace qb::testing_support {
 namespace {
 
+// Which hosts a case is for: desktop entries are shortcuts on Linux only.
+enum class Hosts { Both, WithDesktopEntries, WithoutDesktopEntries };
+bool runsHere(Hosts hosts) {
+  return hosts == Hosts::Both || (hosts == Hosts::WithDesktopEntries) == isDesktopEntryName("a.desktop");
+}
+
+// What the host says of a file that is not there, as a message ends it.
+std::string missingFileReason() {
+#ifdef _WIN32
+  return systemMessage(ERROR_FILE_NOT_FOUND) + ".";
+#else
+  return "No such file or directory.";
+#endif
+}
+
 class Launch : public BarFixture {
 protected:
+  // "<edit>" as the program of the folder: a file with its execute bit on
+  // Linux, a name ending in ".exe" on Windows.
+  static std::string withEdit(const std::string& text) {
+    return replaced(text, "<edit>", kHostPathRules == PathRules::Windows ? "tools/edit.exe" : "tools/edit");
+  }
+
   // A program folder holding a program, a document and a folder, and a bar
   // with one button whose stored path is `stored`.
   std::vector<std::string> startWithButton(const std::string& stored,
                                            const std::vector<std::string>& options = {}) {
     std::filesystem::create_directories(pathOf("tools"));
     std::filesystem::create_directories(pathOf("target folder"));
-    writeFile("tools/edit", "#!/bin/sh\n");
-    ::chmod(pathOf("tools/edit").c_str(), 0755);
+    writeFile(withEdit("<edit>"), "#!/bin/sh\n");
+    ::chmod(pathOf(withEdit("<edit>")).c_str(), 0755);
     writeFile("notes.txt", "notes");
     std::vector<std::string> lines{"[Options]"};
     for (const auto& option : options) lines.push_back(option);
@@ -37,36 +63,36 @@ protected:
 TEST_F(Launch, ClickPaths) {
   struct Case {
     std::string name;
-    std::string stored; // "<f>" stands for the program folder
-    std::string expected;
+    std::string stored;   // as inFolder reads it, with "<edit>" for the folder's program
+    std::string expected; // as lineOf reads it
+    Hosts hosts = Hosts::Both;
   };
   const std::vector<Case> cases = {
-      {"program with its working folder", "<f>/tools/edit",
-       "shellexecute desktop \"open\" \"<f>/tools/edit\" \"\" \"<f>/tools/\" 1"},
+      {"program with its working folder", "<f>/<edit>",
+       "shellexecute desktop {open} {<f>/<edit>} {} {<f>/tools/} 1"},
       {"exe by name", "<f>/tools/Setup.EXE",
-       "shellexecute desktop \"open\" \"<f>/tools/Setup.EXE\" \"\" \"<f>/tools/\" 1"},
-      {"document", "<f>/notes.txt", "opendocument \"<f>/notes.txt\""},
-      {"folder", "<f>/target folder", "opendocument \"<f>/target folder\""},
-      {"relative name in the program folder", "notes.txt", "opendocument \"<f>/notes.txt\""},
-      {"pif goes to the opener", "old.pif", "opendocument \"<f>/old.pif\""},
-      {"desktop entry starts as the desktop starts it", "tool.desktop",
-       "startentry \"<f>/tool.desktop\" \"\""},
-      {"program with the arguments the user gave it", "<f>/tools/edit --new-window  a.txt",
-       "shellexecute desktop \"open\" \"<f>/tools/edit\" \"--new-window  a.txt\" \"<f>/tools/\" 1"},
-      {"a word of a missing path is no program", "<f>/notes.txt more", "opendocument \"<f>/notes.txt more\""},
-      {"a relative program names one in the program folder", "tools/edit --new-window",
-       "shellexecute desktop \"open\" \"<f>/tools/edit\" \"--new-window\" \"<f>/tools/\" 1"},
-      {"a bare command is never looked up", "sh -c true", "opendocument \"<f>/sh -c true\""},
+       "shellexecute desktop {open} {<f>/tools/Setup.EXE} {} {<f>/tools/} 1"},
+      {"document", "<f>/notes.txt", "opendocument {<f>/notes.txt}"},
+      {"folder", "<f>/target folder", "opendocument {<f>/target folder}"},
+      {"relative name in the program folder", "notes.txt", "opendocument {<f>/notes.txt}"},
+      {"pif goes to the opener", "old.pif", "opendocument {<f>/old.pif}"},
+      {"desktop entry starts as the desktop starts it", "tool.desktop", "startentry {<f>/tool.desktop} {}",
+       Hosts::WithDesktopEntries},
+      {"desktop entry is a document where it is no shortcut", "tool.desktop",
+       "opendocument {<f>/tool.desktop}", Hosts::WithoutDesktopEntries},
+      {"program with the arguments the user gave it", "<f>/<edit> --new-window  a.txt",
+       "shellexecute desktop {open} {<f>/<edit>} {--new-window  a.txt} {<f>/tools/} 1"},
+      {"a word of a missing path is no program", "<f>/notes.txt more", "opendocument {<f>/notes.txt more}"},
+      {"a relative program names one in the program folder", "<edit> --new-window",
+       "shellexecute desktop {open} {<f>/<edit>} {--new-window} {<f>/tools/} 1"},
+      {"a bare command is never looked up", "sh -c true", "opendocument {<f>/sh -c true}"},
   };
   for (const Case& c : cases) {
+    if (!runsHere(c.hosts)) continue;
     SCOPED_TRACE(c.name);
-    auto replace = [&](std::string text) {
-      for (std::size_t at; (at = text.find("<f>")) != std::string::npos;) text.replace(at, 3, folder());
-      return text;
-    };
-    startWithButton(replace(c.stored));
+    startWithButton(inFolder(withEdit(c.stored)));
     const auto lines = click();
-    EXPECT_TRUE(contains(lines, replace(c.expected))) << transcript();
+    EXPECT_TRUE(contains(lines, lineOf(withEdit(c.expected)))) << transcript();
     run("close\n");
     TearDown();
     SetUp();
@@ -87,15 +113,15 @@ TEST_F(Launch, ARelativeShortcutOpensItsTargetWithItsOwnArgumentsAndFolder) {
 TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
   struct Case {
     std::string name;
-    std::string setup;  // script lines before the click or drop
-    std::string stored; // "<f>" stands for the program folder
+    std::string setup;  // script lines before the click or drop, as writtenInFolder reads them
+    std::string stored; // as inFolder reads it, with "<edit>" for the folder's program
     std::string action; // empty for a click
-    std::string item;   // what the message names
+    std::string item;   // what the message names, as stored is read
     std::string reason; // as the platform gave it
   };
   const std::vector<Case> cases = {
-      {"a missing program", "answer start \"No such file or directory\"\n", "<f>/tools/edit", "",
-       "<f>/tools/edit", "No such file or directory."},
+      {"a missing program", "answer start \"No such file or directory\"\n", "<f>/<edit>", "", "<f>/<edit>",
+       "No such file or directory."},
       {"a file that is not executable", "answer start \"Permission denied\"\n", "<f>/notes.txt", "",
        "<f>/notes.txt", "Permission denied."},
       {"a document with no application",
@@ -105,29 +131,26 @@ TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
        "<f>/target folder", "", "<f>/target folder", "No application for folders."},
       {"a desktop entry that cannot start", "answer start \"The desktop entry has no Exec line\"\n",
        "tool.desktop", "", "<f>/tool.desktop", "The desktop entry has no Exec line."},
-      {"a shortcut's target", "lnk prog.lnk /opt/gone\nanswer start \"No such file or directory\"\n",
-       "prog.lnk", "", "/opt/gone", "No such file or directory."},
+      {"a shortcut's target", "lnk prog.lnk \"<f>/opt/gone\"\nanswer start \"No such file or directory\"\n",
+       "prog.lnk", "", "<f>/opt/gone", "No such file or directory."},
       {"a damaged shortcut copy", "file broken.lnk \"L\\x00\\x00\\x00\\x01\\x14\\x02\"\n", "broken.lnk", "",
        "<f>/broken.lnk", "The shortcut cannot be read: it is damaged or incomplete."},
-      {"a missing shortcut copy", "", "gone.lnk", "", "<f>/gone.lnk", "No such file or directory."},
+      {"a missing shortcut copy", "", "gone.lnk", "", "<f>/gone.lnk", missingFileReason()},
       {"files beyond the argument limit",
-       "answer start \"Argument list too long\"\nanswer start \"Argument list too long\"\n", "<f>/tools/edit",
-       "drop buttonObj(0) c.txt\n", "<f>/tools/edit", "Argument list too long."},
+       "answer start \"Argument list too long\"\nanswer start \"Argument list too long\"\n", "<f>/<edit>",
+       "drop buttonObj(0) c.txt\n", "<f>/<edit>", "Argument list too long."},
       {"files a desktop entry cannot take", "answer start \"A link opens its address and takes no files\"\n",
        "tool.desktop", "drop buttonObj(0) c.txt\n", "<f>/tool.desktop",
        "A link opens its address and takes no files."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto replace = [&](std::string text) {
-      for (std::size_t at; (at = text.find("<f>")) != std::string::npos;) text.replace(at, 3, folder());
-      return text;
-    };
-    startWithButton(replace(c.stored));
-    run(replace(c.setup));
+    startWithButton(inFolder(withEdit(c.stored)));
+    run(writtenInFolder(c.setup));
     const auto lines = c.action.empty() ? click() : run(c.action);
-    const std::string message = "msgbox \"Cannot open \\\"" + replace(c.item) + "\\\":\\x0A" + c.reason +
-                                "\" ok \"Ostra Quillbay\" -> ok";
+    const std::string message =
+        "msgbox " + test::transcriptText("Cannot open \"" + inFolder(withEdit(c.item)) + "\":\n" + c.reason) +
+        " ok \"Ostra Quillbay\" -> ok";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.rfind("msgbox", 0) == 0; }),
               1)
@@ -142,25 +165,35 @@ TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
 // However a shortcut copy is cut short, a click starts its target or says
 // that the shortcut cannot be read; it never hands the broken file on.
 TEST_F(Launch, EveryTruncationOfAShortcutCopyStartsOrSaysItCannotBeRead) {
+  const std::string arguments = "--name=O'Brien \"C:\\Temp\\x.txt\"";
   const std::string link =
-      makeShellLink("/usr/bin/editor", "/home/ann", "--name=O'Brien \"C:\\Temp\\x.txt\"", "Editor", "ed.png");
+      makeShellLink(inFolder("<f>/tools/editor"), inFolder("<f>/home"), arguments, "Editor", "ed.png");
+  const std::string started = lineOf("shellexecute desktop {open} {<f>/tools/editor}");
+  const std::string unreadable =
+      "msgbox " +
+      test::transcriptText("Cannot open \"" + pathOf("copy.lnk") +
+                           "\":\nThe shortcut cannot be read: it is damaged or incomplete.") +
+      " ok \"Ostra Quillbay\" -> ok";
   startWithButton("copy.lnk");
   for (std::size_t length = 0; length < link.size(); ++length) {
     writeFile("copy.lnk", link.substr(0, length));
-    int started = 0, told = 0;
+    int starts = 0, told = 0;
     for (const auto& line : click()) {
       EXPECT_EQ(line.rfind("opendocument", 0), std::string::npos) << length << ": " << line;
-      started += line.rfind("shellexecute desktop \"open\" \"/usr/bin/editor\"", 0) == 0;
-      told += line == "msgbox \"Cannot open \\\"" + pathOf("copy.lnk") +
-                          "\\\":\\x0AThe shortcut cannot be read: it is damaged or incomplete.\" ok \"Ostra "
-                          "Quillbay\" -> ok";
+      starts += line.rfind(started, 0) == 0;
+      told += line == unreadable;
     }
-    EXPECT_EQ(started + told, 1) << "cut at " << length;
+    EXPECT_EQ(starts + told, 1) << "cut at " << length;
   }
-  // Whole, it starts its target with its arguments split as Windows splits them.
+  // Whole, it starts its target with its arguments: as written where Windows
+  // hands them on, as the shell words of the same words elsewhere.
+  std::string passed;
+  for (const std::string& word : splitWindowsArguments(arguments))
+    passed += (passed.empty() ? "" : " ") + quoteArgument(word);
+  if (kHostPathRules == PathRules::Windows) passed = arguments;
   writeFile("copy.lnk", link);
-  EXPECT_TRUE(contains(click(), "shellexecute desktop \"open\" \"/usr/bin/editor\" \"'--name=O'\\\\''Brien' "
-                                "'C:\\\\Temp\\\\x.txt'\" \"/home/ann\" 1"))
+  EXPECT_TRUE(contains(click(), started + " " + test::transcriptText(passed) + " " +
+                                    test::transcriptText(inFolder("<f>/home")) + " 1"))
       << transcript();
 }
 
@@ -171,10 +204,11 @@ TEST_F(Launch, AFailureThePlatformHasShownIsNotShownAgain) {
 }
 
 TEST_F(Launch, ADropThatStartsOnTheFallbackShowsNothing) {
-  startWithButton(folder() + "/tools/edit");
+  startWithButton(inFolder(withEdit("<f>/<edit>")));
   const auto lines = run("answer start \"Argument list too long\"\ndrop buttonObj(0) c.txt\n");
-  EXPECT_TRUE(contains(lines, "shellexecute Form1 \"open\" \"" + folder() + "/tools/edit\" \"" + folder() +
-                                  "/c.txt\" \"" + folder() + "\" 1"))
+  EXPECT_TRUE(contains(lines, "shellexecute Form1 \"open\" " + writtenPathOf(withEdit("<edit>")) + " " +
+                                  test::transcriptText(quoteArgument(pathOf("c.txt"))) + " " +
+                                  test::transcriptText(folder()) + " 1"))
       << transcript();
   for (const auto& line : lines) EXPECT_EQ(line.rfind("msgbox", 0), std::string::npos) << line;
 }
@@ -182,8 +216,8 @@ TEST_F(Launch, ADropThatStartsOnTheFallbackShowsNothing) {
 TEST_F(Launch, PressAndReleasePlayTheirCuesToTheEnd) {
   startWithButton("/bin/true");
   const auto lines = click();
-  const auto down = std::find(lines.begin(), lines.end(), "sound \"" + pathOf("clickdown.wav") + "\" 0");
-  const auto up = std::find(lines.begin(), lines.end(), "sound \"" + pathOf("clickup.wav") + "\" 0");
+  const auto down = std::find(lines.begin(), lines.end(), "sound " + writtenPathOf("clickdown.wav") + " 0");
+  const auto up = std::find(lines.begin(), lines.end(), "sound " + writtenPathOf("clickup.wav") + " 0");
   ASSERT_NE(down, lines.end()) << transcript();
   ASSERT_NE(up, lines.end());
   EXPECT_LT(down, up);
@@ -250,39 +284,41 @@ TEST_F(Launch, AClickWhileTheShadeRunsDoesNothing) {
 TEST_F(Launch, DropPaths) {
   struct Case {
     std::string name;
-    std::string setup;  // script lines before the drop
-    std::string stored; // "<f>" stands for the program folder
-    std::string expected;
+    std::string setup;    // script lines before the drop, as writtenInFolder reads them
+    std::string stored;   // as inFolder reads it, with "<edit>" for the folder's program
+    std::string expected; // as lineOf reads it, with "<program>" and "<files>" as quoted words
+    Hosts hosts = Hosts::Both;
   };
   const std::vector<Case> cases = {
-      {"program gets each file as one word", "", "<f>/tools/edit",
-       "process \"<f>/tools/edit '<f>/a b.txt' <f>/c.txt\" 1"},
+      {"program gets each file as one word", "", "<f>/<edit>", "process {<program> <files>} 1"},
       {"folder gets a copy", "", "<f>/target folder",
-       "shellcopy \"<f>/a b.txt\" \"<f>/c.txt\" -> \"<f>/target folder\" = 0"},
+       "shellcopy {<f>/a b.txt} {<f>/c.txt} -> {<f>/target folder} = 0"},
       {"shortcut to a folder gets a copy", "lnk dir.lnk \"<f>/target folder\"\n", "dir.lnk",
-       "shellcopy \"<f>/a b.txt\" \"<f>/c.txt\" -> \"<f>/target folder\" = 0"},
-      {"shortcut to a program starts its target", "lnk prog.lnk <f>/tools/edit <f> --flag\n", "prog.lnk",
-       "process \"<f>/tools/edit '<f>/a b.txt' <f>/c.txt\" 1"},
+       "shellcopy {<f>/a b.txt} {<f>/c.txt} -> {<f>/target folder} = 0"},
+      {"shortcut to a program starts its target", "lnk prog.lnk \"<f>/<edit>\" \"<f>\" --flag\n", "prog.lnk",
+       "process {<program> <files>} 1"},
       {"desktop entry takes the files into its Exec line",
-       "file prog.desktop \"[Desktop Entry]\\nType=Application\\nName=Prog\\nExec=env A=1 <f>/tools/edit "
+       "file prog.desktop \"[Desktop Entry]\\nType=Application\\nName=Prog\\nExec=env A=1 <f>/<edit> "
        "%F\\n\"\n",
-       "prog.desktop", "startentry \"<f>/prog.desktop\" \"'<f>/a b.txt' <f>/c.txt\""},
+       "prog.desktop", "startentry {<f>/prog.desktop} {<files>}", Hosts::WithDesktopEntries},
       {"document opens with the files as parameters", "", "<f>/notes.txt",
-       "shellexecute Form1 \"open\" \"notes.txt\" \"'<f>/a b.txt' <f>/c.txt\" \"<f>/\" 1"},
+       "shellexecute Form1 {open} {notes.txt} {<files>} {<f>/} 1"},
       {"missing target falls back to the stored path", "", "<f>/missing.doc",
-       "shellexecute Form1 \"open\" \"<f>/missing.doc\" \"'<f>/a b.txt' <f>/c.txt\" \"<f>\" 1"},
+       "shellexecute Form1 {open} {<f>/missing.doc} {<files>} {<f>} 1"},
       {"unreadable shortcut falls back", "", "gone.lnk",
-       "shellexecute Form1 \"open\" \"gone.lnk\" \"'<f>/a b.txt' <f>/c.txt\" \"<f>\" 1"},
+       "shellexecute Form1 {open} {gone.lnk} {<files>} {<f>} 1"},
   };
   for (const Case& c : cases) {
+    if (!runsHere(c.hosts)) continue;
     SCOPED_TRACE(c.name);
-    auto replace = [&](std::string text) {
-      for (std::size_t at; (at = text.find("<f>")) != std::string::npos;) text.replace(at, 3, folder());
-      return text;
-    };
-    startWithButton(replace(c.stored));
-    const auto lines = run(replace(c.setup) + "drop buttonObj(0) \"a b.txt\" c.txt\n");
-    EXPECT_TRUE(contains(lines, replace(c.expected))) << transcript();
+    // Each case has a program folder of its own.
+    const std::string program = quoteArgument(pathOf(withEdit("<edit>")));
+    const std::string files = quoteArgument(pathOf("a b.txt")) + " " + quoteArgument(pathOf("c.txt"));
+    startWithButton(inFolder(withEdit(c.stored)));
+    const auto lines = run(writtenInFolder(withEdit(c.setup)) + "drop buttonObj(0) \"a b.txt\" c.txt\n");
+    const std::string expected =
+        lineOf(replaced(replaced(c.expected, "<program>", program), "<files>", files));
+    EXPECT_TRUE(contains(lines, expected)) << expected << "\n" << transcript();
     for (const auto& line : lines) EXPECT_EQ(line.rfind("sound", 0), std::string::npos) << line;
     EXPECT_TRUE(bar().buttonObj(0).Enabled());
     run("close\n");

@@ -226,8 +226,7 @@ TEST_F(Monitors, TheTrayBringsTheBarBackInsideItsOwnMonitor) {
     startOn(c.monitors, c.left, c.top, c.mode);
     if (c.shade) run("Form_Click\n");
     const auto lines = run(trayClick(c.message));
-    EXPECT_EQ(contains(lines, "sound \"" + pathOf("shade.wav") + "\" 1"), c.shade || c.left == 37000)
-        << c.what;
+    EXPECT_EQ(contains(lines, cueLine("shade.wav")), c.shade || c.left == 37000) << c.what;
     EXPECT_EQ(module().WindowShade, 0) << c.what;
     EXPECT_EQ(bar().Left(), c.left2) << c.what;
     EXPECT_EQ(bar().Top(), c.top2) << c.what;

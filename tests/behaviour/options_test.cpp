@@ -101,8 +101,8 @@ TEST_F(Options, TheBarIsTopmostWhileThePanelSlidesThenAsTheUserChose) {
     }
     const std::string restored = onTop == "1" ? "topmost Form1 on" : "topmost Form1 off";
     EXPECT_EQ(calls,
-              (std::vector<std::string>{"sound \"" + pathOf("optionopen.wav") + "\" 1", "topmost Form1 on",
-                                        "load frmOptions", "show frmOptions", restored, "focus hider"}))
+              (std::vector<std::string>{cueLine("optionopen.wav"), "topmost Form1 on", "load frmOptions",
+                                        "show frmOptions", restored, "focus hider"}))
         << onTop;
     // The user's choice comes back once the panel stands beside the bar.
     const auto last = std::find(lines.rbegin(), lines.rend(), restored);

@@ -23,7 +23,7 @@ TEST_F(Sections, PressingPlaysHereOrNogoodAndARightPressOpensTheMenu) {
                         Case{"sectionButton_MouseDown 1 1 0 0 0", "here", false},
                         Case{"sectionButton_MouseDown 1 2 0 0 0", "here", true}}) {
     const auto lines = run(c.press + "\n");
-    EXPECT_TRUE(contains(lines, "sound \"" + pathOf(c.cue + ".wav") + "\" 1")) << c.press << transcript();
+    EXPECT_TRUE(contains(lines, cueLine(c.cue + ".wav"))) << c.press << transcript();
     EXPECT_EQ(contains(lines, "popup sectionMenu"), c.menu) << c.press;
   }
   EXPECT_EQ(module().MenuIndex, 1);

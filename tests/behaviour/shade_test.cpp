@@ -17,7 +17,7 @@ std::vector<double> join(std::vector<std::vector<double>> parts) {
 TEST_F(Shade, ToTheTopAndBack) {
   run("start\ntrace on move\n");
   const auto shade = run("Form_Click\n");
-  EXPECT_TRUE(contains(shade, "sound \"" + pathOf("shade.wav") + "\" 1"));
+  EXPECT_TRUE(contains(shade, cueLine("shade.wav")));
   EXPECT_EQ(tracedMoves(shade, "Form1.Top"), join({steps(10, -4700, -650), {-4700, -4700}}));
   EXPECT_TRUE(contains(shade, "topmost Form1 on"));
   Module1& m = module();
@@ -30,7 +30,7 @@ TEST_F(Shade, ToTheTopAndBack) {
   EXPECT_NE(saved.find("WindowShade=1\r\n"), std::string::npos);
 
   const auto restore = run("Form_Click\n");
-  EXPECT_EQ(std::count(restore.begin(), restore.end(), "sound \"" + pathOf("shade.wav") + "\" 1"), 1);
+  EXPECT_EQ(std::count(restore.begin(), restore.end(), cueLine("shade.wav")), 1);
   const auto tops = tracedMoves(restore, "Form1.Top");
   const auto expected = join({steps(-4700, -50, 450), steps(-50, 0, 10), {0}});
   ASSERT_GE(tops.size(), expected.size());
@@ -127,7 +127,7 @@ TEST_F(Shade, ABarSavedShadedStartsShadedWithoutACue) {
   const auto lines = run("start\n");
   EXPECT_EQ(module().WindowShade, 1);
   EXPECT_EQ(bar().Top(), -4700);
-  EXPECT_FALSE(contains(lines, "sound \"" + pathOf("shade.wav") + "\" 1"));
+  EXPECT_FALSE(contains(lines, cueLine("shade.wav")));
   EXPECT_EQ(module().EnableSound, 1);
   run("Form_Click\n");
   EXPECT_EQ(bar().Top(), 0);

@@ -45,7 +45,7 @@ TEST_F(StartUp, AnEmptyFolderGivesTheDefaultBar) {
   EXPECT_EQ(m.LinkCopyCounter, 1);
   EXPECT_EQ(bar().sectionButton(0).Caption(), "Section 1");
   EXPECT_TRUE(bar().sectionButton(0).FontBold());
-  EXPECT_TRUE(contains(lines, "sound \"" + pathOf("welcome.wav") + "\" 1")) << transcript();
+  EXPECT_TRUE(contains(lines, cueLine("welcome.wav"))) << transcript();
   EXPECT_TRUE(contains(lines, "load frmSplash"));
   EXPECT_TRUE(contains(lines, "unload frmSplash"));
   EXPECT_TRUE(contains(lines, "show Form1"));
@@ -115,7 +115,7 @@ TEST_F(StartUp, ADriveThatNeverAnswersIsSkippedAfterFifteenSeconds) {
 TEST_F(StartUp, TemporaryFilesAreCleanedAtStartAndExit) {
   std::filesystem::create_directories(pathOf("tmp"));
   const auto lines = run("env TEMP " + pathOf("tmp") + "\nfile tmp/~a.tmp x\nfile tmp/keep.tmp x\nstart\n");
-  EXPECT_TRUE(contains(lines, "delete \"" + pathOf("tmp") + "/~*.tmp\"")) << transcript();
+  EXPECT_TRUE(contains(lines, "delete " + writtenPathOf("tmp/~*.tmp"))) << transcript();
   EXPECT_FALSE(std::filesystem::exists(pathOf("tmp/~a.tmp")));
   EXPECT_TRUE(std::filesystem::exists(pathOf("tmp/keep.tmp")));
   run("file tmp/~b.tmp x\nclose\n");
@@ -304,7 +304,7 @@ TEST_F(Layout, PagingThroughColumns) {
 TEST_F(Layout, ScrollingShowsTheNextPage) {
   writeSettings(settingsWithButtons({}, 13));
   const auto lines = run("start\nset HScroll1.Value 1\n");
-  EXPECT_TRUE(contains(lines, "sound \"" + pathOf("scroll.wav") + "\" 1")) << transcript();
+  EXPECT_TRUE(contains(lines, cueLine("scroll.wav"))) << transcript();
   const Form1& f = bar();
   EXPECT_FALSE(f.buttonObj(0).Visible());
   EXPECT_LE(f.buttonObj(0).Left(), 0);
@@ -337,7 +337,7 @@ TEST_F(Layout, TheWheelOverTheButtonsPagesAsTheScrollBarDoes) {
     SCOPED_TRACE(turn.notches);
     const auto lines = run("call Form1.MouseWheel " + std::to_string(turn.notches) + "\n");
     EXPECT_EQ(bar().HScroll1().Value(), turn.value);
-    EXPECT_EQ(contains(lines, "sound \"" + pathOf("scroll.wav") + "\" 1"), turn.pages) << transcript();
+    EXPECT_EQ(contains(lines, cueLine("scroll.wav")), turn.pages) << transcript();
   }
   EXPECT_TRUE(bar().buttonObj(0).Visible());
   // The section buttons do not page.

@@ -26,7 +26,7 @@ protected:
                    "C\xFF\xFF"});
     run("start\n");
   }
-  std::string shadeCue() const { return "sound \"" + pathOf("shade.wav") + "\" 1"; }
+  std::string shadeCue() const { return cueLine("shade.wav"); }
 };
 
 TEST_F(Summon, TheKeyboardGoesToTheFirstButtonInSightOfTheCurrentSection) {

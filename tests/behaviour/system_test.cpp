@@ -103,8 +103,8 @@ TEST_F(SystemButtons, EachAsksForItsOwnExitAndTheBarGoesOn) {
       run(std::string("family ") + family + "\nstart\n");
       const auto lines = run(std::string(b.handler) + "\n");
       const std::vector<std::string> expected = [&] {
-        std::vector<std::string> all = {"sound \"" + pathOf("bleep.wav") + "\" 1", "focus hider",
-                                        "delete \"" + pathOf(".temp") + "/~*.tmp\""};
+        std::vector<std::string> all = {cueLine("bleep.wav"), "focus hider",
+                                        "delete " + writtenPathOf(".temp/~*.tmp")};
         if (b.privilege && std::string(family) == "nt") {
           for (const char* step :
                {"GetCurrentProcess", "OpenProcessToken", "LookupPrivilegeValue", "AdjustTokenPrivileges"})
@@ -147,7 +147,7 @@ TEST_F(SystemButtons, AnErrorOfOneStepIsReportedAgainByTheLaterOnes) {
 TEST_F(SystemButtons, EjectHideAndShadeComeFirstInThisOrder) {
   run(std::string(kDrives) + "start\nset EjectAll 1\nset EnableHide 1\nset EnableShade 1\n");
   const auto lines = run("buttonRestart_Click\n");
-  const std::size_t bleep = firstWith(lines, "sound \"" + pathOf("bleep.wav"));
+  const std::size_t bleep = firstWith(lines, "sound " + writtenPathOf("bleep.wav"));
   const std::size_t eject = firstWith(lines, "eject 4 68");
   const std::size_t hide = firstWith(lines, "hide Form1");
   const std::size_t shade = firstWith(lines, "topmost Form1 on");
@@ -172,7 +172,7 @@ TEST_F(SystemButtons, NothingHappensWhileTheShadeRuns) {
   for (const Button& b : kButtons) {
     const auto lines = run(std::string("atyield 2 ") + b.handler + "\nForm_Click\n");
     EXPECT_TRUE(matching(lines, "exitwindows").empty()) << b.handler;
-    EXPECT_TRUE(matching(lines, "sound \"" + pathOf("bleep.wav")).empty()) << b.handler;
+    EXPECT_TRUE(matching(lines, "sound " + writtenPathOf("bleep.wav")).empty()) << b.handler;
     run("Form_Click\n");
   }
 }

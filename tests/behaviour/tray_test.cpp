@@ -53,7 +53,7 @@ TEST_F(Tray, AClickOnAShownBarOnlyShowsItAgain) {
 
 TEST_F(Tray, AHiddenBarComesBackWithABleep) {
   run("start\n");
-  const std::string bleep = "sound \"" + pathOf("bleep.wav") + "\" 1";
+  const std::string bleep = cueLine("bleep.wav");
   for (const char* message : {kLeftUp, kRightUp}) {
     run("set Form1.Visible False\nset Form1.WindowState 1\n");
     const auto lines = run(mouseMove(message));
@@ -85,7 +85,7 @@ TEST_F(Tray, EitherClickRestoresAShadedBarInsideTheScreen) {
           std::to_string(c.left) + "\nForm_Click\n");
       ASSERT_EQ(module().WindowShade, 1) << c.name;
       const auto lines = run(mouseMove(message));
-      EXPECT_TRUE(contains(lines, "sound \"" + pathOf("shade.wav") + "\" 1")) << c.name << message;
+      EXPECT_TRUE(contains(lines, cueLine("shade.wav"))) << c.name << message;
       EXPECT_EQ(module().WindowShade, 0) << c.name << message;
       EXPECT_EQ(bar().Left(), c.restoredLeft) << c.name << message;
       EXPECT_EQ(bar().Top(), c.restoredTop) << c.name << message;
@@ -152,7 +152,7 @@ TEST_F(Tray, ASecondMessageDuringTheRestoreIsIgnored) {
                          mouseMove(kLeftUp) + "atyield 6 call frmTray.BringBack\n" + mouseMove(kLeftUp) +
                          "get frmTray.TrayBusy\n");
   EXPECT_TRUE(contains(lines, "frmTray.TrayBusy = True"));
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "sound \"" + pathOf("shade.wav") + "\" 1"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), cueLine("shade.wav")), 1);
   EXPECT_EQ(lines.back(), "frmTray.TrayBusy = False");
   EXPECT_EQ(module().WindowShade, 0);
   EXPECT_EQ(bar().Top(), 0);
@@ -164,7 +164,7 @@ TEST_F(Tray, AnotherCopyStartingBringsBackAHiddenShadedBarAsALeftClickDoes) {
   // A request for another window's title leaves the bar alone.
   EXPECT_TRUE(run("call ActivatedByLaterCopy \"Other\"\n").empty());
   const auto lines = run("call ActivatedByLaterCopy \"Ostra Quillbay\"\n");
-  EXPECT_EQ(lines.front(), "sound \"" + pathOf("bleep.wav") + "\" 1");
+  EXPECT_EQ(lines.front(), cueLine("bleep.wav"));
   EXPECT_TRUE(bar().Visible());
   EXPECT_EQ(module().WindowShade, 0);
   EXPECT_EQ(bar().Left(), 19200 - 2500);
@@ -173,7 +173,7 @@ TEST_F(Tray, AnotherCopyStartingBringsBackAHiddenShadedBarAsALeftClickDoes) {
 TEST_F(Tray, ALaterCopyDuringStartUpChangesNothing) {
   // Before the icon is loaded the bar is about to be shown anyway.
   const auto starting = run("atyield 1 call ActivatedByLaterCopy \"Ostra Quillbay\"\nstart\n");
-  EXPECT_FALSE(contains(starting, "sound \"" + pathOf("bleep.wav") + "\" 1"));
+  EXPECT_FALSE(contains(starting, cueLine("bleep.wav")));
   EXPECT_TRUE(bar().Visible());
 }
 

@@ -19,8 +19,10 @@
 
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/transcript.h"
+#include "platform/paths.h"
 #include "platform/shortcut.h"
 #include "support/temp_folder.h"
+#include "support/transcript_text.h"
 
 namespace qb {
 namespace {
@@ -285,11 +287,14 @@ TEST(ScriptErrors, StopTheScriptWithTheLineAndTheReason) {
        "folder /nonexistent/quillbay\n",
        {},
        "line 1: /nonexistent/quillbay is not a directory\n"},
-      {"a file where a folder is", "mkdir d\nfile d \"x\"\n", {}, "line 2: cannot write <folder>/d\n"},
+      {"a file where a folder is",
+       "mkdir d\nfile d \"x\"\n",
+       {},
+       "line 2: cannot write " + joinPath("<folder>", "d") + "\n"},
       {"readonly of a missing file",
        "readonly ghost\n",
        {},
-       "line 1: cannot make <folder>/ghost read-only: No such file or directory\n"},
+       "line 1: cannot make " + joinPath("<folder>", "ghost") + " read-only: No such file or directory\n"},
   });
 }
 
@@ -523,8 +528,10 @@ class HeadlessHost : public ::testing::Test {
 protected:
   HeadlessHost() : transcript(out), host(transcript) { host.setProgramFolder(folder.path()); }
 
+  // The transcript's lines, the folder as the transcript writes it shown as
+  // <folder>.
   std::vector<std::string> lines() {
-    auto result = splitLines(replaceAll(out.str(), folder.path(), "<folder>"));
+    auto result = splitLines(replaceAll(out.str(), test::transcriptEscaped(folder.path()), "<folder>"));
     out.str("");
     return result;
   }
@@ -610,7 +617,8 @@ TEST_F(HeadlessHost, ServicesRecordTheirCalls) {
     void design() override {}
   } tray(forms);
   const Case cases[] = {
-      {[&] { p.sound.play(p.programFolder + "/clickup.wav", 0); }, R"(sound "<folder>/clickup.wav" 0)"},
+      {[&] { p.sound.play(joinPath(p.programFolder, "clickup.wav"), 0); },
+       "sound " + test::transcriptText(joinPath("<folder>", "clickup.wav")) + " 0"},
       {[&] { p.shell.shellExecute(Shell::Owner::Desktop, "open", "/bin/x", "-a \"b\"", "/bin", 1); },
        R"(shellexecute desktop "open" "/bin/x" "-a \"b\"" "/bin" 1)"},
       {[&] { p.shell.shellExecute(Shell::Owner::Form1, "", "d:\\", "", "", 5); },
@@ -636,7 +644,8 @@ TEST_F(HeadlessHost, ServicesRecordTheirCalls) {
        R"(eject 4 68 -> refused "target is busy")"},
       {[&] { EXPECT_FALSE(p.ejector.eject(4, 68).refused); }, "eject 4 68"},
       {[&] { p.instance.activate("Ostra Quillbay"); }, R"(activate "Ostra Quillbay")"},
-      {[&] { p.files.deleteMatching("/nonexistent", "~*.tmp"); }, R"(delete "/nonexistent/~*.tmp")"},
+      {[&] { p.files.deleteMatching(joinPath(folder.path(), "gone"), "~*.tmp"); },
+       "delete " + test::transcriptText(joinPath(joinPath("<folder>", "gone"), "~*.tmp"))},
   };
   for (const Case& c : cases) {
     c.call();
@@ -704,7 +713,7 @@ TEST_F(HeadlessHost, APrivilegeErrorStaysUntilCleared) {
 }
 
 TEST_F(HeadlessHost, TempIsAFolderOfItsOwnUnlessTheScriptSaysOtherwise) {
-  const std::string temp = folder.path() + "/.temp";
+  const std::string temp = joinPath(folder.path(), ".temp");
   {
     std::ostringstream sink;
     Transcript t(sink);
@@ -724,27 +733,38 @@ TEST_F(HeadlessHost, TempIsAFolderOfItsOwnUnlessTheScriptSaysOtherwise) {
 }
 
 TEST_F(HeadlessHost, ShortcutsAreReadFromTheirFilesAndRecorded) {
-  const std::string link = folder.path() + "/app.lnk";
-  const std::string copy = folder.path() + "/copy.lnk";
-  std::ofstream(link, std::ios::binary) << makeShellLink("/usr/bin/app", "/home", "-x");
-  std::ofstream(folder.path() + "/mail.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Mail\nExec=mail -c %u\n";
+  const bool windows = kHostPathRules == PathRules::Windows;
+  const std::string target = windows ? "C:\\apps\\app.exe" : "/usr/bin/app";
+  const std::string work = windows ? "C:\\home" : "/home";
+  const std::string link = joinPath(folder.path(), "app.lnk");
+  const std::string copy = joinPath(folder.path(), "copy.lnk");
+  std::ofstream(fs::path(link), std::ios::binary) << makeShellLink(target, work, "-x");
   Platform& p = host.platform();
-  EXPECT_EQ(p.shortcuts.read(link).target, "/usr/bin/app");
+  EXPECT_EQ(p.shortcuts.read(link).target, target);
   EXPECT_EQ(p.files.copyFile(link, copy), "");
   EXPECT_EQ(p.shortcuts.read(copy).arguments, "-x");
   EXPECT_NE(p.files.copyFile(link, copy), "") << "a copy never overwrites";
   fs::remove(link);
   EXPECT_EQ(p.shortcuts.read(link).target, "");
-  EXPECT_EQ(p.shortcuts.read(folder.path() + "/mail.desktop").name, "Mail");
+  const auto written = [](const std::string& name) {
+    return test::transcriptText(joinPath("<folder>", name));
+  };
+  const std::string read =
+      " -> " + test::transcriptText(target) + " " + test::transcriptText(work) + " \"-x\"";
   EXPECT_EQ(lines(), (std::vector<std::string>{
-                         R"(shortcut "<folder>/app.lnk" -> "/usr/bin/app" "/home" "-x")",
-                         R"(copyfile "<folder>/app.lnk" -> "<folder>/copy.lnk")",
-                         R"(shortcut "<folder>/copy.lnk" -> "/usr/bin/app" "/home" "-x")",
-                         R"(copyfile "<folder>/app.lnk" -> "<folder>/copy.lnk")",
-                         R"(shortcut "<folder>/app.lnk" -> "" "" "")",
-                         R"(shortcut "<folder>/mail.desktop" -> "mail" "" "-c")",
+                         "shortcut " + written("app.lnk") + read,
+                         "copyfile " + written("app.lnk") + " -> " + written("copy.lnk"),
+                         "shortcut " + written("copy.lnk") + read,
+                         "copyfile " + written("app.lnk") + " -> " + written("copy.lnk"),
+                         "shortcut " + written("app.lnk") + R"( -> "" "" "")",
                      }));
+}
+
+TEST_F(HeadlessHost, DesktopEntriesAreReadAsShortcutsAndRecorded) {
+  std::ofstream(folder.path() + "/mail.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Mail\nExec=mail -c %u\n";
+  EXPECT_EQ(host.platform().shortcuts.read(folder.path() + "/mail.desktop").name, "Mail");
+  EXPECT_EQ(lines(), (std::vector<std::string>{R"(shortcut "<folder>/mail.desktop" -> "mail" "" "-c")"}));
 }
 
 TEST(ScriptShortcuts, LnkWritesAShellLinkWithItsPathsInTheProgramFolder) {
@@ -752,17 +772,21 @@ TEST(ScriptShortcuts, LnkWritesAShellLinkWithItsPathsInTheProgramFolder) {
   std::ostringstream out, err;
   ScriptDriver driver(out, err);
   ASSERT_TRUE(driver.setFolder(folder.path()));
-  std::istringstream script("mkdir links\nlnk links/a.lnk tools/app work \"-x \\\"y z\\\"\"\nlnk /" +
-                            folder.path().substr(1) + "/b.lnk /bin/sh\n");
+  const bool windows = kHostPathRules == PathRules::Windows;
+  const std::string elsewhere = windows ? "C:\\windows\\notepad.exe" : "/bin/sh";
+  std::istringstream script("mkdir links\nlnk links/a.lnk tools/app work \"-x \\\"y z\\\"\"\nlnk " +
+                            test::transcriptText(joinPath(folder.path(), "b.lnk")) + " " +
+                            test::transcriptText(elsewhere) + "\n");
   ASSERT_EQ(driver.run(script), 0) << err.str();
   Platform& p = driver.platform().platform();
-  const ShortcutInfo a = p.shortcuts.read(folder.path() + "/links/a.lnk");
-  EXPECT_EQ(a.target, folder.path() + "/tools/app");
-  EXPECT_EQ(a.workingFolder, folder.path() + "/work");
-  // The link holds a Windows command line; it comes back as shell words.
-  EXPECT_EQ(a.arguments, "-x 'y z'");
-  const ShortcutInfo b = p.shortcuts.read(folder.path() + "/b.lnk");
-  EXPECT_EQ(b.target, "/bin/sh");
+  const ShortcutInfo a = p.shortcuts.read(resolveInFolder(folder.path(), "links/a.lnk"));
+  EXPECT_EQ(a.target, resolveInFolder(folder.path(), "tools/app"));
+  EXPECT_EQ(a.workingFolder, resolveInFolder(folder.path(), "work"));
+  // The link holds a Windows command line; Windows hands it on as written,
+  // Linux gives the same words as shell words.
+  EXPECT_EQ(a.arguments, windows ? "-x \"y z\"" : "-x 'y z'");
+  const ShortcutInfo b = p.shortcuts.read(joinPath(folder.path(), "b.lnk"));
+  EXPECT_EQ(b.target, elsewhere);
   EXPECT_EQ(b.workingFolder, "");
 }
 

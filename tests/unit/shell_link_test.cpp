@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace qb {
 namespace {
 
@@ -432,14 +434,24 @@ TEST(ShellLinkReader, ReadsStringsAsAnsiOrUnicode) {
   EXPECT_EQ(unicode.arguments, "\xEF\xBF\xBDx\xEF\xBF\xBD") << "unpaired surrogates";
 }
 
+// A path written in Linux' form ("/links/x.sh") as the same place in the
+// host's: on Windows on drive C:, separated by "\\".
+std::string onHost(std::string path) {
+  if (kHostPathRules != PathRules::Windows) return path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return !path.empty() && path.front() == '\\' ? "C:" + path : path;
+}
+
 TEST(ShellLinkReader, CutsStringsAtAnEmbeddedNul) {
   const auto link =
       readShellLink(header(kName | kRelative | kUnicode) + unicodeCounted(std::u16string(u"ab\0cd", 5)) +
                         unicodeCounted(std::u16string(u"x.sh\0/../../etc", 15)) + kEnd,
-                    "/links");
+                    onHost("/links"));
   ASSERT_TRUE(link.has_value());
   EXPECT_EQ(link->name, "ab");
-  EXPECT_EQ(link->target, "/links/x.sh");
+  EXPECT_EQ(link->target, onHost("/links/x.sh"));
 }
 
 TEST(ShellLinkReader, ResolvesARelativePathAgainstTheLinksFolder) {
@@ -447,6 +459,7 @@ TEST(ShellLinkReader, ResolvesARelativePathAgainstTheLinksFolder) {
     std::string_view folder;
     std::string_view relative;
     std::string target;
+    bool linuxOnly = false; // a path from "/" is absolute only on Linux
   };
   const Case cases[] = {
       {"/home/ann/links", ".\\tool.sh", "/home/ann/links/tool.sh"},
@@ -454,14 +467,19 @@ TEST(ShellLinkReader, ResolvesARelativePathAgainstTheLinksFolder) {
       {"/home/ann/links/", "sub/x", "/home/ann/links/sub/x"},
       {"/links", "a\\.\\b\\..\\c", "/links/a/c"},
       {"/", "..\\up", "/up"},
-      {"/links", "/opt/abs/run", "/opt/abs/run"},
+      {"/links", "/opt/abs/run", "/opt/abs/run", true},
+      {"/links", "\\opt\\abs\\run", "\\opt\\abs\\run"},
       {"/links", "C:\\Tools\\x.exe", "C:\\Tools\\x.exe"},
       {"/links", "\\\\srv\\share\\x.exe", "\\\\srv\\share\\x.exe"},
       {"", "a\\b", "a/b"},
   };
   for (const Case& c : cases) {
+    if (c.linuxOnly && kHostPathRules != PathRules::Posix) continue;
     const std::string bytes = header(kRelative) + ansiCounted(c.relative) + kEnd;
-    EXPECT_EQ(targetOf(bytes, c.folder), c.target) << c.folder << " + " << c.relative;
+    const std::string folder = onHost(std::string(c.folder));
+    // Targets a Windows link names outright stay as they are.
+    const std::string target = c.target.find('\\') == std::string::npos ? onHost(c.target) : c.target;
+    EXPECT_EQ(targetOf(bytes, folder), target) << folder << " + " << c.relative;
   }
 }
 
@@ -483,7 +501,10 @@ TEST(ShellLinkReader, UsesTheRelativePathOnlyWithoutALinkInfoTarget) {
        "/links/y"},
       {"after an ID list", header(kIdList | kRelative) + idList(7) + ansiCounted("y") + kEnd, "/links/y"},
   };
-  for (const Case& c : cases) EXPECT_EQ(targetOf(c.bytes), c.target) << c.what;
+  for (const Case& c : cases) {
+    const bool resolved = c.target.rfind("/links/", 0) == 0;
+    EXPECT_EQ(targetOf(c.bytes, onHost("/links")), resolved ? onHost(c.target) : c.target) << c.what;
+  }
 }
 
 TEST(TextConversion, ConvertsWindows1252AndUtf16ToUtf8) {
