@@ -51,11 +51,16 @@ set(LINUX_PATH_FORM_CASES
 # - line breaks in file names, which Windows does not allow.
 list(APPEND LINUX_PATH_FORM_CASES Adding.NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded)
 list(JOIN LINUX_PATH_FORM_CASES ":" left_out)
+# Suites whose names end in "OnDisplay" open windows: they run apart, on the
+# virtual display that tools/test-windows.sh gives the label windows-display.
+string(APPEND left_out ":*OnDisplay.*")
 
 # One process for the whole binary: starting Wine once per test case would
 # cost more than the tests.
 add_test(NAME windows.unit COMMAND quillbay-tests --gtest_filter=-${left_out})
 set_tests_properties(windows.unit PROPERTIES TIMEOUT 600)
+add_test(NAME windows.display COMMAND quillbay-tests --gtest_filter=*OnDisplay.*)
+set_tests_properties(windows.display PROPERTIES TIMEOUT 300 LABELS windows-display)
 
 # Small programs the tests of the Windows services start.
 add_executable(quillbay-show-arguments win32/show_arguments.cpp)

@@ -20,6 +20,31 @@ std::string commandLineProgram(const std::string& commandLine) {
   return commandLine.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+namespace {
+
+// The system error a ShellExecute result code (SE_ERR_...) stands for.
+DWORD errorOfShellCode(INT_PTR code) {
+  switch (code) {
+  case SE_ERR_NOASSOC:
+  case SE_ERR_ASSOCINCOMPLETE:
+    return ERROR_NO_ASSOCIATION;
+  case SE_ERR_SHARE:
+    return ERROR_SHARING_VIOLATION;
+  case SE_ERR_DDETIMEOUT:
+  case SE_ERR_DDEFAIL:
+  case SE_ERR_DDEBUSY:
+    return ERROR_DDE_FAIL;
+  case SE_ERR_DLLNOTFOUND:
+    return ERROR_DLL_NOT_FOUND;
+  default:
+    // The others (file and path not found, access denied, out of memory)
+    // share the system's numbers.
+    return code > 0 && code <= 32 ? static_cast<DWORD>(code) : ERROR_GEN_FAILURE;
+  }
+}
+
+} // namespace
+
 Win32Shell::Win32Shell(std::function<HWND()> form1Window) : form1Window_(std::move(form1Window)) {}
 
 HWND Win32Shell::ownerWindow(Owner owner) const {
@@ -74,8 +99,13 @@ StartResult Win32Shell::shellExecute(Owner owner, const std::string& operation, 
   info.nShow = show;
   if (::ShellExecuteExW(&info)) return StartResult::success();
   // The shell has shown why, or the user cancelled its question: either way
-  // the user knows.
-  return StartResult::failure(systemMessage(::GetLastError()), true);
+  // the user knows. Showing its message may have cleared the last error;
+  // the shell's own code still says why.
+  const DWORD error = ::GetLastError();
+  return StartResult::failure(systemMessage(error != ERROR_SUCCESS
+                                                ? error
+                                                : errorOfShellCode(reinterpret_cast<INT_PTR>(info.hInstApp))),
+                              true);
 }
 
 StartResult Win32Shell::startProcess(const std::string& commandLine, int windowStyle) {
