@@ -42,14 +42,12 @@ target_compile_definitions(quillbay-tests PRIVATE
   QUILLBAY_TEST_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/scripts"
   QUILLBAY_HEADLESS="$<TARGET_FILE:quillbay-headless>")
 add_dependencies(quillbay-tests quillbay-headless)
-# Cases left out here, each for what only Linux' rules give (their Windows
-# rules are checked by the cases named):
-# - desktop entries as shortcuts (where they are documents, by
-#   Launch.ClickPaths and Adding.NamesOfTheNewButtons);
+# Cases left out here, for what only Linux' rules give (the Windows rule is
+# checked by the cases named):
+# desktop entries as shortcuts (where they are documents, by Launch.ClickPaths
+# and Adding.NamesOfTheNewButtons).
 set(LINUX_PATH_FORM_CASES
   HeadlessHost.DesktopEntriesAreReadAsShortcutsAndRecorded Adding.ADesktopEntrysNameGoesOnOneLine)
-# - line breaks in file names, which Windows does not allow.
-list(APPEND LINUX_PATH_FORM_CASES Adding.NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded)
 list(JOIN LINUX_PATH_FORM_CASES ":" left_out)
 # Suites whose names end in "OnDisplay" open windows: they run apart, on the
 # virtual display that tools/test-windows.sh gives the label windows-display.

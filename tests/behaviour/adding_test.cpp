@@ -178,33 +178,44 @@ TEST_F(Adding, NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded) {
              std::string(nameLength, 'n') + "\xFF")
                 .size(),
             511u);
-  run("file \"line\\nfeed.txt\" x\nfile \"carriage\\rreturn.txt\" x\nfile \"latin\\xFF.txt\" x\nfile "
-      "good.txt "
-      "x\n"
-      "file " +
-      fits + " x\nfile " + tooLong + " x\nstart\n");
-  const auto lines =
-      run("drop buttonBG \"line\\nfeed.txt\" good.txt \"carriage\\rreturn.txt\" \"latin\\xFF.txt\" " + fits +
-          " " + tooLong + "\n");
+  // Only Linux allows line breaks in file names.
+  const bool lineBreaks = kHostPathRules == PathRules::Posix;
+  // A dropped name is put in the program folder as the script wrote it.
+  const auto refused = [&](const std::string& name, const std::string& why) {
+    return "\\x0A" + test::transcriptEscaped(scriptPathOf(name)) + ": " + why;
+  };
+  const std::string lineBreak = "its name holds a line break, which the settings file cannot keep.";
+  std::string files =
+      "file \"latin\\xFF.txt\" x\nfile good.txt x\nfile " + fits + " x\nfile " + tooLong + " x\n";
+  std::string dropped = "good.txt";
+  std::string message = "msgbox \"Some of the dropped items were not added:";
+  if (lineBreaks) {
+    files += "file \"line\\nfeed.txt\" x\nfile \"carriage\\rreturn.txt\" x\n";
+    dropped = "\"line\\nfeed.txt\" good.txt \"carriage\\rreturn.txt\"";
+    message += refused("line\xE2\x90\x8A"
+                       "feed.txt",
+                       lineBreak) +
+               refused("carriage\xE2\x90\x8D"
+                       "return.txt",
+                       lineBreak);
+  }
+  message +=
+      refused("latin\xFF.txt",
+              "its name holds the byte 0xFF, which the settings file keeps between fields.") +
+      refused(tooLong,
+              "its path and name are longer than the 511 bytes the settings file keeps for a button.") +
+      "\" ok \"Ostra Quillbay\" -> ok";
+  run(files + "start\n");
+  const auto lines = run("drop buttonBG " + dropped + " \"latin\\xFF.txt\" " + fits + " " + tooLong + "\n");
   ASSERT_EQ(module().ButtonCount, 2);
-  EXPECT_EQ(module().ButtonPath[0], pathOf("good.txt"));
-  EXPECT_EQ(module().ButtonPath[1], pathOf(fits));
+  EXPECT_EQ(module().ButtonPath[0], keptDropForm(pathOf("good.txt")));
+  EXPECT_EQ(module().ButtonPath[1], keptDropForm(scriptPathOf(fits)));
 
   std::vector<std::string> messages;
   for (const auto& line : lines)
     if (line.rfind("msgbox ", 0) == 0) messages.push_back(line);
   ASSERT_EQ(messages.size(), 1u) << transcript();
-  EXPECT_EQ(
-      messages[0],
-      "msgbox \"Some of the dropped items were not added:\\x0A" + pathOf("line\\xE2\\x90\\x8Afeed.txt") +
-          ": its name holds a line break, which the settings file cannot keep.\\x0A" +
-          pathOf("carriage\\xE2\\x90\\x8Dreturn.txt") +
-          ": its name holds a line break, which the settings file cannot keep.\\x0A" +
-          pathOf("latin\\xFF.txt") +
-          ": its name holds the byte 0xFF, which the settings file keeps between fields.\\x0A" +
-          pathOf(tooLong) +
-          ": its path and name are longer than the 511 bytes the settings file keeps for a button.\" ok "
-          "\"Ostra Quillbay\" -> ok");
+  EXPECT_EQ(messages[0], message);
 
   // At the next start every added button is there, whole, and nothing else.
   run("close\n");
@@ -213,7 +224,7 @@ TEST_F(Adding, NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded) {
   restart();
   run("start\n");
   ASSERT_EQ(module().ButtonCount, 2);
-  EXPECT_EQ(module().ButtonPath[1], pathOf(fits));
+  EXPECT_EQ(module().ButtonPath[1], keptDropForm(scriptPathOf(fits)));
   EXPECT_EQ(module().ButtonText[1], std::string(nameLength, 'n'));
 }
 
