@@ -46,7 +46,7 @@ public:
   DialogWatcher(const DialogWatcher&) = delete;
   DialogWatcher& operator=(const DialogWatcher&) = delete;
 
-  // Waits for the watch to end; the box has been found or given up on.
+  // Ends the watch, once the call that would show the dialog has returned.
   void finish() {
     stop_ = true;
     if (worker_.joinable()) worker_.join();
@@ -64,9 +64,9 @@ private:
   static constexpr int kMessageTextId = 0xFFFF;
 
   void watch() {
-    // Looks until the box appears; after the call has returned, only a
-    // little longer, for a box that was never coming.
-    for (int waited = 0; waited < kLookMs && (!stop_ || waited < 1000); waited += kStepMs) {
+    // Looks until the dialog appears, or until the call that would have
+    // shown it has returned: a dialog holds its call until it is closed.
+    for (int waited = 0; waited < kLookMs && !stop_; waited += kStepMs) {
       if (const HWND box = findBox()) {
         seen = true;
         title = textOf(box);
