@@ -78,3 +78,14 @@ foreach(script ${SCRIPT_TESTS})
     COMMAND ${CMAKE_COMMAND} "-DDRIVER=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:quillbay-headless>"
             -DWINDOWS=ON -DSCRIPT=${script} -P ${CMAKE_CURRENT_SOURCE_DIR}/run_script.cmake)
 endforeach()
+
+# The parts around the Win32 face: dialogs, icons, the tray, the file watcher
+# and file drops. They open windows, so they run on a display.
+file(GLOB WIN32_SHELL_TEST_SOURCES CONFIGURE_DEPENDS win32/shell/*_test.cpp)
+add_executable(quillbay-win32-shell-tests ${WIN32_SHELL_TEST_SOURCES})
+target_include_directories(quillbay-win32-shell-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(quillbay-win32-shell-tests PRIVATE quillbay_host gtest gtest_main)
+# Their dialogs take the foreground: tests that click on the display wait
+# for the same lock.
+add_test(NAME windows.shell COMMAND quillbay-win32-shell-tests)
+set_tests_properties(windows.shell PROPERTIES TIMEOUT 300 LABELS windows-display RESOURCE_LOCK windows-foreground)
