@@ -14,6 +14,7 @@ needs xdotool xprop
 portable_bar "$program"
 
 recorder="$work/record start"
+# shellcheck disable=SC2016 # expanded by the recorder, not here
 printf '#!/bin/sh\ntouch "$1"\n' >"$recorder"
 chmod 700 "$recorder"
 printf '[Desktop Entry]\nType=Application\nName=Recorder\nExec="%s" "%s"\n' "$recorder" "$work/started" \
