@@ -20,8 +20,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The sound library is loaded on the first cue, so no linked library names it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra0")
+# The sound library is loaded on the first cue, so no linked library names it;
+# nor any the scalable icons of the icon theme (Qt SVG's plugins), now that the
+# program's own icon is no longer drawn from its scalable picture. GIO, loaded
+# on first use, comes in the same package as GLib, which is linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra0, libqt6svg6")
 # Plugins Qt loads at run time, which no linked library names: the Wayland
 # platform, for sessions without X11.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

@@ -64,7 +64,10 @@ std::string ProfileStore::read(const std::string& path, std::string_view section
   }
   const CachedFile* file = nullptr;
   load(path, file);
-  return lookup(file != nullptr ? file->parsed : ParsedProfile{}, section, key, defaultValue, bufferSize);
+  // Two calls, not one with `file ? file->parsed : ParsedProfile{}`: that
+  // would copy the whole parsed file on every read.
+  if (file == nullptr) return lookup(ParsedProfile{}, section, key, defaultValue, bufferSize);
+  return lookup(file->parsed, section, key, defaultValue, bufferSize);
 }
 
 bool ProfileStore::write(const std::string& path, std::string_view section, std::string_view key,

@@ -176,6 +176,9 @@ public:
   // ICO) shown as itself, scaled into the icon's place; any other file as
   // iconFor shows it.
   virtual Picture chosenIconFor(const std::string& path) = 0;
+  // A bar that is about to draw icons: what drawing them needs may be made
+  // ready meanwhile, in the background. Nothing is drawn or shown.
+  virtual void prepare() {}
 };
 
 class Sound {

@@ -7,6 +7,7 @@
 #include "platform/values.h"
 #include "settings/convert_notice.h"
 #include "settings/module1.h"
+#include "settings/records.h"
 #include "settings/splash.h"
 #include "window/frmtray.h"
 
@@ -61,6 +62,11 @@ void Module1::StartUp() {
   ignoringErrors(*this, [&] { profile.removeStaleTemporaries(settingsPath()); });
   ignoringErrors(*this, [&] {
     for (std::size_t i = 0; i < 12; ++i) SectionSize[i] = -1;
+  });
+  // A bar with buttons draws their icons for its first paint: what drawing
+  // them needs is made ready over the pauses of the welcome below.
+  ignoringErrors(*this, [&] {
+    if (parseButtonRecord(ReadKey("Buttons", "Button1", "", kRecordBuffer))) platform.icons.prepare();
   });
   ignoringErrors(*this, [&] {
     SettingsLoaded = 0;

@@ -1,6 +1,7 @@
 // Start-up, shut-down and the layout of the bar.
 
 #include "bar_fixture.h"
+#include "platform/headless/headless_services.h"
 #include "settings/splash.h"
 
 namespace qb::testing_support {
@@ -49,6 +50,27 @@ TEST_F(StartUp, AnEmptyFolderGivesTheDefaultBar) {
   EXPECT_TRUE(contains(lines, "load frmSplash"));
   EXPECT_TRUE(contains(lines, "unload frmSplash"));
   EXPECT_TRUE(contains(lines, "show Form1"));
+}
+
+TEST_F(StartUp, ABarWithButtonsHasItsIconsMadeReadyOnce) {
+  const auto prepared = [this] { return dynamic_cast<HeadlessIcons&>(host().platform().icons).prepared; };
+  writeSettings({"[Buttons]", "Button1=/bin/sh\xff"
+                              "1\xff"
+                              "Shell\xffShell\xff"});
+  run("start\n");
+  EXPECT_EQ(module().ButtonCount, 1) << transcript();
+  EXPECT_EQ(prepared(), 1);
+  TearDown();
+  SetUp();
+  for (const std::vector<std::string>& settings :
+       {std::vector<std::string>{"[Options]", "SectionNum=2"}, {"[Buttons]", "Button1=not a record"}}) {
+    writeSettings(settings);
+    run("start\n");
+    EXPECT_EQ(module().ButtonCount, 0) << transcript();
+    EXPECT_EQ(prepared(), 0) << "nothing to draw, nothing made ready";
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(StartUp, ASecondCopyActivatesTheFirstAndLeavesNoTrace) {

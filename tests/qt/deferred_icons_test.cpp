@@ -64,6 +64,29 @@ TEST(DeferredDrawings, EachPictureIsDrawnOnceWhenFirstWantedOrInItsTurn) {
   for (int count : draws) EXPECT_EQ(count, 1);
 }
 
+TEST(DeferredDrawings, PicturesDrawnAlikeShareTheirPixels) {
+  DeferredDrawings drawings;
+  const auto filled = [](QRgb colour) {
+    return [colour] {
+      QImage image(3, 2, QImage::Format_ARGB32);
+      image.fill(colour);
+      return image;
+    };
+  };
+  const Picture grey = drawings.defer("one folder", 3, 2, filled(0xFFC0C0C0u));
+  const Picture sameGrey = drawings.defer("another folder", 3, 2, filled(0xFFC0C0C0u));
+  const Picture red = drawings.defer("a program", 3, 2, filled(0xFFFF0000u));
+  // One drawn when shown, the others in idle time.
+  EXPECT_EQ(imageFromPicture(sameGrey).pixel(2, 1), 0xFFC0C0C0u);
+  drawings.drawFor(std::chrono::seconds(1));
+  ASSERT_EQ(drawings.waiting(), 0u);
+
+  EXPECT_EQ(grey.drawing->pixels(), sameGrey.drawing->pixels()) << "one copy for the two";
+  EXPECT_NE(grey.drawing->pixels(), red.drawing->pixels());
+  EXPECT_EQ(imageFromPicture(grey).pixel(0, 0), 0xFFC0C0C0u);
+  EXPECT_EQ(imageFromPicture(red).pixel(2, 1), 0xFFFF0000u);
+}
+
 // A bar of 200 buttons of real items in four sections, with its icons drawn
 // as the program draws them.
 class DeferredIcons : public ::testing::Test {

@@ -193,6 +193,10 @@ class HeadlessIcons : public Icons {
 public:
   Picture iconFor(const std::string& path) override;
   Picture chosenIconFor(const std::string& path) override;
+  // Counted, not written to the transcript: it shows nothing.
+  void prepare() override { ++prepared; }
+
+  int prepared = 0;
 };
 
 class HeadlessSound : public Sound {

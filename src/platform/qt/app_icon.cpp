@@ -1,23 +1,27 @@
 #include "platform/qt/app_icon.h"
 
-#include <QPainter>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QString>
 
 namespace qb {
 
-QImage applicationIconImage(int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QSvgRenderer picture(QStringLiteral(":/quillbay/quillbay.svg"));
-  QPainter painter(&image);
-  picture.render(&painter);
-  return image;
-}
-
 QIcon applicationIcon() {
+  // Bare pixels, drawn at build time: no image format or scalable-picture
+  // code to load or look up before the first window.
   QIcon icon;
-  for (int size : {16, 22, 24, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(applicationIconImage(size)));
+  for (int size : kApplicationIconSizes) {
+    QFile file(QStringLiteral(":/quillbay/icons/%1x%1/quillbay.argb").arg(size));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray pixels = file.readAll();
+    if (pixels.size() != qsizetype{size} * size * 4) continue;
+    const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), size, size,
+                       QImage::Format_RGBA8888_Premultiplied);
+    // fromImage copies the pixels out of `pixels` before it goes.
+    icon.addPixmap(QPixmap::fromImage(image));
+  }
   return icon;
 }
 

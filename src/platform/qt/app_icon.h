@@ -1,15 +1,14 @@
 #pragma once
-// The program's own icon, the bar in miniature, drawn from the same
-// scalable picture the desktop's icon theme gets (assets/quillbay.svg).
+// The program's own icon, the bar in miniature: the same scalable picture
+// the desktop's icon theme gets (assets/quillbay.svg), drawn at build time
+// in the sizes a window and the notification area show.
 
 #include <QIcon>
-#include <QImage>
 
 namespace qb {
 
-QIcon applicationIcon();
+inline constexpr int kApplicationIconSizes[] = {16, 22, 24, 32, 48, 64};
 
-// The icon drawn on a transparent square of `size` pixels.
-QImage applicationIconImage(int size);
+QIcon applicationIcon();
 
 } // namespace qb

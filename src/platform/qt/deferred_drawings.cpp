@@ -4,19 +4,50 @@
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/qt/units.h"
 
 namespace qb {
 
+using Pixels = std::shared_ptr<const std::vector<std::uint32_t>>;
+
+// Many buttons show the same icon (every program without one of its own,
+// every folder): the pixels drawn for them are kept once.
+class DeferredDrawings::SharedPixels {
+public:
+  Pixels share(Pixels drawn) {
+    if (!drawn) return drawn;
+    const std::size_t key = std::hash<std::string_view>{}(std::string_view(
+        reinterpret_cast<const char*>(drawn->data()), drawn->size() * sizeof(std::uint32_t)));
+    const auto [first, last] = kept_.equal_range(key);
+    for (auto it = first; it != last;) {
+      if (Pixels kept = it->second.lock()) {
+        if (*kept == *drawn) return kept;
+        ++it;
+      } else {
+        it = kept_.erase(it);
+      }
+    }
+    kept_.emplace(key, drawn);
+    return drawn;
+  }
+
+private:
+  std::unordered_multimap<std::size_t, std::weak_ptr<const std::vector<std::uint32_t>>> kept_;
+};
+
 class DeferredDrawings::Drawing final : public PictureDrawing {
 public:
-  explicit Drawing(std::function<QImage()> draw) : draw_(std::move(draw)) {}
+  Drawing(std::function<QImage()> draw, std::shared_ptr<SharedPixels> shared)
+      : draw_(std::move(draw)), shared_(std::move(shared)) {}
 
-  std::shared_ptr<const std::vector<std::uint32_t>> pixels() override {
+  Pixels pixels() override {
     if (draw_) {
-      pixels_ = pictureFromImage({}, draw_()).pixels;
+      pixels_ = shared_->share(pictureFromImage({}, draw_()).pixels);
       draw_ = nullptr;
+      shared_ = nullptr;
     }
     return pixels_;
   }
@@ -24,10 +55,11 @@ public:
 
 private:
   std::function<QImage()> draw_;
-  std::shared_ptr<const std::vector<std::uint32_t>> pixels_;
+  std::shared_ptr<SharedPixels> shared_;
+  Pixels pixels_;
 };
 
-DeferredDrawings::DeferredDrawings() {
+DeferredDrawings::DeferredDrawings() : shared_(std::make_shared<SharedPixels>()) {
   idle_.setSingleShot(true);
   idle_.setInterval(0);
   connect(&idle_, &QTimer::timeout, this, [this] {
@@ -42,7 +74,7 @@ DeferredDrawings::~DeferredDrawings() {
 
 Picture DeferredDrawings::defer(const std::string& source, int width, int height,
                                 std::function<QImage()> draw) {
-  auto drawing = std::make_shared<Drawing>(std::move(draw));
+  auto drawing = std::make_shared<Drawing>(std::move(draw), shared_);
   waiting_.push_back(drawing);
   Picture picture;
   picture.source = source;

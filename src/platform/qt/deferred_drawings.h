@@ -4,6 +4,7 @@
 // screen. A bar of 200 buttons then shows its first page as soon as an empty
 // bar shows, and the icons of other pages and sections are ready before the
 // user gets to them; one that is not yet is drawn when it is painted.
+// Pictures drawn alike share one copy of their pixels.
 
 #include <QImage>
 #include <QObject>
@@ -49,8 +50,10 @@ protected:
 
 private:
   class Drawing;
+  class SharedPixels;
   void schedule();
 
+  std::shared_ptr<SharedPixels> shared_;
   std::deque<std::weak_ptr<Drawing>> waiting_;
   QTimer idle_;
   bool started_ = false;

@@ -176,6 +176,10 @@ Picture QtIcons::chosenIconFor(const std::string& path) {
   return pictureOf(path, image);
 }
 
+void QtIcons::prepare() {
+  libraries_.load();
+}
+
 Picture QtIcons::iconFor(const std::string& path) {
   const double ratio = pixelRatio();
   if (!deferred_) return pictureOf(path, drawnIcon(path, ratio));

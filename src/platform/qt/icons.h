@@ -28,6 +28,8 @@ public:
 
   Picture iconFor(const std::string& path) override;
   Picture chosenIconFor(const std::string& path) override;
+  // Loads the image formats and the MIME database on a thread of their own.
+  void prepare() override;
   // The icon, before it is drawn.
   QIcon themeIcon(const std::string& path) const;
   // Device pixels per pixel the icons are drawn for: the screens' largest
