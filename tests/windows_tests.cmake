@@ -114,3 +114,14 @@ foreach(script ${SCRIPT_TESTS})
     COMMAND ${CMAKE_COMMAND} "-DDRIVER=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:quillbay-headless>"
             -DWINDOWS=ON -DSCRIPT=${script} -P ${CMAKE_CURRENT_SOURCE_DIR}/run_script.cmake)
 endforeach()
+
+# The Win32 face: the bar in real windows under Wine, clicked with xdotool on
+# the virtual display that the tests labelled windows-display get.
+add_executable(quillbay-face-tests win32/face_test.cpp)
+target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(quillbay-face-tests PRIVATE quillbay_headless gtest gtest_main)
+target_compile_definitions(quillbay-face-tests PRIVATE
+  QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
+add_dependencies(quillbay-face-tests quillbay-show-arguments)
+add_test(NAME windows.face COMMAND quillbay-face-tests)
+set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300)

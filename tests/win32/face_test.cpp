@@ -1,0 +1,423 @@
+// The bar in real Win32 windows under Wine on a virtual display: its window
+// handles mirror Form1, real clicks (xdotool) start programs and open menus,
+// and the shade, the options panel and the about window move the windows as
+// the program says. Only the windows and the shell are real; the other
+// services record.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bar/form1.h"
+#include "help/about.h"
+#include "options/frmoptions.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/win32/face.h"
+#include "platform/win32/files.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/text.h"
+#include "settings/module1.h"
+#include "support/temp_folder.h"
+#include "support/wine_paths.h"
+#include "window/form2.h"
+
+namespace qb {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the thread's messages until `done` answers true or `milliseconds`
+// have passed; true when it did.
+bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
+  const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+  while (true) {
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    if (done()) return true;
+    if (Clock::now() >= until) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+void pump(int milliseconds = 100) {
+  pumpUntil([] { return false; }, milliseconds);
+}
+
+bool haveDisplay() {
+  return std::getenv("DISPLAY") != nullptr && std::filesystem::exists("/usr/bin/xdotool");
+}
+
+// Runs xdotool, a Linux program Wine starts as it is, with the thread's
+// messages running meanwhile; true when it ran to a good end in time. Wine
+// gives no handle to wait on for a Linux process: the shell around it
+// writes xdotool's status to a file when it is done.
+bool xdotool(const std::string& arguments) {
+  static int runs = 0;
+  const std::string status =
+      "/tmp/quillbay-face-xdotool-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++runs);
+  const std::filesystem::path seen(widen(test::windowsPathOf(status)));
+  std::wstring command = widen("/bin/sh -c \"/usr/bin/xdotool " + arguments + "; echo $? >" + status + "\"");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+    return false;
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  const bool ended =
+      pumpUntil([&] { return std::filesystem::exists(seen) && std::filesystem::file_size(seen) > 0; }, 10000);
+  std::ifstream in(seen);
+  int code = -1;
+  in >> code;
+  in.close();
+  std::error_code ignored;
+  std::filesystem::remove(seen, ignored);
+  return ended && code == 0;
+}
+
+RECT screenRect(HWND window) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  return rect;
+}
+
+// A child window's rectangle inside its form's window.
+RECT insideRect(HWND child) {
+  RECT rect = screenRect(child);
+  ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string describe(const RECT& rect) {
+  return std::to_string(rect.left) + ", " + std::to_string(rect.top) + " " +
+         std::to_string(rect.right - rect.left) + " x " + std::to_string(rect.bottom - rect.top);
+}
+
+RECT rectAt(int left, int top, int width, int height) {
+  return RECT{left, top, left + width, top + height};
+}
+
+std::string record(const std::string& path, int section, const std::string& tip, const std::string& text) {
+  const char sep = '\xFF';
+  return path + sep + std::to_string(section) + sep + tip + sep + text + sep;
+}
+
+// Three sections, ten buttons: six in the first, three in the second, one in
+// the third; the window at 100, 100 pixels, 2500 x 5000 twips. The first
+// button starts the argument printer with two arguments.
+std::string settingsFile(const std::string& firstButton) {
+  std::string ini = "[Options]\nEnableSound=0\nEnableColors=1\nEnableSystemButtons=1\nEnableOnTop=0\n"
+                    "WindowLeft=1500\nWindowTop=1500\nWindowWidth=2500\nWindowHeight=5000\n"
+                    "SectionNum=3\nLastSection=1\nSection1Name=Tools\nSection2Name=Docs & Notes\n"
+                    "Section3Name=Games\n[Sections]\nColor1=255\nColor2=16711680\n[Buttons]\n";
+  const int sections[] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 3};
+  for (int k = 0; k < 10; ++k) {
+    const std::string path = k == 0 ? firstButton : "C:\\Tools\\prog" + std::to_string(k) + ".exe";
+    ini += "Button" + std::to_string(k + 1) + "=" +
+           record(path, sections[k], "tip " + std::to_string(k), "Button " + std::to_string(k)) + "\n";
+  }
+  return ini;
+}
+
+class WindowsBar : public ::testing::Test {
+protected:
+  WindowsBar() {
+    printer = test::windowsPathOf(QUILLBAY_SHOW_ARGUMENTS);
+    marker = test::windowsPathOf(folder.path()) + "\\seen";
+    ::SetEnvironmentVariableW(L"QUILLBAY_ARGUMENTS_OUT", widen(marker).c_str());
+    folder.write("Quillbay.ini", settingsFile(printer + " \"two words\" plain"));
+    host.setProgramFolder(test::windowsPathOf(folder.path()));
+    Platform& recorded = host.platform();
+    platform = std::make_unique<Platform>(
+        Platform{recorded.programFolder, recorded.loop, recorded.clock, recorded.session, recorded.drives,
+                 recorded.ejector, shell, recorded.shortcuts, recorded.icons, recorded.sound, recorded.tray,
+                 recorded.dialogs, recorded.instance, files, recorded.environment});
+    module = std::make_unique<Module1>(*platform);
+    host.attach(module->forms);
+    face = std::make_unique<Win32Face>(module->forms);
+    module->form1().Load();
+    pump(300);
+  }
+  ~WindowsBar() override {
+    face.reset();
+    host.detach();
+    module.reset();
+  }
+
+  Form1& form() { return module->form1(); }
+  HWND window() { return face->windowOf(form()); }
+  HWND child(const char* name, int index = -1) { return face->windowOf(form().control(name, index)); }
+
+  // What a window's frame adds to its inside, in pixels, and what of it the
+  // layout's outer size takes: at most 8 x 22 pixels (120 x 330 twips).
+  static SIZE frameOf(HWND window) {
+    RECT frame{0, 0, 0, 0};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+  }
+  // The outer size in pixels a form of `width` x `height` pixels gets.
+  static SIZE outerSize(HWND window, int width, int height) {
+    const SIZE frame = frameOf(window);
+    return SIZE{width - std::min<LONG>(frame.cx, 8) + frame.cx,
+                height - std::min<LONG>(frame.cy, 22) + frame.cy};
+  }
+
+  // The screen's point at the middle of a control.
+  static POINT middleOf(HWND control) {
+    const RECT rect = screenRect(control);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+  static std::string at(POINT point) { return std::to_string(point.x) + " " + std::to_string(point.y); }
+
+  // The working folder, then each argument the printer was started with.
+  std::vector<std::string> seen() {
+    const std::filesystem::path path(widen(marker));
+    pumpUntil([&] { return std::filesystem::exists(path); }, 10000);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+      words.push_back(bytes.substr(start, end - start));
+    return words;
+  }
+
+  test::TempFolder folder;
+  std::string printer;
+  std::string marker;
+  std::ostringstream log;
+  Transcript transcript{log};
+  HeadlessPlatform host{transcript};
+  Win32Shell shell;
+  Win32Files files;
+  std::unique_ptr<Platform> platform;
+  std::unique_ptr<Module1> module;
+  std::unique_ptr<Win32Face> face;
+};
+
+TEST_F(WindowsBar, TheWindowIsTheFormsOuterRectangleWithEveryControlWhereTheLayoutPutsIt) {
+  ASSERT_EQ(face->twipsPerPixel(), 15);
+  ASSERT_NE(window(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(window()));
+  wchar_t title[64] = {};
+  ::GetWindowTextW(window(), title, 64);
+  EXPECT_EQ(std::wstring(title), L"Ostra Quillbay");
+  // 1500, 1500 twips; 2500 x 5000 twips outside, the frame within it as
+  // far as the layout allows.
+  const SIZE outer = outerSize(window(), 167, 333);
+  EXPECT_EQ(describe(screenRect(window())), describe(rectAt(100, 100, outer.cx, outer.cy)));
+  RECT inside{};
+  ::GetClientRect(window(), &inside);
+  const SIZE frame = frameOf(window());
+  EXPECT_EQ(inside.right, 167 - std::min<LONG>(frame.cx, 8));
+  EXPECT_EQ(inside.bottom, 333 - std::min<LONG>(frame.cy, 22));
+
+  struct Case {
+    const char* name;
+    int index;
+    RECT pixels;
+  };
+  // Twips of the layout, divided by 15 and rounded at each edge: the same
+  // pixels as the bar's widgets on Linux.
+  for (const Case& c : {Case{"sectionButton", 0, rectAt(15, 4, 128, 23)}, // 225, 52.5, 1925 x 350
+                        Case{"sectionButton", 1, rectAt(2, 30, 155, 24)}, // 25, 455, 2325 x 350
+                        Case{"sectionButton", 2, rectAt(2, 57, 155, 24)}, // 25, 857.5, 2325 x 350
+                        Case{"oButton", -1, rectAt(2, 4, 13, 23)},        // 25, 52.5, 200 x 350
+                        Case{"aButton", -1, rectAt(143, 4, 14, 23)},      // 2150, 52.5, 200 x 350
+                        Case{"buttonBG", -1, rectAt(1, 87, 156, 206)},    // 10, 1307.5, 2345 x 3092.5
+                        Case{"buttonObj", 0, rectAt(8, 94, 58, 58)},      // 125, 1407.5, 870 x 870
+                        Case{"buttonObj", 1, rectAt(8, 159, 58, 58)},     // 125, 2377.5
+                        Case{"buttonObj", 2, rectAt(73, 94, 58, 58)},     // 1095, 1407.5
+                        Case{"buttonObj", 3, rectAt(73, 159, 58, 58)},    // 1095, 2377.5
+                        Case{"HScroll1", -1, rectAt(3, 275, 153, 16)},    // 45, 4130, 2295 x 240
+                        Case{"MinBut", -1, rectAt(1, 296, 40, 13)},       // 15, 4440, 600 x 200
+                        Case{"reOrgBut", -1, rectAt(41, 296, 13, 13)}}) { // 615, 4440, 200 x 200
+    const HWND shown = child(c.name, c.index);
+    ASSERT_NE(shown, nullptr) << c.name << "(" << c.index << ")";
+    EXPECT_EQ(describe(insideRect(shown)), describe(c.pixels)) << c.name << "(" << c.index << ")";
+    EXPECT_TRUE(::IsWindowVisible(shown)) << c.name << "(" << c.index << ")";
+  }
+  // Every control of the form has a child window that mirrors it.
+  for (const Control* control : form().all()) {
+    const HWND shown = face->windowOf(*control);
+    if (control->kind() == ControlKind::Menu || control->kind() == ControlKind::MenuItem) {
+      EXPECT_EQ(shown, nullptr) << control->path();
+      continue;
+    }
+    ASSERT_NE(shown, nullptr) << control->path();
+    EXPECT_EQ(::GetParent(shown), window()) << control->path();
+    EXPECT_EQ(::IsWindowVisible(shown) != FALSE, control->Visible()) << control->path();
+  }
+  wchar_t caption[32] = {};
+  ::GetWindowTextW(child("sectionButton", 1), caption, 32);
+  EXPECT_EQ(std::wstring(caption), L"Docs && Notes");
+}
+
+TEST_F(WindowsBar, ARealClickOnAButtonStartsItsProgramWithTheExactCommandLine) {
+  if (!haveDisplay()) GTEST_SKIP() << "needs a display and xdotool";
+  ASSERT_TRUE(xdotool("mousemove " + at(middleOf(child("buttonObj", 0))) + " click 1"));
+  const std::vector<std::string> words = seen();
+  ASSERT_EQ(words.size(), 3u) << log.str();
+  // In the program's own folder, each argument whole.
+  EXPECT_EQ(words[0], printer.substr(0, printer.rfind('\\')));
+  EXPECT_EQ(words[1], "two words");
+  EXPECT_EQ(words[2], "plain");
+}
+
+TEST_F(WindowsBar, ARightPressOnAButtonOpensTheButtonMenu) {
+  if (!haveDisplay()) GTEST_SKIP() << "needs a display and xdotool";
+  // The menu's own loop runs the timer: it reads the menu, then closes it.
+  static std::vector<std::wstring> items;
+  items.clear();
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
+    const HWND shown = ::FindWindowW(L"#32768", nullptr);
+    if (!shown || !::IsWindowVisible(shown) || !items.empty()) return;
+    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(shown, MN_GETHMENU, 0, 0));
+    for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+      wchar_t text[128] = {};
+      ::GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+      items.emplace_back(text);
+    }
+    ::EndMenu();
+  });
+  ASSERT_TRUE(xdotool("mousemove " + at(middleOf(child("buttonObj", 1))) + " click 3"));
+  pumpUntil([] { return !items.empty(); }, 5000);
+  ::KillTimer(nullptr, timer);
+  ASSERT_FALSE(items.empty()) << "no menu opened";
+  EXPECT_EQ(items.front(), L"Add/Edit &Button Text");
+}
+
+TEST_F(WindowsBar, TheShadeRunsToTheTopAndBack) {
+  const RECT before = screenRect(window());
+  module->WindowShadeMode = 0;
+  module->ShadeToggle();
+  pump();
+  EXPECT_EQ(module->WindowShade, 1);
+  EXPECT_EQ(form().Top(), -5000 + 300);
+  EXPECT_TRUE(::IsWindowVisible(window()));
+  EXPECT_TRUE(::GetWindowLongPtrW(window(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  // 300 twips of the outer rectangle stay on the screen: 20 pixels.
+  EXPECT_EQ(screenRect(window()).top, -313);
+
+  module->ShadeToggle();
+  pump();
+  EXPECT_EQ(module->WindowShade, 0);
+  EXPECT_EQ(form().Top(), 0);
+  EXPECT_FALSE(::GetWindowLongPtrW(window(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(screenRect(window()).top, 0);
+  EXPECT_EQ(screenRect(window()).left, before.left);
+}
+
+TEST_F(WindowsBar, TheShadeRunsToTheSideLeavingTheStripAndBack) {
+  const double screenWidth = module->forms.screenWidth();
+  const int screenPixels = static_cast<int>(std::lround(screenWidth / 15));
+  struct Case {
+    const char* side;
+    double left;
+    int shadedBarLeft;
+    int stripLeft;
+    double restoredLeft;
+  };
+  // The strip is 100 twips (7 pixels) wide and shows 15 twips (1 pixel).
+  for (const Case& c : {Case{"left", 1500, -167, -6, 1}, Case{"right", screenWidth - 4000, screenPixels,
+                                                              screenPixels - 1, screenWidth - 2500}}) {
+    form().setLeft(c.left);
+    module->WindowShadeMode = 1;
+    module->ShadeToggle();
+    pump();
+    ASSERT_EQ(module->WindowShade, 1) << c.side;
+    EXPECT_EQ(screenRect(window()).left, c.shadedBarLeft) << c.side;
+    const HWND strip = face->windowOf(module->form2());
+    ASSERT_NE(strip, nullptr) << c.side;
+    EXPECT_TRUE(::IsWindowVisible(strip)) << c.side;
+    EXPECT_EQ(describe(screenRect(strip)), describe(rectAt(c.stripLeft, 100, 7, 333))) << c.side;
+
+    module->ShadeToggle();
+    pump();
+    EXPECT_EQ(module->WindowShade, 0) << c.side;
+    EXPECT_EQ(face->windowOf(module->form2()), nullptr) << c.side;
+    EXPECT_EQ(form().Left(), c.restoredLeft) << c.side;
+    EXPECT_EQ(screenRect(window()).left, static_cast<int>(std::lround(c.restoredLeft / 15))) << c.side;
+    EXPECT_TRUE(::IsWindowVisible(window())) << c.side;
+  }
+}
+
+TEST_F(WindowsBar, TheOptionsPanelSlidesOutFromUnderTheBar) {
+  // Where the panel's window stands at each step of the slide.
+  std::vector<int> lefts;
+  for (int step = 1; step <= 18; ++step) {
+    host.atYield(step, [&] {
+      if (const HWND panel = face->windowOf(module->optionsPanel())) lefts.push_back(screenRect(panel).left);
+    });
+  }
+  ::SendMessageW(child("oButton"), BM_CLICK, 0, 0);
+  pump();
+  const HWND panel = face->windowOf(module->optionsPanel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(panel));
+  EXPECT_TRUE(::GetWindowLongPtrW(panel, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_EQ(::GetWindowLongPtrW(panel, GWL_STYLE) & WS_CAPTION, 0);
+  // From under the bar (1525 twips) to 50 twips beyond its right edge (4050),
+  // 150 twips (10 pixels) a step.
+  std::vector<int> expected;
+  for (int twips = 1525; twips <= 4050; twips += 150)
+    expected.push_back(static_cast<int>(std::lround(twips / 15.0)));
+  EXPECT_EQ(lefts, expected);
+  EXPECT_EQ(describe(screenRect(panel)), describe(rectAt(270, 123, 165, 200)));
+  EXPECT_EQ(module->OptionsOpen, 1);
+
+  ::SendMessageW(child("oButton"), BM_CLICK, 0, 0);
+  pump();
+  EXPECT_EQ(face->windowOf(module->optionsPanel()), nullptr);
+  EXPECT_EQ(module->OptionsOpen, 0);
+}
+
+TEST_F(WindowsBar, TheAboutWindowRollsOpenAndClosedStepByStep) {
+  ::SendMessageW(child("aButton"), BM_CLICK, 0, 0);
+  pump();
+  frmAbout& about = module->about();
+  const HWND shown = face->windowOf(about);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(shown));
+  EXPECT_TRUE(::GetWindowLongPtrW(shown, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  const auto height = [&] { return static_cast<int>(screenRect(shown).bottom - screenRect(shown).top); };
+  EXPECT_EQ(height(), outerSize(shown, 281, 121).cy); // 1815 twips
+
+  const auto roll = [&] {
+    std::vector<int> heights;
+    for (int step = 1; step <= 40; ++step) host.atYield(step, [&] { heights.push_back(height()); });
+    ::SendMessageW(face->windowOf(about.control("Command1")), BM_CLICK, 0, 0);
+    pump();
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    return heights;
+  };
+  // 1815 to 5850 twips in 200-twip steps, each shown in turn.
+  const std::vector<int> opening = roll();
+  EXPECT_GE(opening.size(), 20u);
+  EXPECT_TRUE(std::is_sorted(opening.begin(), opening.end()));
+  EXPECT_EQ(height(), outerSize(shown, 281, 390).cy);
+  const std::vector<int> closing = roll();
+  EXPECT_GE(closing.size(), 20u);
+  EXPECT_TRUE(std::is_sorted(closing.rbegin(), closing.rend()));
+  EXPECT_EQ(height(), outerSize(shown, 281, 121).cy);
+}
+
+} // namespace
+} // namespace qb
