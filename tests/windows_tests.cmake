@@ -125,3 +125,12 @@ target_compile_definitions(quillbay-face-tests PRIVATE
 add_dependencies(quillbay-face-tests quillbay-show-arguments)
 add_test(NAME windows.face COMMAND quillbay-face-tests)
 set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300)
+
+# The parts around the Win32 face: dialogs, icons, the tray, the file watcher
+# and file drops. They open windows, so they run on a display.
+file(GLOB WIN32_SHELL_TEST_SOURCES CONFIGURE_DEPENDS win32/shell/*_test.cpp)
+add_executable(quillbay-win32-shell-tests ${WIN32_SHELL_TEST_SOURCES})
+target_include_directories(quillbay-win32-shell-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(quillbay-win32-shell-tests PRIVATE quillbay_host gtest gtest_main)
+add_test(NAME windows.shell COMMAND quillbay-win32-shell-tests)
+set_tests_properties(windows.shell PROPERTIES TIMEOUT 300 LABELS windows-display)

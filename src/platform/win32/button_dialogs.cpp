@@ -1,0 +1,218 @@
+#include "platform/win32/button_dialogs.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "platform/win32/dialog_layout.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/text.h"
+
+namespace qb {
+
+namespace {
+
+// Start menu folders are shallow; a loop of links is cut here.
+constexpr int kDeepestFolder = 4;
+
+std::wstring lowered(std::wstring text) {
+  if (!text.empty()) ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+void collectShortcuts(const std::wstring& folder, int depth, std::vector<StartMenuItem>& items) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = folder + L"\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (depth < kDeepestFolder) collectShortcuts(path, depth + 1, items);
+    } else if (name.size() > 4 && lowered(name.substr(name.size() - 4)) == L".lnk") {
+      items.push_back({name.substr(0, name.size() - 4), path});
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+struct AddState {
+  const std::vector<StartMenuItem>* items;
+  std::string chosen;
+};
+
+// Lists the items whose name holds every word searched for.
+void filter(HWND dialog, const AddState& state) {
+  const std::wstring searched = lowered(controlText(dialog, kSearchField));
+  std::vector<std::wstring> words;
+  for (std::size_t start = 0; start < searched.size();) {
+    const std::size_t end = std::min(searched.find(L' ', start), searched.size());
+    if (end > start) words.push_back(searched.substr(start, end - start));
+    start = end + 1;
+  }
+  const HWND list = ::GetDlgItem(dialog, kProgramList);
+  ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (std::size_t i = 0; i < state.items->size(); ++i) {
+    const StartMenuItem& item = (*state.items)[i];
+    const std::wstring name = lowered(item.name);
+    if (!std::all_of(words.begin(), words.end(),
+                     [&name](const std::wstring& word) { return name.find(word) != std::wstring::npos; }))
+      continue;
+    const LRESULT row = ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.name.c_str()));
+    if (row >= 0) ::SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), static_cast<LPARAM>(i));
+  }
+  ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+  ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(list, nullptr, TRUE);
+  ::EnableWindow(::GetDlgItem(dialog, IDOK), ::SendMessageW(list, LB_GETCOUNT, 0, 0) > 0);
+}
+
+std::optional<std::string> chooseFolder(HWND owner) {
+  BROWSEINFOW browse{};
+  browse.hwndOwner = owner;
+  browse.lpszTitle = L"Add a Folder";
+  browse.ulFlags = BIF_RETURNONLYFSDIRS;
+  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
+  if (!chosen) return std::nullopt;
+  std::wstring path(MAX_PATH, L'\0');
+  const bool named = ::SHGetPathFromIDListW(chosen, path.data());
+  ::CoTaskMemFree(chosen);
+  if (!named) return std::nullopt;
+  path.resize(std::wcslen(path.c_str()));
+  return chosenPath(owner, path);
+}
+
+bool takeSelected(HWND dialog, AddState& state) {
+  const HWND list = ::GetDlgItem(dialog, kProgramList);
+  const LRESULT row = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+  if (row < 0) return false;
+  const auto index =
+      static_cast<std::size_t>(::SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+  if (index >= state.items->size()) return false;
+  const auto path = chosenPath(dialog, (*state.items)[index].path);
+  if (!path) return false;
+  state.chosen = *path;
+  return true;
+}
+
+INT_PTR CALLBACK addProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<AddState*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    filter(dialog, *reinterpret_cast<AddState*>(lParam));
+    ::SetFocus(::GetDlgItem(dialog, kSearchField));
+    return FALSE;
+  }
+  if (message != WM_COMMAND || !state) return FALSE;
+  const WORD id = LOWORD(wParam);
+  const WORD notice = HIWORD(wParam);
+  if (id == kSearchField && notice == EN_CHANGE) {
+    filter(dialog, *state);
+  } else if ((id == IDOK && notice == BN_CLICKED) || (id == kProgramList && notice == LBN_DBLCLK)) {
+    if (takeSelected(dialog, *state)) ::EndDialog(dialog, IDOK);
+  } else if (id == IDCANCEL) {
+    ::EndDialog(dialog, IDCANCEL);
+  } else if (id == kFileButton || id == kFolderButton) {
+    const auto chosen =
+        id == kFileButton ? openFile(dialog, L"Add a File", L"All files (*.*)\0*.*\0") : chooseFolder(dialog);
+    if (!chosen) return TRUE;
+    state->chosen = *chosen;
+    ::EndDialog(dialog, IDOK);
+  } else {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct PropertiesState {
+  const ButtonProperties* button;
+  std::string path;
+};
+
+INT_PTR CALLBACK propertiesProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<PropertiesState*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    const ButtonProperties& button = *reinterpret_cast<PropertiesState*>(lParam)->button;
+    const auto show = [dialog](int id, const std::string& text, const wchar_t* none) {
+      ::SetDlgItemTextW(dialog, id, text.empty() ? none : widen(text).c_str());
+    };
+    show(kPathField, button.path, L"");
+    show(kTextField, button.text, L"(none)");
+    show(kTooltipField, button.tooltip, L"(none)");
+    show(kIconField, button.icon, L"(its own)");
+    ::SendDlgItemMessageW(dialog, kPathField, EM_SETSEL, 0, -1);
+    ::SetFocus(::GetDlgItem(dialog, kPathField));
+    return FALSE;
+  }
+  if (message != WM_COMMAND || !state) return FALSE;
+  if (LOWORD(wParam) == IDOK) {
+    if (takeTyped(dialog, kPathField, state->path)) ::EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  if (LOWORD(wParam) == IDCANCEL) {
+    ::EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+} // namespace
+
+std::vector<StartMenuItem> startMenuItems() {
+  std::vector<StartMenuItem> items;
+  for (const int folder : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
+    wchar_t path[MAX_PATH] = {};
+    if (SUCCEEDED(::SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path)))
+      collectShortcuts(path, 0, items);
+  }
+  std::stable_sort(items.begin(), items.end(), [](const StartMenuItem& a, const StartMenuItem& b) {
+    return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.name.c_str(), -1, b.name.c_str(), -1) ==
+           CSTR_LESS_THAN;
+  });
+  return items;
+}
+
+std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMenuItem>& items) {
+  DialogLayout layout(L"Add Button", 260, 216);
+  using Kind = DialogLayout::Kind;
+  layout.add(Kind::Edit, kSearchField, L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 7, 246, 14);
+  layout.add(Kind::Static, 0xFFFF, L"&Programs:", SS_LEFT, 7, 26, 246, 8);
+  layout.add(Kind::ListBox, kProgramList, L"",
+             LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 36, 246, 152);
+  layout.add(Kind::Button, kFileButton, L"&File\u2026", BS_PUSHBUTTON | WS_TABSTOP, 7, 195, 50, 14);
+  layout.add(Kind::Button, kFolderButton, L"F&older\u2026", BS_PUSHBUTTON | WS_TABSTOP, 61, 195, 50, 14);
+  layout.add(Kind::Button, IDOK, L"&Add", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 195, 50, 14);
+  layout.add(Kind::Button, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 195, 50, 14);
+  AddState state{&items, {}};
+  if (layout.run(owner, addProcedure, reinterpret_cast<LPARAM>(&state)) != IDOK) return std::nullopt;
+  return state.chosen;
+}
+
+std::optional<std::string> editProperties(HWND owner, const ButtonProperties& button) {
+  DialogLayout layout(L"Button Properties", 260, 102);
+  using Kind = DialogLayout::Kind;
+  const struct {
+    const wchar_t* label;
+    WORD id;
+    DWORD style;
+  } rows[] = {{L"&Path:", kPathField, WS_TABSTOP},
+              {L"Text:", kTextField, ES_READONLY},
+              {L"Tooltip:", kTooltipField, ES_READONLY},
+              {L"Icon:", kIconField, ES_READONLY}};
+  short top = 7;
+  for (const auto& row : rows) {
+    layout.add(Kind::Static, 0xFFFF, row.label, SS_LEFT, 7, static_cast<short>(top + 3), 40, 8);
+    layout.add(Kind::Edit, row.id, L"", ES_AUTOHSCROLL | WS_BORDER | row.style, 50, top, 203, 14);
+    top = static_cast<short>(top + 18);
+  }
+  layout.add(Kind::Button, IDOK, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 81, 50, 14);
+  layout.add(Kind::Button, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 81, 50, 14);
+  PropertiesState state{&button, {}};
+  if (layout.run(owner, propertiesProcedure, reinterpret_cast<LPARAM>(&state)) != IDOK) return std::nullopt;
+  return state.path;
+}
+
+} // namespace qb

@@ -1,0 +1,46 @@
+#pragma once
+// The dialogs of one button: the chooser of something to add (a program of
+// the Start menu, a file or a folder) and a button's properties.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace qb {
+
+// A program the Start menu lists: its shortcut and the name shown.
+struct StartMenuItem {
+  std::wstring name;
+  std::wstring path;
+};
+
+// The shortcuts of the user's and everyone's Start menu programs, by name.
+std::vector<StartMenuItem> startMenuItems();
+
+// The Start menu's programs with a search field, and buttons that open the
+// file and folder choosers. The path chosen (a shortcut, a file or a
+// folder), nothing on Cancel.
+std::optional<std::string> chooseItemToAdd(HWND owner,
+                                           const std::vector<StartMenuItem>& items = startMenuItems());
+
+// A button's stored path, text, tooltip and icon; the path can be changed.
+// The path as the user left it, nothing on Cancel.
+std::optional<std::string> editProperties(HWND owner, const ButtonProperties& button);
+
+// The ids of their fields and buttons, for tests.
+enum ButtonDialogId : WORD {
+  kSearchField = 200,
+  kProgramList = 201,
+  kFileButton = 202,
+  kFolderButton = 203,
+  kPathField = 300,
+  kTextField = 301,
+  kTooltipField = 302,
+  kIconField = 303,
+};
+
+} // namespace qb

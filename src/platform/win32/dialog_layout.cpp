@@ -1,0 +1,82 @@
+#include "platform/win32/dialog_layout.h"
+
+#include "platform/win32/text.h"
+
+namespace qb {
+
+namespace {
+
+constexpr std::size_t kItemCount = 4; // the word that counts the items
+constexpr WORD kFontPoints = 8;
+
+void pushDword(std::vector<WORD>& words, DWORD value) {
+  words.push_back(LOWORD(value));
+  words.push_back(HIWORD(value));
+}
+
+} // namespace
+
+DialogLayout::DialogLayout(const std::wstring& title, short width, short height) {
+  pushDword(words_,
+            DS_MODALFRAME | DS_SETFONT | DS_SHELLFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  pushDword(words_, 0);
+  words_.push_back(0); // items, counted as they come
+  for (const short value : {short{0}, short{0}, width, height}) words_.push_back(static_cast<WORD>(value));
+  words_.push_back(0); // no menu
+  words_.push_back(0); // the standard dialog class
+  text(title);
+  words_.push_back(kFontPoints);
+  text(L"MS Shell Dlg");
+}
+
+void DialogLayout::text(const std::wstring& text) {
+  for (const wchar_t c : text) words_.push_back(static_cast<WORD>(c));
+  words_.push_back(0);
+}
+
+void DialogLayout::align() {
+  if (words_.size() % 2) words_.push_back(0);
+}
+
+void DialogLayout::add(Kind kind, WORD id, const std::wstring& caption, DWORD style, short x, short y,
+                       short width, short height) {
+  align();
+  pushDword(words_, style | WS_CHILD | WS_VISIBLE);
+  pushDword(words_, 0);
+  for (const short value : {x, y, width, height}) words_.push_back(static_cast<WORD>(value));
+  words_.push_back(id);
+  words_.push_back(0xFFFF);
+  words_.push_back(static_cast<WORD>(kind));
+  text(caption);
+  words_.push_back(0); // no creation data
+  ++words_[kItemCount];
+}
+
+INT_PTR DialogLayout::run(HWND owner, DLGPROC procedure, LPARAM parameter) const {
+  return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),
+                                   reinterpret_cast<LPCDLGTEMPLATEW>(words_.data()), owner, procedure,
+                                   parameter);
+}
+
+std::wstring controlText(HWND dialog, int id) {
+  const HWND control = ::GetDlgItem(dialog, id);
+  const int length = ::GetWindowTextLengthW(control);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int read = ::GetWindowTextW(control, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(read > 0 ? read : 0));
+  return text;
+}
+
+bool takeTyped(HWND dialog, int id, std::string& typed) {
+  const auto held = narrowExactly(controlText(dialog, id));
+  if (!held) {
+    ::MessageBoxW(dialog, L"The text holds characters that this system's code page cannot hold.", nullptr,
+                  MB_OK | MB_ICONEXCLAMATION);
+    ::SetFocus(::GetDlgItem(dialog, id));
+    return false;
+  }
+  typed = *held;
+  return true;
+}
+
+} // namespace qb

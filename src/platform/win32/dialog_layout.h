@@ -1,0 +1,42 @@
+#pragma once
+// Small dialogs laid out in code, in dialog units, without a resource file:
+// an in-memory dialog template run as a modal dialog box.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace qb {
+
+class DialogLayout {
+public:
+  // The system's own controls, by their class atoms.
+  enum class Kind : WORD { Button = 0x0080, Edit = 0x0081, Static = 0x0082, ListBox = 0x0083 };
+
+  DialogLayout(const std::wstring& title, short width, short height);
+
+  // A child control; WS_CHILD and WS_VISIBLE are added.
+  void add(Kind kind, WORD id, const std::wstring& text, DWORD style, short x, short y, short width,
+           short height);
+
+  // Runs the dialog modal to `owner` (may be null); `procedure` gets
+  // `parameter` with WM_INITDIALOG. The value EndDialog gave, or -1 when the
+  // dialog could not be made.
+  INT_PTR run(HWND owner, DLGPROC procedure, LPARAM parameter) const;
+
+private:
+  void text(const std::wstring& text);
+  void align();
+
+  std::vector<WORD> words_;
+};
+
+// The text of a dialog's control.
+std::wstring controlText(HWND dialog, int id);
+
+// Text the user typed as the program's ANSI bytes; when the code page cannot
+// hold it, says so over `dialog` and gives nothing, so the dialog stays open.
+bool takeTyped(HWND dialog, int id, std::string& typed);
+
+} // namespace qb

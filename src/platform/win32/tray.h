@@ -1,0 +1,75 @@
+#pragma once
+// The notification-area icon. Clicks on it reach the owner form's
+// Form_MouseMove with the mouse message in X, as the program expects:
+// 0x201 left press, 0x202 left release, 0x203 double click, 0x205 right
+// release; moves and other buttons are no message of the program's.
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/services.h"
+
+namespace qb {
+
+class Win32Tray final : public Tray {
+public:
+  Win32Tray();
+  ~Win32Tray() override;
+  Win32Tray(const Win32Tray&) = delete;
+  Win32Tray& operator=(const Win32Tray&) = delete;
+
+  // Once `ended` answers true, clicks reach no handler.
+  void setEndedQuery(std::function<bool()> ended) { ended_ = std::move(ended); }
+
+  // Icons added from now on wait until release(): the program holds them
+  // back until its main window is on the screen.
+  void holdBack() { held_ = true; }
+  void release();
+
+  // Without a notification area that answers, the icon waits and nothing
+  // fails: it comes as soon as one appears (the taskbar is created, or a
+  // later look finds it).
+  void add(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
+  void remove(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
+
+  // The hidden window the notification area talks to, and the id of the
+  // icon of (owner, id) with it (0 when it has none); for tests.
+  HWND window() const { return window_; }
+  UINT iconId(const Form& owner, int id) const;
+  bool shown(const Form& owner, int id) const;
+  // The message the icons call back with.
+  static constexpr UINT kCallbackMessage = WM_APP + 0x51;
+  // How often the bar looks for a notification area while an icon waits.
+  static constexpr UINT kLookEveryMilliseconds = 1000;
+
+private:
+  struct Icon {
+    Form* owner;
+    UINT id; // with the notification area
+    std::string tip;
+    bool shown = false;
+  };
+  using Key = std::pair<const Form*, int>;
+
+  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // Asks the notification area for the icon; false when none answered.
+  bool show(Icon& icon);
+  // Shows the icons that wait; keeps looking while one still does.
+  void showWaiting();
+  void clicked(UINT id, UINT mouseMessage);
+
+  HWND window_ = nullptr;
+  UINT taskbarCreated_ = 0;
+  HICON image_ = nullptr;
+  std::function<bool()> ended_;
+  bool held_ = false;
+  UINT nextId_ = 1;
+  std::map<Key, Icon> icons_;
+};
+
+} // namespace qb

@@ -1,0 +1,196 @@
+// Files dragged onto a window reach its sink through the IDropTarget that
+// OLE keeps for the window, as a drag from the shell would.
+
+#include <windows.h>
+
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/win32/drop_target.h"
+#include "test_window.h"
+
+namespace qb {
+namespace {
+
+// A data object that offers one format, as a drag source does.
+class OneFormatData final : public IDataObject {
+public:
+  OneFormatData(CLIPFORMAT format, std::vector<char> bytes) : format_(format), bytes_(std::move(bytes)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (IsEqualIID(id, __uuidof(IUnknown)) || IsEqualIID(id, __uuidof(IDataObject))) {
+      *object = static_cast<IDataObject*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
+
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* wanted, STGMEDIUM* medium) override {
+    if (QueryGetData(wanted) != S_OK) return DV_E_FORMATETC;
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
+    std::memcpy(::GlobalLock(memory), bytes_.data(), bytes_.size());
+    ::GlobalUnlock(memory);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = memory;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* wanted) override {
+    return wanted->cfFormat == format_ && (wanted->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+  CLIPFORMAT format_;
+  std::vector<char> bytes_;
+  std::atomic<ULONG> references_{1};
+};
+
+// A DROPFILES block with wide names, as the shell writes it.
+std::vector<char> fileList(const std::vector<std::wstring>& names) {
+  std::wstring list;
+  for (const std::wstring& name : names) list += name + L'\0';
+  list += L'\0';
+  std::vector<char> bytes(sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  std::memcpy(bytes.data(), &header, sizeof header);
+  std::memcpy(bytes.data() + sizeof header, list.data(), list.size() * sizeof(wchar_t));
+  return bytes;
+}
+
+struct Seen {
+  DropPhase phase;
+  FileDrop drop;
+};
+
+class RecordingSink final : public FileDropSink {
+public:
+  DWORD fileDrag(HWND window, DropPhase phase, const FileDrop& drop) override {
+    windows.push_back(window);
+    seen.push_back({phase, drop});
+    return answer;
+  }
+  DWORD answer = DROPEFFECT_COPY;
+  std::vector<HWND> windows;
+  std::vector<Seen> seen;
+};
+
+class FileDrops : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    ASSERT_NE(window.handle(), nullptr);
+    registration = registerFileDrops(window.handle(), sink);
+    ASSERT_NE(registration, nullptr);
+    // OLE keeps the registered target with the window, where a drag source finds it.
+    target = static_cast<IDropTarget*>(::GetPropW(window.handle(), L"OleDropTargetInterface"));
+    ASSERT_NE(target, nullptr);
+  }
+  void TearDown() override {
+    registration.reset();
+    ::OleUninitialize();
+  }
+
+  testing::TestWindow window;
+  RecordingSink sink;
+  std::unique_ptr<FileDropRegistration> registration;
+  IDropTarget* target = nullptr;
+};
+
+TEST_F(FileDrops, AFileListReachesTheSinkWithEachMoveAndTheDrop) {
+  OneFormatData data(CF_HDROP, fileList({L"C:\\Programs\\Editor.exe", L"C:\\Notes\\caf\u00e9.txt"}));
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, POINTL{100, 120}, &effect), S_OK);
+  EXPECT_EQ(effect, DWORD{DROPEFFECT_COPY});
+  sink.answer = DROPEFFECT_NONE;
+  effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(target->DragOver(MK_LBUTTON | MK_SHIFT, POINTL{110, 130}, &effect), S_OK);
+  EXPECT_EQ(effect, DWORD{DROPEFFECT_NONE}) << "the sink's refusal is shown";
+  sink.answer = DROPEFFECT_LINK;
+  effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+  ASSERT_EQ(target->Drop(&data, 0, POINTL{111, 131}, &effect), S_OK);
+  EXPECT_EQ(effect, DWORD{DROPEFFECT_LINK});
+
+  ASSERT_EQ(sink.seen.size(), 3u);
+  const std::vector<std::string> files = {"C:\\Programs\\Editor.exe", "C:\\Notes\\caf\xe9.txt"};
+  const DropPhase phases[] = {DropPhase::Enter, DropPhase::Over, DropPhase::Drop};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(sink.seen[i].phase, phases[i]) << i;
+    EXPECT_TRUE(sink.seen[i].drop.hasFiles) << i;
+    EXPECT_EQ(sink.seen[i].drop.files, files) << i;
+    EXPECT_EQ(sink.windows[i], window.handle());
+  }
+  EXPECT_EQ(sink.seen[1].drop.screen.x, 110);
+  EXPECT_EQ(sink.seen[1].drop.screen.y, 130);
+  EXPECT_EQ(sink.seen[1].drop.keyState, DWORD{MK_LBUTTON | MK_SHIFT});
+  EXPECT_EQ(sink.seen[2].drop.screen.x, 111);
+}
+
+TEST_F(FileDrops, TheSinkCannotShowAnEffectTheSourceDoesNotAllow) {
+  OneFormatData data(CF_HDROP, fileList({L"C:\\a.txt"}));
+  sink.answer = DROPEFFECT_MOVE;
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, POINTL{1, 1}, &effect), S_OK);
+  EXPECT_EQ(effect, DWORD{DROPEFFECT_NONE});
+}
+
+TEST_F(FileDrops, DataWithoutAFileListIsADropWithoutFiles) {
+  const std::wstring text = L"just some text";
+  std::vector<char> bytes(reinterpret_cast<const char*>(text.c_str()),
+                          reinterpret_cast<const char*>(text.c_str() + text.size() + 1));
+  OneFormatData data(CF_UNICODETEXT, bytes);
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, POINTL{5, 5}, &effect), S_OK);
+  ASSERT_EQ(target->DragLeave(), S_OK);
+  effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->Drop(&data, 0, POINTL{5, 5}, &effect), S_OK);
+  ASSERT_EQ(sink.seen.size(), 3u);
+  EXPECT_EQ(sink.seen[1].phase, DropPhase::Leave);
+  for (const Seen& seen : sink.seen) {
+    EXPECT_FALSE(seen.drop.hasFiles);
+    EXPECT_TRUE(seen.drop.files.empty());
+  }
+}
+
+TEST_F(FileDrops, NamesTheCodePageCannotHoldAreSetApartNeverRenamed) {
+  OneFormatData data(CF_HDROP, fileList({L"C:\\\u0151r.txt", L"C:\\plain.txt"}));
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(target->Drop(&data, 0, POINTL{5, 5}, &effect), S_OK);
+  ASSERT_EQ(sink.seen.size(), 1u);
+  EXPECT_EQ(sink.seen[0].drop.files, std::vector<std::string>{"C:\\plain.txt"});
+  EXPECT_EQ(sink.seen[0].drop.unheldFiles, std::vector<std::string>{"C:\\U+0151r.txt"});
+}
+
+TEST_F(FileDrops, ARevokedWindowHasNoTargetLeft) {
+  registration.reset();
+  EXPECT_EQ(::GetPropW(window.handle(), L"OleDropTargetInterface"), nullptr);
+  // Registered again, it takes drops again.
+  registration = registerFileDrops(window.handle(), sink);
+  EXPECT_NE(registration, nullptr);
+}
+
+} // namespace
+} // namespace qb

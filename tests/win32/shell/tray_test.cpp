@@ -1,0 +1,120 @@
+// The notification-area icon speaks to its owner in mouse messages, and
+// comes back when the taskbar is made again.
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "platform/win32/tray.h"
+
+namespace qb {
+namespace {
+
+// An owner that records the X of each Form_MouseMove.
+class TrayOwner final : public Form {
+public:
+  explicit TrayOwner(Forms& forms) : Form(forms, "frmTray") {
+    on("Form_MouseMove", HandlerShape::Mouse, false, [this](const EventArgs& a) { seen.push_back(a.x); });
+  }
+  std::vector<double> seen;
+
+protected:
+  void design() override {}
+};
+
+// Whether the notification area still holds the icon: it refuses to change
+// one it does not know.
+bool knownToTheNotificationArea(HWND window, UINT id) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = id;
+  data.uFlags = NIF_TIP;
+  return ::Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
+}
+
+class TrayIcon : public ::testing::Test {
+protected:
+  void SetUp() override {
+    owner.Load();
+    ASSERT_NE(tray.window(), nullptr);
+  }
+  void click(UINT mouseMessage) {
+    ::SendMessageW(tray.window(), Win32Tray::kCallbackMessage, tray.iconId(owner, 1), mouseMessage);
+  }
+
+  Forms forms;
+  TrayOwner owner{forms};
+  Win32Tray tray;
+};
+
+TEST_F(TrayIcon, ClicksReachTheOwnerAsTheMouseMessagesTheProgramReads) {
+  tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
+  ASSERT_NE(tray.iconId(owner, 1), 0u);
+  struct Case {
+    UINT message;
+    bool delivered;
+  };
+  for (const Case c : {Case{WM_LBUTTONDOWN, true}, Case{WM_LBUTTONUP, true}, Case{WM_LBUTTONDBLCLK, true},
+                       Case{WM_RBUTTONUP, true}, Case{WM_MOUSEMOVE, false}, Case{WM_RBUTTONDOWN, false},
+                       Case{WM_MBUTTONUP, false}}) {
+    owner.seen.clear();
+    click(c.message);
+    if (c.delivered)
+      EXPECT_EQ(owner.seen, std::vector<double>{static_cast<double>(c.message)}) << std::hex << c.message;
+    else
+      EXPECT_TRUE(owner.seen.empty()) << std::hex << c.message;
+  }
+}
+
+TEST_F(TrayIcon, OnceTheProgramEndedClicksReachNoHandler) {
+  bool ended = false;
+  tray.setEndedQuery([&ended] { return ended; });
+  tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
+  ended = true;
+  click(WM_LBUTTONUP);
+  EXPECT_TRUE(owner.seen.empty());
+}
+
+TEST_F(TrayIcon, ARemovedIconIsGoneFromTheNotificationArea) {
+  tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
+  const UINT id = tray.iconId(owner, 1);
+  if (!tray.shown(owner, 1)) GTEST_SKIP() << "no notification area answers on this display";
+  EXPECT_TRUE(knownToTheNotificationArea(tray.window(), id));
+  tray.remove(owner, 1, 7, 0x200, "Ostra Quillbay");
+  EXPECT_FALSE(knownToTheNotificationArea(tray.window(), id));
+  click(WM_LBUTTONUP);
+  EXPECT_TRUE(owner.seen.empty());
+}
+
+TEST_F(TrayIcon, ANewTaskbarGetsTheIconAgain) {
+  tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
+  const UINT id = tray.iconId(owner, 1);
+  if (!tray.shown(owner, 1)) GTEST_SKIP() << "no notification area answers on this display";
+  // A restarted notification area has forgotten every icon.
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = tray.window();
+  data.uID = id;
+  ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &data));
+  ASSERT_FALSE(knownToTheNotificationArea(tray.window(), id));
+  ::SendMessageW(tray.window(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(knownToTheNotificationArea(tray.window(), id));
+  click(WM_RBUTTONUP);
+  EXPECT_EQ(owner.seen, std::vector<double>{WM_RBUTTONUP});
+}
+
+TEST_F(TrayIcon, HeldBackIconsComeOnRelease) {
+  tray.holdBack();
+  tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
+  EXPECT_FALSE(tray.shown(owner, 1));
+  tray.release();
+  if (!tray.shown(owner, 1)) GTEST_SKIP() << "no notification area answers on this display";
+  EXPECT_TRUE(knownToTheNotificationArea(tray.window(), tray.iconId(owner, 1)));
+}
+
+} // namespace
+} // namespace qb
