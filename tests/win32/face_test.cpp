@@ -6,11 +6,16 @@
 
 #include <windows.h>
 
+#include <ole2.h>
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,6 +140,77 @@ std::string settingsFile(const std::string& firstButton) {
   return ini;
 }
 
+// A data object that offers one format, as a drag source does.
+class OneFormatData final : public IDataObject {
+public:
+  OneFormatData(CLIPFORMAT format, std::vector<char> bytes) : format_(format), bytes_(std::move(bytes)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (IsEqualIID(id, __uuidof(IUnknown)) || IsEqualIID(id, __uuidof(IDataObject))) {
+      *object = static_cast<IDataObject*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* wanted, STGMEDIUM* medium) override {
+    if (QueryGetData(wanted) != S_OK) return DV_E_FORMATETC;
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
+    std::memcpy(::GlobalLock(memory), bytes_.data(), bytes_.size());
+    ::GlobalUnlock(memory);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = memory;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* wanted) override {
+    return wanted->cfFormat == format_ && (wanted->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+  CLIPFORMAT format_;
+  std::vector<char> bytes_;
+  std::atomic<ULONG> references_{1};
+};
+
+// A DROPFILES block with wide names, as the shell writes it.
+std::vector<char> fileList(const std::vector<std::wstring>& names) {
+  std::wstring list;
+  for (const std::wstring& name : names) list += name + L'\0';
+  list += L'\0';
+  std::vector<char> bytes(sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  std::memcpy(bytes.data(), &header, sizeof header);
+  std::memcpy(bytes.data() + sizeof header, list.data(), list.size() * sizeof(wchar_t));
+  return bytes;
+}
+
+// OLE on the test's thread, for the drop targets of the windows.
+class OleOnThisThread {
+public:
+  OleOnThisThread() { ::OleInitialize(nullptr); }
+  ~OleOnThisThread() { ::OleUninitialize(); }
+  OleOnThisThread(const OleOnThisThread&) = delete;
+  OleOnThisThread& operator=(const OleOnThisThread&) = delete;
+};
+
 class WindowsBar : public ::testing::Test {
 protected:
   WindowsBar() {
@@ -199,6 +275,7 @@ protected:
     return words;
   }
 
+  OleOnThisThread ole;
   test::TempFolder folder;
   std::string printer;
   std::string marker;
@@ -302,6 +379,47 @@ TEST_F(WindowsBar, ARightPressOnAButtonOpensTheButtonMenu) {
   ::KillTimer(nullptr, timer);
   ASSERT_FALSE(items.empty()) << "no menu opened";
   EXPECT_EQ(items.front(), L"Add/Edit &Button Text");
+}
+
+TEST_F(WindowsBar, DroppedFilesReachTheHandlersAndAFileBecomesAButton) {
+  // The drop target the window registered, as a drag from the shell finds it.
+  auto* target = static_cast<IDropTarget*>(::GetPropW(window(), L"OleDropTargetInterface"));
+  ASSERT_NE(target, nullptr);
+  // Over the buttons' background, beside the buttons.
+  POINT over{145, 120};
+  ::ClientToScreen(window(), &over);
+  const POINTL at{over.x, over.y};
+  struct Case {
+    const char* what;
+    CLIPFORMAT format;
+    std::vector<char> data;
+    int buttonsAfter;
+  };
+  const std::string text = "just some text";
+  for (const Case& c :
+       {Case{"data without a file list adds nothing", CF_TEXT,
+             std::vector<char>(text.begin(), text.end() + 1), 10},
+        Case{"one dropped program becomes a button", CF_HDROP, fileList({widen(printer)}), 11}}) {
+    OneFormatData data(c.format, c.data);
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    ASSERT_EQ(target->DragEnter(&data, MK_LBUTTON, at, &effect), S_OK) << c.what;
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY)) << c.what;
+    effect = DROPEFFECT_COPY;
+    ASSERT_EQ(target->DragOver(MK_LBUTTON, at, &effect), S_OK) << c.what;
+    effect = DROPEFFECT_COPY;
+    ASSERT_EQ(target->Drop(&data, 0, at, &effect), S_OK) << c.what;
+    pump();
+    EXPECT_EQ(module->ButtonCount, c.buttonsAfter) << c.what << "\n" << log.str();
+  }
+  // The new button, named for the program, has its window with its caption.
+  const Control* added = nullptr;
+  for (const Control* control : form().all()) {
+    if (control->name() == "buttonObj" && control->Caption().rfind("quillbay", 0) == 0) added = control;
+  }
+  ASSERT_NE(added, nullptr);
+  wchar_t caption[32] = {};
+  ::GetWindowTextW(face->windowOf(*added), caption, 32);
+  EXPECT_EQ(std::wstring(caption), widen(added->Caption()));
 }
 
 TEST_F(WindowsBar, TheShadeRunsToTheTopAndBack) {

@@ -14,10 +14,14 @@
 #include <tuple>
 
 #include "platform/forms.h"
+#include "platform/win32/drop_target.h"
 
 namespace qb {
 
-class Win32Face final : public FormsObserver, public MenuPresenter, public WindowPictures {
+class Win32Face final : public FormsObserver,
+                        public MenuPresenter,
+                        public WindowPictures,
+                        public FileDropSink {
 public:
   // Watches `forms`, presents their menus and keeps their monitors current.
   explicit Win32Face(Forms& forms);
@@ -59,6 +63,11 @@ public:
 
   // WindowPictures: the window's inside as drawn now.
   Picture pictureOf(Form& form) override;
+
+  // FileDropSink: files dragged from other programs over a form's window
+  // reach the OLEDragOver and OLEDragDrop handlers of the control under the
+  // pointer, or of the form; shown as a copy where a handler takes them.
+  DWORD fileDrag(HWND window, DropPhase phase, const FileDrop& drop) override;
 
 private:
   struct FormView;
@@ -126,6 +135,10 @@ private:
   void raiseClick(ControlView& view);
   void toControlUnits(const Form& form, POINT pixels, double& x, double& y) const;
 
+  // File drops (face_drops.cpp).
+  HWND dropTargetAt(FormView& view, POINT screen) const;
+  void raiseFileDrag(HWND target, const FileDrop& drop, DropPhase phase, int state);
+
   // Control drags (face_drags.cpp).
   void startControlDrag(Form& form, Control& control, HWND window, POINT pressed);
   bool controlDragInput(UINT message, WPARAM wParam);
@@ -157,6 +170,10 @@ private:
   int pressedButton_ = 0;
   int wheelTurned_ = 0;
   std::unique_ptr<ControlDrag> controlDrag_;
+  // The target of the file drag in progress, and what it carries, for the
+  // leave, which carries nothing.
+  HWND dropTarget_ = nullptr;
+  FileDrop dragged_;
   // While a key's handler runs: the window its menus open at.
   HWND keyAnchor_ = nullptr;
   std::uint64_t generations_ = 0;

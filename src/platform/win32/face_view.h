@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct Win32Face::FormView {
   COLORREF hintBack = 0;
   COLORREF noteBack = 0;
   std::optional<SteadyClock::time_point> shownActivationUntil;
+  // The window's OLE drop target, while its form takes drops.
+  std::unique_ptr<FileDropRegistration> drops;
 };
 
 struct Win32Face::ControlView {

@@ -129,6 +129,13 @@ void Win32Face::createWindow(Form& form) {
     ::SetWindowPos(*it, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (HWND child : scrollBars) toTop(child);
 
+  // Files dragged from other programs, for a form with handlers of drops.
+  for (const auto& [name, handler] : form.handlers()) {
+    if (name.ends_with("_OLEDragDrop") || name.ends_with("_OLEDragOver")) {
+      view.drops = registerFileDrops(window, *this);
+      break;
+    }
+  }
   placeWindow(view);
   showHint(view);
   applyVisibility(view);
@@ -139,6 +146,9 @@ void Win32Face::destroyWindow(Form& form) {
   if (it == views_.end()) return;
   if (controlDrag_ && controlDrag_->form == &form) endControlDrag();
   FormView& view = *it->second;
+  // Revoked while the window is still there.
+  view.drops.reset();
+  if (dropTarget_ == view.window || ::GetParent(dropTarget_) == view.window) dropTarget_ = nullptr;
   for (Control* control : view.controls) {
     const auto found = controls_.find(control);
     if (found == controls_.end()) continue;
