@@ -124,7 +124,8 @@ target_compile_definitions(quillbay-face-tests PRIVATE
   QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
 add_dependencies(quillbay-face-tests quillbay-show-arguments)
 add_test(NAME windows.face COMMAND quillbay-face-tests)
-set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300)
+# Real clicks move the one pointer of the display: nothing else runs meanwhile.
+set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
 
 # The parts around the Win32 face: dialogs, icons, the tray, the file watcher
 # and file drops. They open windows, so they run on a display.
@@ -134,3 +135,11 @@ target_include_directories(quillbay-win32-shell-tests PRIVATE ${PROJECT_SOURCE_D
 target_link_libraries(quillbay-win32-shell-tests PRIVATE quillbay_host gtest gtest_main)
 add_test(NAME windows.shell COMMAND quillbay-win32-shell-tests)
 set_tests_properties(windows.shell PROPERTIES TIMEOUT 300 LABELS windows-display)
+
+# quillbay.exe itself under Wine, driven from a script with real clicks.
+add_executable(quillbay-window-probe win32/window_probe.cpp)
+target_link_options(quillbay-window-probe PRIVATE -municode)
+add_test(NAME windows.program
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/bar_exe.sh $<TARGET_FILE:quillbay> $<TARGET_FILE:quillbay-window-probe>
+          $<TARGET_FILE:quillbay-show-arguments>)
+set_tests_properties(windows.program PROPERTIES LABELS windows-display TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
