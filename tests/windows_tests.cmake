@@ -133,8 +133,10 @@ file(GLOB WIN32_SHELL_TEST_SOURCES CONFIGURE_DEPENDS win32/shell/*_test.cpp)
 add_executable(quillbay-win32-shell-tests ${WIN32_SHELL_TEST_SOURCES})
 target_include_directories(quillbay-win32-shell-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(quillbay-win32-shell-tests PRIVATE quillbay_host gtest gtest_main)
+# Their dialogs take the foreground: tests that click on the display wait
+# for the same lock.
 add_test(NAME windows.shell COMMAND quillbay-win32-shell-tests)
-set_tests_properties(windows.shell PROPERTIES TIMEOUT 300 LABELS windows-display)
+set_tests_properties(windows.shell PROPERTIES TIMEOUT 300 LABELS windows-display RESOURCE_LOCK windows-foreground)
 
 # quillbay.exe itself under Wine, driven from a script with real clicks.
 add_executable(quillbay-window-probe win32/window_probe.cpp)

@@ -6,7 +6,7 @@ namespace qb {
 
 namespace {
 
-constexpr std::size_t kItemCount = 4; // the word that counts the items
+constexpr std::size_t kItemCount = 8; // the word that counts the items
 constexpr WORD kFontPoints = 8;
 
 void pushDword(std::vector<WORD>& words, DWORD value) {
@@ -17,15 +17,21 @@ void pushDword(std::vector<WORD>& words, DWORD value) {
 } // namespace
 
 DialogLayout::DialogLayout(const std::wstring& title, short width, short height) {
-  pushDword(words_,
-            DS_MODALFRAME | DS_SETFONT | DS_SHELLFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
-  pushDword(words_, 0);
+  // The extended template: only with it does "MS Shell Dlg" become the
+  // system's own dialog font.
+  words_.push_back(1);      // version
+  words_.push_back(0xFFFF); // extended
+  pushDword(words_, 0);     // help id
+  pushDword(words_, 0);     // extended style
+  pushDword(words_, DS_MODALFRAME | DS_SHELLFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
   words_.push_back(0); // items, counted as they come
   for (const short value : {short{0}, short{0}, width, height}) words_.push_back(static_cast<WORD>(value));
   words_.push_back(0); // no menu
   words_.push_back(0); // the standard dialog class
   text(title);
   words_.push_back(kFontPoints);
+  words_.push_back(FW_NORMAL);
+  words_.push_back(MAKEWORD(FALSE, DEFAULT_CHARSET)); // not italic
   text(L"MS Shell Dlg");
 }
 
@@ -41,10 +47,11 @@ void DialogLayout::align() {
 void DialogLayout::add(Kind kind, WORD id, const std::wstring& caption, DWORD style, short x, short y,
                        short width, short height) {
   align();
+  pushDword(words_, 0); // help id
+  pushDword(words_, 0); // extended style
   pushDword(words_, style | WS_CHILD | WS_VISIBLE);
-  pushDword(words_, 0);
   for (const short value : {x, y, width, height}) words_.push_back(static_cast<WORD>(value));
-  words_.push_back(id);
+  pushDword(words_, id);
   words_.push_back(0xFFFF);
   words_.push_back(static_cast<WORD>(kind));
   text(caption);

@@ -1,7 +1,5 @@
 #include "platform/win32/tray.h"
 
-#include <shellapi.h>
-
 #include <cwchar>
 
 #include "platform/win32/text.h"
@@ -37,7 +35,7 @@ NOTIFYICONDATAW iconData(HWND window, UINT id) {
 
 } // namespace
 
-Win32Tray::Win32Tray() {
+Win32Tray::Win32Tray(NotifyCall notify) : notify_(std::move(notify)) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = windowProcedure;
@@ -58,7 +56,7 @@ Win32Tray::~Win32Tray() {
   for (auto& [key, icon] : icons_) {
     if (!icon.shown) continue;
     NOTIFYICONDATAW data = iconData(window_, icon.id);
-    ::Shell_NotifyIconW(NIM_DELETE, &data);
+    notify_(NIM_DELETE, &data);
   }
   if (window_) ::DestroyWindow(window_);
 }
@@ -80,7 +78,7 @@ void Win32Tray::remove(Form& owner, int id, int, int, const std::string&) {
   if (it == icons_.end()) return;
   if (it->second.shown) {
     NOTIFYICONDATAW data = iconData(window_, it->second.id);
-    ::Shell_NotifyIconW(NIM_DELETE, &data);
+    notify_(NIM_DELETE, &data);
   }
   icons_.erase(it);
 }
@@ -104,7 +102,7 @@ bool Win32Tray::show(Icon& icon) {
   std::wcsncpy(data.szTip, tip.c_str(), std::size(data.szTip) - 1);
   // After a restart of the notification area, an icon it still knows is
   // brought up to date rather than added twice.
-  icon.shown = ::Shell_NotifyIconW(NIM_ADD, &data) || ::Shell_NotifyIconW(NIM_MODIFY, &data);
+  icon.shown = notify_(NIM_ADD, &data) || notify_(NIM_MODIFY, &data);
   return icon.shown;
 }
 

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -17,7 +19,10 @@ namespace qb {
 
 class Win32Tray final : public Tray {
 public:
-  Win32Tray();
+  // How the notification area is asked: Shell_NotifyIconW, or a stand-in in
+  // tests.
+  using NotifyCall = std::function<BOOL(DWORD message, NOTIFYICONDATAW* data)>;
+  explicit Win32Tray(NotifyCall notify = ::Shell_NotifyIconW);
   ~Win32Tray() override;
   Win32Tray(const Win32Tray&) = delete;
   Win32Tray& operator=(const Win32Tray&) = delete;
@@ -63,6 +68,7 @@ private:
   void showWaiting();
   void clicked(UINT id, UINT mouseMessage);
 
+  NotifyCall notify_;
   HWND window_ = nullptr;
   UINT taskbarCreated_ = 0;
   HICON image_ = nullptr;

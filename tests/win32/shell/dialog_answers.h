@@ -55,7 +55,9 @@ private:
           auto* s = reinterpret_cast<Search*>(parameter);
           wchar_t kind[16] = {};
           ::GetClassNameW(window, kind, 16);
-          if (std::wstring(kind) == L"#32770" && ::IsWindowVisible(window) && textOf(window) == *s->title) {
+          // A dialog under a modal box of its own is not ready for answers.
+          if (std::wstring(kind) == L"#32770" && ::IsWindowVisible(window) && ::IsWindowEnabled(window) &&
+              textOf(window) == *s->title) {
             s->found = window;
             return FALSE;
           }
@@ -78,14 +80,15 @@ private:
   }
 
   void run() {
-    for (const Step& step : steps_) {
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+      const Step& step = steps_[i];
       const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_);
       HWND dialog = nullptr;
       while (!(dialog = find(step.title)) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       if (!dialog) {
         // Keep closing until the test thread is out of its dialogs.
-        for (int i = 0; i < 20; ++i) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
           closeEveryDialog();
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -95,10 +98,15 @@ private:
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       step.answer(dialog);
       ++answered_;
-      // The next step's dialog may have the same title: wait for this one to go.
+      // Wait for this dialog to go, or for the next one to be ready: it may
+      // be a box over this one, or this one again after a refusal.
+      const std::wstring* next = i + 1 < steps_.size() ? &steps_[i + 1].title : nullptr;
       const auto gone = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_);
-      while (::IsWindow(dialog) && ::IsWindowVisible(dialog) && std::chrono::steady_clock::now() < gone)
+      while (::IsWindow(dialog) && ::IsWindowVisible(dialog) && std::chrono::steady_clock::now() < gone) {
+        const HWND following = next ? find(*next) : nullptr;
+        if (following && following != dialog) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
     }
   }
 

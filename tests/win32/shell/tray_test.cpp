@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/tray.h"
+#include "test_window.h"
 
 namespace qb {
 namespace {
@@ -114,6 +115,59 @@ TEST_F(TrayIcon, HeldBackIconsComeOnRelease) {
   tray.release();
   if (!tray.shown(owner, 1)) GTEST_SKIP() << "no notification area answers on this display";
   EXPECT_TRUE(knownToTheNotificationArea(tray.window(), tray.iconId(owner, 1)));
+}
+
+// A notification area that is not there until the test says so, as at
+// log-in before the panel starts, or while the shell restarts.
+struct LateNotificationArea {
+  bool present = false;
+  std::vector<DWORD> asked;
+  Win32Tray::NotifyCall call() {
+    return [this](DWORD message, NOTIFYICONDATAW*) -> BOOL {
+      asked.push_back(message);
+      return present && message != NIM_MODIFY;
+    };
+  }
+};
+
+TEST(TrayWithoutNotificationArea, TheIconWaitsWithoutAFaultAndComesWhenTheAreaAnswers) {
+  Forms forms;
+  TrayOwner owner(forms);
+  owner.Load();
+  LateNotificationArea area;
+  Win32Tray tray(area.call());
+  tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
+  EXPECT_FALSE(tray.shown(owner, 1));
+  EXPECT_FALSE(area.asked.empty());
+  area.present = true;
+  // Found by the next look, with no new request of the program's.
+  EXPECT_TRUE(
+      testing::pumpUntil([&] { return tray.shown(owner, 1); }, 3 * Win32Tray::kLookEveryMilliseconds));
+  ::SendMessageW(tray.window(), Win32Tray::kCallbackMessage, tray.iconId(owner, 1), WM_LBUTTONUP);
+  EXPECT_EQ(owner.seen, std::vector<double>{WM_LBUTTONUP});
+}
+
+TEST(TrayWithoutNotificationArea, ATaskbarMadeAgainWhileTheAreaIsAwayKeepsTheIconWaiting) {
+  Forms forms;
+  TrayOwner owner(forms);
+  owner.Load();
+  LateNotificationArea area;
+  area.present = true;
+  Win32Tray tray(area.call());
+  tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
+  ASSERT_TRUE(tray.shown(owner, 1));
+  area.present = false;
+  ::SendMessageW(tray.window(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_FALSE(tray.shown(owner, 1));
+  area.present = true;
+  EXPECT_TRUE(
+      testing::pumpUntil([&] { return tray.shown(owner, 1); }, 3 * Win32Tray::kLookEveryMilliseconds));
+  // Removed, it is asked away once, and no later look brings it back.
+  area.asked.clear();
+  tray.remove(owner, 1, 7, 0x200, "Ostra Quillbay");
+  EXPECT_EQ(area.asked, std::vector<DWORD>{NIM_DELETE});
+  testing::pumpUntil([] { return false; }, 2 * Win32Tray::kLookEveryMilliseconds);
+  EXPECT_EQ(area.asked, std::vector<DWORD>{NIM_DELETE});
 }
 
 } // namespace
