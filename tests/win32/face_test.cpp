@@ -347,6 +347,43 @@ TEST_F(WindowsBar, TheWindowIsTheFormsOuterRectangleWithEveryControlWhereTheLayo
   EXPECT_EQ(std::wstring(caption), L"Docs && Notes");
 }
 
+TEST_F(WindowsBar, FontsAndColoursFollowTheModel) {
+  const auto fontOf = [](HWND shown) {
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(shown, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+  };
+  // The open section's button is bold, the others not; 6.75 points are 9
+  // pixels at 96 dpi.
+  EXPECT_EQ(fontOf(child("sectionButton", 0)).lfWeight, FW_BOLD);
+  EXPECT_EQ(fontOf(child("sectionButton", 1)).lfWeight, FW_NORMAL);
+  EXPECT_EQ(std::wstring(fontOf(child("buttonObj", 0)).lfFaceName), L"Arial");
+  EXPECT_EQ(fontOf(child("buttonObj", 0)).lfHeight, -9);
+  // The first section's colour (255, red) behind its buttons.
+  const HDC screen = ::GetDC(window());
+  POINT inBackground{150, 100};
+  const COLORREF shown = ::GetPixel(screen, inBackground.x, inBackground.y);
+  ::ReleaseDC(window(), screen);
+  EXPECT_EQ(shown, RGB(255, 0, 0));
+}
+
+TEST_F(WindowsBar, AUserResizeArrangesTheBarAgain) {
+  // The form's size is the window's outer one; the user sizes the window
+  // with its frame.
+  const SIZE outer = outerSize(window(), 300, 400);
+  ::SetWindowPos(window(), nullptr, 100, 100, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  pump();
+  EXPECT_EQ(form().Width(), 4500);
+  EXPECT_EQ(form().Height(), 6000);
+  // Wider: the first section button grows with the window; taller and
+  // wider, the fourth button moves up into the first row.
+  EXPECT_EQ(describe(insideRect(child("sectionButton", 0))), describe(rectAt(15, 4, 262, 23)));
+  EXPECT_EQ(describe(insideRect(child("buttonObj", 3))), describe(rectAt(73, 94, 58, 58)));
+  EXPECT_TRUE(::IsWindowVisible(child("buttonObj", 4)));
+  EXPECT_FALSE(::IsWindowVisible(child("HScroll1")));
+  EXPECT_EQ(describe(screenRect(window())), describe(rectAt(100, 100, outer.cx, outer.cy)));
+}
+
 TEST_F(WindowsBar, ARealClickOnAButtonStartsItsProgramWithTheExactCommandLine) {
   if (!haveDisplay()) GTEST_SKIP() << "needs a display and xdotool";
   ASSERT_TRUE(xdotool("mousemove " + at(middleOf(child("buttonObj", 0))) + " click 1"));
@@ -379,6 +416,34 @@ TEST_F(WindowsBar, ARightPressOnAButtonOpensTheButtonMenu) {
   ::KillTimer(nullptr, timer);
   ASSERT_FALSE(items.empty()) << "no menu opened";
   EXPECT_EQ(items.front(), L"Add/Edit &Button Text");
+}
+
+TEST_F(WindowsBar, InEditModeARealDragMovesAButtonWithItsOutlineFollowingThePointer) {
+  if (!haveDisplay()) GTEST_SKIP() << "needs a display and xdotool";
+  ::SendMessageW(child("reOrgBut"), BM_CLICK, 0, 0);
+  pump();
+  ASSERT_EQ(form().control("buttonObj", 0).DragMode(), 1);
+  const POINT from = middleOf(child("buttonObj", 0));
+  const POINT to = middleOf(child("buttonObj", 3));
+  const POINT halfway{(from.x + to.x) / 2, (from.y + to.y) / 2};
+  ASSERT_TRUE(xdotool("mousemove " + at(from) + " mousedown 1 mousemove " + at(halfway) +
+                      " sleep 0.2 mousemove " + at(to) + " sleep 0.2"));
+  pump(300);
+  // The form's window holds the mouse, and the control's outline stands
+  // where the pointer took it.
+  EXPECT_EQ(::GetCapture(), window());
+  const HWND outline = ::FindWindowExW(window(), nullptr, L"QuillbayOutline", nullptr);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(outline));
+  EXPECT_EQ(describe(screenRect(outline)), describe(screenRect(child("buttonObj", 3))));
+  ASSERT_TRUE(xdotool("mouseup 1"));
+  pump(300);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_EQ(::FindWindowExW(window(), nullptr, L"QuillbayOutline", nullptr), nullptr);
+  // The first button went to the fourth's place.
+  EXPECT_TRUE(module->ButtonsMoved);
+  EXPECT_EQ(form().control("buttonObj", 3).Caption(), "Button 0");
+  EXPECT_EQ(form().control("buttonObj", 0).Caption(), "Button 1");
 }
 
 TEST_F(WindowsBar, DroppedFilesReachTheHandlersAndAFileBecomesAButton) {
