@@ -572,6 +572,24 @@ TEST_F(WindowsBar, TheOptionsPanelSlidesOutFromUnderTheBar) {
   EXPECT_EQ(module->OptionsOpen, 0);
 }
 
+TEST_F(WindowsBar, ARealEscapeKeyClosesTheOptionsPanelAsTheOptionsButtonDoes) {
+  if (!haveDisplay()) GTEST_SKIP() << "needs a display and xdotool";
+  ::SendMessageW(child("oButton"), BM_CLICK, 0, 0);
+  pump();
+  const HWND panel = face->windowOf(module->optionsPanel());
+  ASSERT_NE(panel, nullptr);
+  // The user ticks a box in it, then presses Escape.
+  const HWND box = face->windowOf(module->optionsPanel().control("Check3"));
+  RECT place = screenRect(box);
+  ASSERT_TRUE(xdotool("mousemove " + at(POINT{place.left + 6, (place.top + place.bottom) / 2}) + " click 1"));
+  ASSERT_TRUE(pumpUntil([&] { return ::GetForegroundWindow() == panel; }, 3000));
+  ASSERT_TRUE(xdotool("key Escape"));
+  EXPECT_TRUE(pumpUntil([&] { return face->windowOf(module->optionsPanel()) == nullptr; }, 3000));
+  EXPECT_EQ(module->OptionsOpen, 0);
+  // Closing stored the box.
+  EXPECT_EQ(module->EnableOnTop, 1);
+}
+
 TEST_F(WindowsBar, TheAboutWindowRollsOpenAndClosedStepByStep) {
   ::SendMessageW(child("aButton"), BM_CLICK, 0, 0);
   pump();
