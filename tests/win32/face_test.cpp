@@ -395,6 +395,20 @@ TEST_F(WindowsBar, ARealClickOnAButtonStartsItsProgramWithTheExactCommandLine) {
   EXPECT_EQ(words[2], "plain");
 }
 
+TEST_F(WindowsBar, TheRealWheelOverTheButtonsPagesAsTheScrollBarDoes) {
+  if (!haveDisplay()) GTEST_SKIP() << "needs a display and xdotool";
+  ASSERT_TRUE(::IsWindowVisible(child("HScroll1")));
+  ASSERT_EQ(form().control("HScroll1").Value(), 0);
+  // The wheel turned towards the user: the next page, as the bar on Linux.
+  ASSERT_TRUE(xdotool("mousemove " + at(middleOf(child("buttonObj", 0))) + " click 5"));
+  EXPECT_TRUE(pumpUntil([&] { return form().control("HScroll1").Value() == 1; }, 3000));
+  SCROLLINFO shown{};
+  shown.cbSize = sizeof shown;
+  shown.fMask = SIF_POS;
+  ::GetScrollInfo(child("HScroll1"), SB_CTL, &shown);
+  EXPECT_EQ(shown.nPos, 1);
+}
+
 TEST_F(WindowsBar, ARightPressOnAButtonOpensTheButtonMenu) {
   if (!haveDisplay()) GTEST_SKIP() << "needs a display and xdotool";
   // The menu's own loop runs the timer: it reads the menu, then closes it.
@@ -565,6 +579,9 @@ TEST_F(WindowsBar, TheOptionsPanelSlidesOutFromUnderTheBar) {
   EXPECT_EQ(lefts, expected);
   EXPECT_EQ(describe(screenRect(panel)), describe(rectAt(270, 123, 165, 200)));
   EXPECT_EQ(module->OptionsOpen, 1);
+  // The focus the program gives the bar's out-of-sight button waits for the
+  // bar's window: the panel stays the active window, for its keys.
+  EXPECT_EQ(::GetActiveWindow(), panel);
 
   ::SendMessageW(child("oButton"), BM_CLICK, 0, 0);
   pump();

@@ -217,7 +217,15 @@ void Win32Face::focusRequested(Form& form, Control* control) {
     ::SetForegroundWindow(view->window);
     return;
   }
-  if (const HWND window = windowOf(*control)) ::SetFocus(window);
+  const HWND window = windowOf(*control);
+  if (!window) return;
+  // As a toolkit gives the focus inside a window that is not active: the
+  // control has it once its window is activated, and no window comes to
+  // the front for it.
+  if (::GetActiveWindow() == view->window)
+    ::SetFocus(window);
+  else
+    view->focusWanted = window;
 }
 
 void Win32Face::controlChanged(Control& control, Property property) {

@@ -39,6 +39,10 @@ struct Win32Face::FormView {
   // Inside placeWindow: its own moves and resizes are no user's.
   bool applying = false;
   bool hintPending = false;
+  // The control that gets the focus when the window is next activated: the
+  // program gave it the focus while another window was active, or it had
+  // the focus when the window lost it.
+  HWND focusWanted = nullptr;
   // What lies under the hint and the note: their background.
   COLORREF hintBack = 0;
   COLORREF noteBack = 0;

@@ -259,7 +259,20 @@ LRESULT Win32Face::formMessage(FormView& view, UINT message, WPARAM wParam, LPAR
     return 0;
   }
   case WM_ACTIVATE:
-    if (LOWORD(wParam) != WA_INACTIVE) activated(view);
+    if (LOWORD(wParam) == WA_INACTIVE) {
+      if (const HWND focus = ::GetFocus(); focus && ::IsChild(window, focus)) view.focusWanted = focus;
+      break;
+    }
+    activated(view);
+    break;
+  case WM_SETFOCUS:
+    // The window's own focus goes on to the control that should have it.
+    if (const HWND wanted = view.focusWanted;
+        wanted && ::IsChild(window, wanted) && ::IsWindowVisible(wanted)) {
+      view.focusWanted = nullptr;
+      ::SetFocus(wanted);
+      return 0;
+    }
     break;
   case WM_COMMAND:
     if (HIWORD(wParam) == BN_CLICKED && lParam) {
