@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <ole2.h>
 #include <shlobj.h>
 
@@ -365,6 +366,41 @@ TEST_F(WindowsBar, FontsAndColoursFollowTheModel) {
   const COLORREF shown = ::GetPixel(screen, inBackground.x, inBackground.y);
   ::ReleaseDC(window(), screen);
   EXPECT_EQ(shown, RGB(255, 0, 0));
+}
+
+TEST_F(WindowsBar, EachControlsTooltipFollowsTheModel) {
+  // The form window's tooltip control.
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{window(), nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND candidate, LPARAM data) {
+        auto* wanted = reinterpret_cast<Search*>(data);
+        wchar_t kind[64] = {};
+        ::GetClassNameW(candidate, kind, 64);
+        if (std::wstring(kind) != L"tooltips_class32" || ::GetWindow(candidate, GW_OWNER) != wanted->owner)
+          return TRUE;
+        wanted->found = candidate;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  ASSERT_NE(search.found, nullptr);
+  const auto tipOf = [&](HWND control) {
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    ::SendMessageW(search.found, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    return std::wstring(text);
+  };
+  EXPECT_EQ(tipOf(child("oButton")), L" Options ");
+  EXPECT_EQ(tipOf(child("buttonObj", 2)), L"tip 2");
+  form().control("buttonObj", 2).setToolTipText("another tip");
+  EXPECT_EQ(tipOf(child("buttonObj", 2)), L"another tip");
 }
 
 TEST_F(WindowsBar, AUserResizeArrangesTheBarAgain) {
