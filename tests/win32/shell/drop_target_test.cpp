@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/win32/drop_target.h"
+#include "platform/win32/text.h"
+#include "support/temp_folder.h"
 #include "test_window.h"
 
 namespace qb {
@@ -182,6 +184,37 @@ TEST_F(FileDrops, NamesTheCodePageCannotHoldAreSetApartNeverRenamed) {
   ASSERT_EQ(sink.seen.size(), 1u);
   EXPECT_EQ(sink.seen[0].drop.files, std::vector<std::string>{"C:\\plain.txt"});
   EXPECT_EQ(sink.seen[0].drop.unheldFiles, std::vector<std::string>{"C:\\U+0151r.txt"});
+}
+
+TEST_F(FileDrops, TheShellsOwnDataObjectForFilesGivesTheirPaths) {
+  test::TempFolder folder;
+  const std::vector<std::string> files = {folder.path() + "\\caf\xe9.txt", folder.path() + "\\Editor.exe"};
+  IShellFolder* parent = nullptr;
+  std::vector<PIDLIST_ABSOLUTE> items;
+  std::vector<PCUITEMID_CHILD> children;
+  for (const std::string& file : files) {
+    ::CloseHandle(::CreateFileW(widen(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    PIDLIST_ABSOLUTE item = nullptr;
+    ASSERT_EQ(::SHParseDisplayName(widen(file).c_str(), nullptr, &item, 0, nullptr), S_OK) << file;
+    items.push_back(item);
+    PCUITEMID_CHILD child = nullptr;
+    if (parent) parent->Release();
+    ASSERT_EQ(::SHBindToParent(item, __uuidof(IShellFolder), reinterpret_cast<void**>(&parent), &child),
+              S_OK);
+    children.push_back(child);
+  }
+  IDataObject* data = nullptr;
+  ASSERT_EQ(parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()), children.data(),
+                                  __uuidof(IDataObject), nullptr, reinterpret_cast<void**>(&data)),
+            S_OK);
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
+  EXPECT_EQ(target->Drop(data, 0, POINTL{7, 7}, &effect), S_OK);
+  data->Release();
+  parent->Release();
+  for (PIDLIST_ABSOLUTE item : items) ::CoTaskMemFree(item);
+  ASSERT_EQ(sink.seen.size(), 1u);
+  EXPECT_TRUE(sink.seen[0].drop.hasFiles);
+  EXPECT_EQ(sink.seen[0].drop.files, files);
 }
 
 TEST_F(FileDrops, ARevokedWindowHasNoTargetLeft) {
