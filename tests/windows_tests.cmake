@@ -79,6 +79,18 @@ foreach(script ${SCRIPT_TESTS})
             -DWINDOWS=ON -DSCRIPT=${script} -P ${CMAKE_CURRENT_SOURCE_DIR}/run_script.cmake)
 endforeach()
 
+# The Win32 face: the bar in real windows under Wine, clicked with xdotool on
+# the virtual display that the tests labelled windows-display get.
+add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_test.cpp)
+target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(quillbay-face-tests PRIVATE quillbay_headless gtest gtest_main)
+target_compile_definitions(quillbay-face-tests PRIVATE
+  QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
+add_dependencies(quillbay-face-tests quillbay-show-arguments)
+add_test(NAME windows.face COMMAND quillbay-face-tests)
+# Real clicks move the one pointer of the display: nothing else runs meanwhile.
+set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
+
 # The parts around the Win32 face: dialogs, icons, the tray, the file watcher
 # and file drops. They open windows, so they run on a display.
 file(GLOB WIN32_SHELL_TEST_SOURCES CONFIGURE_DEPENDS win32/shell/*_test.cpp)
@@ -89,3 +101,11 @@ target_link_libraries(quillbay-win32-shell-tests PRIVATE quillbay_host gtest gte
 # for the same lock.
 add_test(NAME windows.shell COMMAND quillbay-win32-shell-tests)
 set_tests_properties(windows.shell PROPERTIES TIMEOUT 300 LABELS windows-display RESOURCE_LOCK windows-foreground)
+
+# quillbay.exe itself under Wine, driven from a script with real clicks.
+add_executable(quillbay-window-probe win32/window_probe.cpp)
+target_link_options(quillbay-window-probe PRIVATE -municode)
+add_test(NAME windows.program
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/bar_exe.sh $<TARGET_FILE:quillbay> $<TARGET_FILE:quillbay-window-probe>
+          $<TARGET_FILE:quillbay-show-arguments>)
+set_tests_properties(windows.program PROPERTIES LABELS windows-display TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -64,6 +64,11 @@ bool Win32Instance::previousInstance() {
 bool Win32Instance::activate(const std::string& title) {
   const HWND window = ::FindWindowW(nullptr, widen(title).c_str());
   if (!window) return false;
+  DWORD running = 0;
+  ::GetWindowThreadProcessId(window, &running);
+  // The running copy may take the foreground for the window it shows.
+  ::AllowSetForegroundWindow(running);
+  ::PostMessageW(window, ::RegisterWindowMessageW(kLaterCopyMessage), 0, 0);
   if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
   ::ShowWindow(window, SW_SHOW);
   return ::SetForegroundWindow(window) != 0;

@@ -11,6 +11,11 @@
 
 namespace qb {
 
+// Registered as a window message: a later copy posts it to the running
+// bar's window, which then brings itself back as the program says (a
+// hidden or shaded bar too), not only as the window system shows it.
+constexpr wchar_t kLaterCopyMessage[] = L"Ostra Quillbay later copy";
+
 class Win32Instance final : public Instance {
 public:
   explicit Win32Instance(const std::string& programFolder);
@@ -20,7 +25,8 @@ public:
 
   // True when another copy holds the mutex; this copy then holds none.
   bool previousInstance() override;
-  // Restores the window `title` when it is minimised, and brings it to the front.
+  // Restores the window `title` when it is minimised, brings it to the
+  // front, and tells its program that a later copy asked for it.
   bool activate(const std::string& title) override;
 
   // One name per user and program folder (the folder compared without case).

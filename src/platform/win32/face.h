@@ -1,0 +1,182 @@
+#pragma once
+// The Win32 face of the forms: a top-level window for every loaded form, a
+// child window for every control, and real input delivered to the handlers
+// by name ("buttonObj_MouseDown", "Form_OLEDragDrop"). Geometry goes from
+// twips to pixels at 15 twips a pixel for 96 dpi, scaled by the dpi.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "platform/forms.h"
+#include "platform/win32/drop_target.h"
+
+namespace qb {
+
+class Win32Face final : public FormsObserver,
+                        public MenuPresenter,
+                        public WindowPictures,
+                        public FileDropSink {
+public:
+  // Watches `forms`, presents their menus and keeps their monitors current.
+  explicit Win32Face(Forms& forms);
+  ~Win32Face() override;
+  Win32Face(const Win32Face&) = delete;
+  Win32Face& operator=(const Win32Face&) = delete;
+
+  // Once `ended` answers true, no input reaches a handler any more.
+  void setEndedQuery(std::function<bool()> ended) { ended_ = std::move(ended); }
+  // Closing this form's window also ends the message loop.
+  void setMainForm(const Form* form) { mainForm_ = form; }
+  // Told when a later copy of the program asked for a form's window, with
+  // the window's title; from the message loop, outside any handler.
+  void setLaterCopyHandler(std::function<void(const std::string&)> handler) {
+    laterCopy_ = std::move(handler);
+  }
+
+  double twipsPerPixel() const { return twipsPerPixel_; }
+  // The window of a loaded form and that of one of its controls; null when
+  // there is none.
+  HWND windowOf(const Form& form) const;
+  HWND windowOf(const Control& control) const;
+  // Shows, raises and activates the loaded form whose caption is `title`;
+  // false when there is none.
+  bool activateByTitle(const std::string& title);
+
+  // FormsObserver
+  void formLoaded(Form& form) override;
+  void formUnloaded(Form& form) override;
+  void formChanged(Form& form, FormProperty property) override;
+  void formMoved(Form& form, FormProperty property, double value) override;
+  void controlChanged(Control& control, Property property) override;
+  void topMostRequested(Form& form, bool onTop) override;
+  void focusRequested(Form& form, Control* control) override;
+
+  // MenuPresenter: the menu at the pointer; the chosen item's Click runs
+  // after the menu has closed.
+  void popup(Form& form, Control& menu) override;
+
+  // WindowPictures: the window's inside as drawn now.
+  Picture pictureOf(Form& form) override;
+
+  // FileDropSink: files dragged from other programs over a form's window
+  // reach the OLEDragOver and OLEDragDrop handlers of the control under the
+  // pointer, or of the form; shown as a copy where a handler takes them.
+  DWORD fileDrag(HWND window, DropPhase phase, const FileDrop& drop) override;
+
+private:
+  struct FormView;
+  struct ControlView;
+  struct ControlDrag;
+  struct Following;
+
+  static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK pictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR face);
+  static void registerClasses();
+
+  bool ended() const { return ended_ && ended_(); }
+  FormView* viewOf(const Form& form) const;
+  FormView* viewOf(HWND window) const;
+  ControlView* controlViewOf(HWND window) const;
+  ControlView* controlViewOf(const Control& control) const;
+  void feedMonitors();
+
+  // Windows (face_windows.cpp).
+  void createWindow(Form& form);
+  void destroyWindow(Form& form);
+  void styleFor(const Form& form, bool onTop, DWORD& style, DWORD& exStyle) const;
+  void applyVisibility(FormView& view);
+  void applyWindowState(FormView& view);
+  LRESULT formMessage(FormView& view, UINT message, WPARAM wParam, LPARAM lParam);
+  void activated(FormView& view);
+
+  // Where a window goes (face_placement.cpp).
+  SIZE frameOf(const FormView& view) const;
+  SIZE frameTaken(const FormView& view) const;
+  void placeWindow(FormView& view);
+  void followUser(FormView& view);
+
+  // Controls (face_controls.cpp).
+  HWND createControl(FormView& view, Control& control);
+  void applyControl(ControlView& view, Property property);
+  void applyControlGeometry(ControlView& view);
+  void applyFont(ControlView& view);
+  void applyScrollBar(ControlView& view);
+  void scrolled(ControlView& view, WPARAM request);
+  HFONT fontFor(const std::string& name, double size, bool bold, bool italic);
+  HBRUSH brushFor(COLORREF color);
+  HBRUSH controlColors(HWND child, HDC dc);
+  void updateTooltip(ControlView& view);
+
+  // Drawing (face_drawing.cpp).
+  void drawButton(const DRAWITEMSTRUCT& item);
+  void paintPicture(ControlView& view, HDC dc);
+  void paintBackground(FormView& view, HDC dc);
+  void scheduleHint(FormView& view);
+  void showHint(FormView& view);
+  void showNote(FormView& view);
+  HBRUSH hintColors(const FormView& view, HWND child, HDC dc);
+  COLORREF colorUnder(const FormView& view, const RECT& place) const;
+  bool ensurePicture(ControlView& view);
+  void drawPicture(ControlView& view, HDC dc, int left, int top, bool faded);
+
+  // Input (face_input.cpp).
+  LRESULT controlMessage(ControlView& view, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  bool mouseEvent(Form& form, Control* control, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  bool keyEvent(Form& form, WPARAM key);
+  bool wheelEvent(Form& form, Control* control, WPARAM wParam);
+  void raiseClick(ControlView& view);
+  void toControlUnits(const Form& form, POINT pixels, double& x, double& y) const;
+
+  // File drops (face_drops.cpp).
+  HWND dropTargetAt(FormView& view, POINT screen) const;
+  void raiseFileDrag(HWND target, const FileDrop& drop, DropPhase phase, int state);
+
+  // Control drags (face_drags.cpp).
+  void startControlDrag(Form& form, Control& control, HWND window, POINT pressed);
+  bool controlDragInput(UINT message, WPARAM wParam);
+  void moveControlDrag(POINT screen);
+  void dropControlDrag(POINT screen);
+  void cancelControlDrag();
+  void endControlDrag();
+  HWND controlDragTargetAt(POINT screen) const;
+  void raiseControlDragEvent(HWND target, Control& source, POINT screen, const char* event, int state);
+
+  Forms& forms_;
+  double twipsPerPixel_ = 15;
+  unsigned dpi_ = 96;
+  std::function<bool()> ended_;
+  const Form* mainForm_ = nullptr;
+  std::function<void(const std::string&)> laterCopy_;
+  UINT laterCopyMessage_ = 0;
+  const Form* following_ = nullptr;
+  const Form* activeForm_ = nullptr;
+  std::map<const Form*, std::unique_ptr<FormView>> views_;
+  std::map<HWND, FormView*> windows_;
+  std::map<const Control*, std::unique_ptr<ControlView>> controls_;
+  std::map<HWND, ControlView*> controlWindows_;
+  std::map<std::tuple<std::wstring, int, bool, bool>, HFONT> fonts_;
+  std::map<COLORREF, HBRUSH> brushes_;
+  // The window and button of the last press, for the Click of controls that
+  // are not buttons.
+  HWND pressedWindow_ = nullptr;
+  int pressedButton_ = 0;
+  int wheelTurned_ = 0;
+  std::unique_ptr<ControlDrag> controlDrag_;
+  // The target of the file drag in progress, and what it carries, for the
+  // leave, which carries nothing.
+  HWND dropTarget_ = nullptr;
+  FileDrop dragged_;
+  // While a key's handler runs: the window its menus open at.
+  HWND keyAnchor_ = nullptr;
+  std::uint64_t generations_ = 0;
+};
+
+} // namespace qb

@@ -1,0 +1,318 @@
+// The Win32 face's controls: a child window for each control of a form, and
+// each property shown on it (geometry, captions, tooltips, colours, fonts,
+// values, pictures).
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/win32/face.h"
+#include "platform/win32/face_units.h"
+#include "platform/win32/face_view.h"
+
+namespace qb {
+
+namespace {
+
+// The drop-down list of the drive list box, below its box.
+constexpr int kDropDownPixels = 160;
+
+int whole(const Control& control, Property property) {
+  const double value = control.number(property);
+  return std::isfinite(value) ? static_cast<int>(std::clamp(std::round(value), -2147483647.0, 2147483647.0))
+                              : 0;
+}
+
+// Controls whose look shows a disabled state drawn by the face: their windows
+// stay enabled, so that the mouse on them still reaches the form.
+bool drawnDisabled(ControlKind kind) {
+  return kind == ControlKind::CommandButton || kind == ControlKind::PictureBox || kind == ControlKind::Image;
+}
+
+} // namespace
+
+HWND Win32Face::createControl(FormView& view, Control& control) {
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  const wchar_t* windowClass = nullptr;
+  switch (control.kind()) {
+  case ControlKind::CommandButton:
+    windowClass = WC_BUTTONW;
+    style |= BS_OWNERDRAW | WS_TABSTOP;
+    break;
+  case ControlKind::PictureBox:
+  case ControlKind::Image:
+    windowClass = kPictureClass;
+    break;
+  case ControlKind::Label:
+    windowClass = WC_STATICW;
+    style |= SS_LEFT | SS_NOTIFY;
+    break;
+  case ControlKind::CheckBox:
+    windowClass = WC_BUTTONW;
+    style |= BS_3STATE | WS_TABSTOP;
+    break;
+  case ControlKind::OptionButton:
+    windowClass = WC_BUTTONW;
+    style |= BS_RADIOBUTTON | WS_TABSTOP;
+    break;
+  case ControlKind::HScrollBar:
+    windowClass = WC_SCROLLBARW;
+    style |= SBS_HORZ;
+    break;
+  case ControlKind::DriveListBox:
+    windowClass = WC_COMBOBOXW;
+    style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    break;
+  case ControlKind::Menu:
+  case ControlKind::MenuItem:
+    return nullptr;
+  }
+  const HWND window = ::CreateWindowExW(0, windowClass, L"", style, 0, 0, 0, 0, view.window, nullptr,
+                                        ::GetModuleHandleW(nullptr), nullptr);
+  if (!window) return nullptr;
+  auto owned = std::make_unique<ControlView>();
+  ControlView& shown = *owned;
+  shown.form = view.form;
+  shown.control = &control;
+  shown.window = window;
+  controls_[&control] = std::move(owned);
+  controlWindows_[window] = &shown;
+  view.controls.push_back(&control);
+  ::SetWindowSubclass(window, controlProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  if (view.tooltips) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = view.window;
+    tool.uId = reinterpret_cast<UINT_PTR>(window);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    ::SendMessageW(view.tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  applyFont(shown);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Property::Count); ++i) {
+    const auto property = static_cast<Property>(i);
+    if (control.has(property)) applyControl(shown, property);
+  }
+  return window;
+}
+
+void Win32Face::applyControl(ControlView& view, Property property) {
+  Control& control = *view.control;
+  const HWND window = view.window;
+  switch (property) {
+  case Property::Left:
+  case Property::Top:
+  case Property::Width:
+  case Property::Height:
+    applyControlGeometry(view);
+    break;
+  case Property::Caption:
+    ::SetWindowTextW(window, shownText(control.Caption()).c_str());
+    ::InvalidateRect(window, nullptr, TRUE);
+    break;
+  case Property::ToolTipText:
+    updateTooltip(view);
+    break;
+  case Property::Visible:
+    ::ShowWindow(window, control.Visible() ? SW_SHOWNA : SW_HIDE);
+    break;
+  case Property::Enabled:
+    if (!drawnDisabled(control.kind())) ::EnableWindow(window, control.Enabled());
+    ::InvalidateRect(window, nullptr, TRUE);
+    break;
+  case Property::BackColor:
+  case Property::ForeColor:
+  case Property::Default:
+    ::InvalidateRect(window, nullptr, TRUE);
+    break;
+  case Property::FontName:
+  case Property::FontSize:
+  case Property::FontBold:
+  case Property::FontItalic:
+    applyFont(view);
+    break;
+  case Property::Value:
+  case Property::Min:
+  case Property::Max:
+  case Property::SmallChange:
+  case Property::LargeChange:
+    if (control.kind() == ControlKind::HScrollBar) {
+      applyScrollBar(view);
+    } else if (control.kind() == ControlKind::CheckBox) {
+      const double value = control.Value();
+      ::SendMessageW(window, BM_SETCHECK,
+                     value == 1   ? BST_CHECKED
+                     : value == 2 ? BST_INDETERMINATE
+                                  : BST_UNCHECKED,
+                     0);
+    } else if (control.kind() == ControlKind::OptionButton) {
+      ::SendMessageW(window, BM_SETCHECK, control.OptionValue() ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    break;
+  case Property::Style:
+  case Property::Picture:
+    if (view.picture) ::DeleteObject(view.picture);
+    view.picture = nullptr;
+    view.pictureMade = false;
+    ::InvalidateRect(window, nullptr, TRUE);
+    break;
+  case Property::List:
+    if (control.kind() == ControlKind::DriveListBox) {
+      ::SendMessageW(window, CB_RESETCONTENT, 0, 0);
+      for (const std::string& entry : control.List())
+        ::SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shownText(entry).c_str()));
+      if (!control.List().empty()) ::SendMessageW(window, CB_SETCURSEL, 0, 0);
+    }
+    break;
+  case Property::DragMode:
+  case Property::AutoRedraw:
+  case Property::Checked:
+  case Property::Count:
+    break;
+  }
+}
+
+void Win32Face::applyControlGeometry(ControlView& view) {
+  const Control& control = *view.control;
+  const double unit = control.form().scalePixels() ? 1.0 : twipsPerPixel_;
+  const RECT rect = controlRect(control.Left(), control.Top(), control.Width(), control.Height(), unit);
+  int height = rect.bottom - rect.top;
+  if (control.kind() == ControlKind::DriveListBox) height += kDropDownPixels;
+  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool italic) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  LOGFONTW font = metrics.lfMessageFont;
+  const std::wstring face = name.empty() ? std::wstring(font.lfFaceName) : shownText(name);
+  const int pixels = size > 0 ? static_cast<int>(std::lround(size * dpi_ / 72.0))
+                              : static_cast<int>(std::abs(font.lfHeight));
+  const auto key = std::make_tuple(face, pixels, bold, italic);
+  if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  font.lfHeight = -pixels;
+  font.lfWidth = 0;
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = italic ? TRUE : FALSE;
+  lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
+  const HFONT made = ::CreateFontIndirectW(&font);
+  fonts_[key] = made;
+  return made;
+}
+
+void Win32Face::applyFont(ControlView& view) {
+  const Control& control = *view.control;
+  const HFONT font =
+      fontFor(control.FontName(), control.FontSize(), control.FontBold(), control.FontItalic());
+  ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void Win32Face::applyScrollBar(ControlView& view) {
+  const Control& control = *view.control;
+  const int low = std::min(whole(control, Property::Min), whole(control, Property::Max));
+  const int high = std::max(whole(control, Property::Min), whole(control, Property::Max));
+  const int page = std::max(1, whole(control, Property::LargeChange));
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE | SIF_DISABLENOSCROLL;
+  info.nMin = low;
+  // The thumb is a page wide and still reaches the highest value.
+  info.nMax = high + page - 1;
+  info.nPage = static_cast<UINT>(page);
+  info.nPos = std::clamp(whole(control, Property::Value), low, high);
+  ::SetScrollInfo(view.window, SB_CTL, &info, TRUE);
+}
+
+void Win32Face::scrolled(ControlView& view, WPARAM request) {
+  Control& control = *view.control;
+  if (ended() || !control.Enabled()) {
+    applyScrollBar(view);
+    return;
+  }
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ::GetScrollInfo(view.window, SB_CTL, &info);
+  const int low = std::min(whole(control, Property::Min), whole(control, Property::Max));
+  const int high = std::max(whole(control, Property::Min), whole(control, Property::Max));
+  const int value = whole(control, Property::Value);
+  const int small = std::max(1, whole(control, Property::SmallChange));
+  const int large = std::max(1, whole(control, Property::LargeChange));
+  int wanted = value;
+  switch (LOWORD(request)) {
+  case SB_LINELEFT:
+    wanted = value - small;
+    break;
+  case SB_LINERIGHT:
+    wanted = value + small;
+    break;
+  case SB_PAGELEFT:
+    wanted = value - large;
+    break;
+  case SB_PAGERIGHT:
+    wanted = value + large;
+    break;
+  case SB_LEFT:
+    wanted = low;
+    break;
+  case SB_RIGHT:
+    wanted = high;
+    break;
+  case SB_THUMBTRACK:
+    // Change comes when the thumb is let go, not while it is dragged.
+    ::SetScrollPos(view.window, SB_CTL, info.nTrackPos, TRUE);
+    return;
+  case SB_THUMBPOSITION:
+    wanted = info.nTrackPos;
+    break;
+  default:
+    return;
+  }
+  wanted = std::clamp(wanted, low, high);
+  if (wanted != value)
+    control.setValue(wanted);
+  else
+    applyScrollBar(view);
+}
+
+HBRUSH Win32Face::brushFor(COLORREF color) {
+  if (const auto it = brushes_.find(color); it != brushes_.end()) return it->second;
+  const HBRUSH brush = ::CreateSolidBrush(color);
+  brushes_[color] = brush;
+  return brush;
+}
+
+HBRUSH Win32Face::controlColors(HWND child, HDC dc) {
+  const ControlView* view = controlViewOf(child);
+  if (!view) return nullptr;
+  const Control& control = *view->control;
+  COLORREF back = colorFromValue(control.form().BackColor());
+  // Controls hold 0 until the program gives them a colour, and show their
+  // form's until then.
+  if (control.has(Property::BackColor) && control.number(Property::BackColor) != 0)
+    back = colorFromValue(control.number(Property::BackColor));
+  if (control.has(Property::ForeColor) && control.number(Property::ForeColor) != 0)
+    ::SetTextColor(dc, colorFromValue(control.number(Property::ForeColor)));
+  ::SetBkColor(dc, back);
+  return brushFor(back);
+}
+
+void Win32Face::updateTooltip(ControlView& view) {
+  const FormView* form = viewOf(*view.form);
+  if (!form || !form->tooltips) return;
+  view.tip = shownText(view.control->ToolTipText());
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = form->window;
+  tool.uId = reinterpret_cast<UINT_PTR>(view.window);
+  tool.lpszText = view.tip.data();
+  ::SendMessageW(form->tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+} // namespace qb

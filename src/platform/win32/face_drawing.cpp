@@ -1,0 +1,248 @@
+// What the Win32 face draws itself: command buttons with their picture
+// above the caption, picture boxes, the forms' backgrounds, and a form's
+// quiet hint and note.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/win32/face.h"
+#include "platform/win32/face_units.h"
+#include "platform/win32/face_view.h"
+
+namespace qb {
+
+namespace {
+
+// How far the hint's colour lies from the background towards plain text.
+constexpr double kHintStrength = 0.55;
+// A disabled button's picture shows this much of itself.
+constexpr BYTE kFadedAlpha = 110;
+
+COLORREF quietColor(COLORREF background) {
+  const int lightness = (GetRValue(background) + GetGValue(background) + GetBValue(background)) / 3;
+  const int text = lightness > 127 ? 0 : 255;
+  const auto mix = [text](int from) { return static_cast<BYTE>(from + (text - from) * kHintStrength); };
+  return RGB(mix(GetRValue(background)), mix(GetGValue(background)), mix(GetBValue(background)));
+}
+
+bool hasColor(const Control& control, Property property) {
+  return control.has(property) && control.number(property) != 0;
+}
+
+} // namespace
+
+LRESULT CALLBACK Win32Face::pictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(window, &paint);
+    const HWND form = ::GetParent(window);
+    auto* face = reinterpret_cast<Win32Face*>(::GetWindowLongPtrW(form, GWLP_USERDATA));
+    if (ControlView* view = face ? face->controlViewOf(window) : nullptr) face->paintPicture(*view, dc);
+    ::EndPaint(window, &paint);
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Win32Face::paintBackground(FormView& view, HDC dc) {
+  RECT inside{};
+  ::GetClientRect(view.window, &inside);
+  ::FillRect(dc, &inside, brushFor(colorFromValue(view.form->BackColor())));
+}
+
+bool Win32Face::ensurePicture(ControlView& view) {
+  if (view.pictureMade) return view.picture != nullptr;
+  view.pictureMade = true;
+  const Picture& picture = view.control->Picture();
+  auto pixels = picture.pixels;
+  if (!pixels && picture.drawing) pixels = picture.drawing->pixels();
+  if (!pixels || picture.width <= 0 || picture.height <= 0 ||
+      pixels->size() < static_cast<std::size_t>(picture.width) * picture.height)
+    return false;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = picture.width;
+  info.bmiHeader.biHeight = -picture.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return false;
+  // AlphaBlend takes its colours already multiplied by their alpha.
+  auto* out = static_cast<std::uint32_t*>(bits);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(picture.width) * picture.height; ++i) {
+    const std::uint32_t pixel = (*pixels)[i];
+    const std::uint32_t alpha = pixel >> 24;
+    const auto times = [alpha](std::uint32_t channel) { return (channel * alpha + 127) / 255; };
+    out[i] = (alpha << 24) | (times((pixel >> 16) & 0xFF) << 16) | (times((pixel >> 8) & 0xFF) << 8) |
+             times(pixel & 0xFF);
+  }
+  view.picture = bitmap;
+  // Pictures cover their own twips (icons are drawn for 96 dpi) and grow
+  // with the twips.
+  const double scale = picture.twipsPerPixel / twipsPerPixel_;
+  view.pictureSize = SIZE{std::max(1L, std::lround(picture.width * scale)),
+                          std::max(1L, std::lround(picture.height * scale))};
+  return true;
+}
+
+void Win32Face::drawPicture(ControlView& view, HDC dc, int left, int top, bool faded) {
+  if (!ensurePicture(view)) return;
+  const Picture& picture = view.control->Picture();
+  const HDC memory = ::CreateCompatibleDC(dc);
+  const HGDIOBJ before = ::SelectObject(memory, view.picture);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, faded ? kFadedAlpha : BYTE{255}, AC_SRC_ALPHA};
+  ::SetStretchBltMode(dc, HALFTONE);
+  ::AlphaBlend(dc, left, top, view.pictureSize.cx, view.pictureSize.cy, memory, 0, 0, picture.width,
+               picture.height, blend);
+  ::SelectObject(memory, before);
+  ::DeleteDC(memory);
+}
+
+void Win32Face::paintPicture(ControlView& view, HDC dc) {
+  const Control& control = *view.control;
+  RECT inside{};
+  ::GetClientRect(view.window, &inside);
+  // A picture box always paints its colour; an image shows its form's.
+  const COLORREF back = control.kind() == ControlKind::PictureBox && control.has(Property::BackColor)
+                            ? colorFromValue(control.number(Property::BackColor))
+                            : colorFromValue(control.form().BackColor());
+  ::FillRect(dc, &inside, brushFor(back));
+  drawPicture(view, dc, 0, 0, false);
+}
+
+void Win32Face::drawButton(const DRAWITEMSTRUCT& item) {
+  ControlView* view = controlViewOf(item.hwndItem);
+  if (!view) return;
+  const Control& control = *view->control;
+  const HDC dc = item.hDC;
+  RECT rect = item.rcItem;
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  const bool enabled = control.Enabled();
+  const COLORREF face = hasColor(control, Property::BackColor)
+                            ? colorFromValue(control.number(Property::BackColor))
+                            : ::GetSysColor(COLOR_BTNFACE);
+  ::FillRect(dc, &rect, brushFor(face));
+  if (control.Default()) {
+    ::FrameRect(dc, &rect, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::InflateRect(&rect, -1, -1);
+  }
+  ::DrawEdge(dc, &rect, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+
+  RECT area = rect;
+  ::InflateRect(&area, -2, -2);
+  if (pressed) ::OffsetRect(&area, 1, 1);
+  const bool graphical = std::lround(control.number(Property::Style)) == 1 && ensurePicture(*view);
+  const std::wstring caption = shownText(control.Caption());
+  const HGDIOBJ fontBefore =
+      ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, !enabled ? ::GetSysColor(COLOR_GRAYTEXT)
+                     : hasColor(control, Property::ForeColor)
+                         ? colorFromValue(control.number(Property::ForeColor))
+                         : ::GetSysColor(COLOR_BTNTEXT));
+  const UINT textFlags = DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_NOCLIP;
+  int textHeight = 0;
+  if (!caption.empty()) {
+    RECT measured{0, 0, area.right - area.left, 0};
+    textHeight = ::DrawTextW(dc, caption.c_str(), -1, &measured, textFlags | DT_CALCRECT);
+  }
+  if (graphical) {
+    // The picture centred above the caption; a picture taller than the
+    // button keeps its top visible, as the caption goes below.
+    const int gap = textHeight > 0 ? 1 : 0;
+    const int block = view->pictureSize.cy + gap + textHeight;
+    const int top = std::max<int>(area.top, area.top + (area.bottom - area.top - block) / 2);
+    drawPicture(*view, dc, area.left + (area.right - area.left - view->pictureSize.cx) / 2, top, !enabled);
+    area.top = top + view->pictureSize.cy + gap;
+  } else if (textHeight > 0) {
+    area.top += std::max(0, (static_cast<int>(area.bottom - area.top) - textHeight) / 2);
+  }
+  if (!caption.empty()) {
+    ::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    ::DrawTextW(dc, caption.c_str(), -1, &area, textFlags);
+  }
+  ::SelectObject(dc, fontBefore);
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+    RECT focus = rect;
+    ::InflateRect(&focus, -3, -3);
+    ::DrawFocusRect(dc, &focus);
+  }
+}
+
+// ---------------------------------------------------------------- hint and note
+
+void Win32Face::scheduleHint(FormView& view) {
+  // Once after a run of changes: an arrangement changes hundreds of controls.
+  if (view.hintPending) return;
+  view.hintPending = true;
+  ::PostMessageW(view.window, kShowHintMessage, 0, 0);
+}
+
+COLORREF Win32Face::colorUnder(const FormView& view, const RECT& place) const {
+  const POINT centre{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+  const HWND under = ::ChildWindowFromPointEx(view.window, centre, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+  if (const ControlView* control = controlViewOf(under);
+      control && control->control->kind() == ControlKind::PictureBox)
+    return colorFromValue(control->control->number(Property::BackColor));
+  return colorFromValue(view.form->BackColor());
+}
+
+void Win32Face::showHint(FormView& view) {
+  view.hintPending = false;
+  showNote(view);
+  const std::optional<FormHint> hint = ended() ? std::nullopt : view.form->hint();
+  if (!hint) {
+    if (view.hint) ::ShowWindow(view.hint, SW_HIDE);
+    return;
+  }
+  if (!view.hint)
+    view.hint = ::CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", L"", WS_CHILD | SS_CENTER | SS_NOPREFIX, 0, 0,
+                                  0, 0, view.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  const double unit = view.form->scalePixels() ? 1.0 : twipsPerPixel_;
+  const RECT place = controlRect(hint->left, hint->top, hint->width, hint->height, unit);
+  view.hintBack = colorUnder(view, place);
+  ::SetWindowTextW(view.hint, shownText(hint->text).c_str());
+  ::SendMessageW(view.hint, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor("", 0, false, false)), FALSE);
+  ::SetWindowPos(view.hint, HWND_TOP, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ::InvalidateRect(view.hint, nullptr, TRUE);
+}
+
+void Win32Face::showNote(FormView& view) {
+  const std::optional<FormHint> note = ended() ? std::nullopt : view.form->note();
+  if (!note) {
+    if (view.note) ::ShowWindow(view.note, SW_HIDE);
+    return;
+  }
+  if (!view.note)
+    view.note = ::CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", L"",
+                                  WS_CHILD | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0, 0, 0, 0, view.window,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  const double unit = view.form->scalePixels() ? 1.0 : twipsPerPixel_;
+  const RECT place = controlRect(note->left, note->top, note->width, note->height, unit);
+  view.noteBack = colorUnder(view, place);
+  ::SetWindowTextW(view.note, shownText(note->text).c_str());
+  ::SendMessageW(view.note, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor("", 0, false, false)), FALSE);
+  ::SetWindowPos(view.note, HWND_TOP, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ::InvalidateRect(view.note, nullptr, TRUE);
+  // Asked again once it lasted.
+  if (note->lastsMilliseconds > 0)
+    ::SetTimer(view.window, kNoteTimer, static_cast<UINT>(note->lastsMilliseconds), nullptr);
+}
+
+HBRUSH Win32Face::hintColors(const FormView& view, HWND child, HDC dc) {
+  if (!child || (child != view.hint && child != view.note)) return nullptr;
+  const COLORREF back = child == view.hint ? view.hintBack : view.noteBack;
+  ::SetTextColor(dc, quietColor(back));
+  ::SetBkColor(dc, back);
+  return brushFor(back);
+}
+
+} // namespace qb

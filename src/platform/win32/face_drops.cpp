@@ -1,0 +1,107 @@
+// File drops on the Win32 face: what the OLE drop target of a form's window
+// reports reaches the OLEDragOver and OLEDragDrop handlers of the control
+// under the pointer, as the Qt face delivers drops on Linux.
+
+#include <windows.h>
+
+#include <ole2.h>
+
+#include <string>
+
+#include "platform/win32/face.h"
+#include "platform/win32/face_view.h"
+
+namespace qb {
+
+namespace {
+
+// The OLE drop effect a drop proposes to the handlers: a copy.
+constexpr int kCopyEffect = 1;
+
+bool takesDrops(const Form& form, const std::string& prefix) {
+  for (const char* event : {"_OLEDragDrop", "_OLEDragOver"}) {
+    if (form.handler(prefix + event)) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+HWND Win32Face::dropTargetAt(FormView& view, POINT screen) const {
+  POINT local = screen;
+  ::ScreenToClient(view.window, &local);
+  const HWND hit = ::ChildWindowFromPointEx(view.window, local, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+  // A control that takes no drops, or a disabled one, leaves them to its form.
+  if (const ControlView* control = controlViewOf(hit);
+      control && control->control->Enabled() && takesDrops(*view.form, control->control->name()))
+    return hit;
+  return takesDrops(*view.form, "Form") ? view.window : nullptr;
+}
+
+void Win32Face::raiseFileDrag(HWND target, const FileDrop& drop, DropPhase phase, int state) {
+  Form* form = nullptr;
+  const ControlView* control = controlViewOf(target);
+  if (control) {
+    form = control->form;
+  } else if (const FormView* view = viewOf(target)) {
+    form = view->form;
+  }
+  if (!form) return;
+  EventArgs args;
+  args.index = control ? control->control->index() : -1;
+  args.state = state;
+  args.effect = kCopyEffect;
+  args.button = ((drop.keyState & MK_LBUTTON) ? 1 : 0) | ((drop.keyState & MK_RBUTTON) ? 2 : 0) |
+                ((drop.keyState & MK_MBUTTON) ? 4 : 0);
+  args.shift = ((drop.keyState & MK_SHIFT) ? 1 : 0) | ((drop.keyState & MK_CONTROL) ? 2 : 0) |
+               ((drop.keyState & MK_ALT) ? 4 : 0);
+  POINT local = drop.screen;
+  ::ScreenToClient(target, &local);
+  toControlUnits(*form, local, args.x, args.y);
+  DropData data;
+  data.hasFiles = drop.hasFiles;
+  data.files = drop.files;
+  data.unheldFiles = drop.unheldFiles;
+  args.data = &data;
+  const std::string prefix = control ? control->control->name() : std::string("Form");
+  form->raise(prefix + (phase == DropPhase::Drop ? "_OLEDragDrop" : "_OLEDragOver"), args);
+}
+
+DWORD Win32Face::fileDrag(HWND window, DropPhase phase, const FileDrop& drop) {
+  FormView* view = viewOf(window);
+  if (!view || ended()) {
+    dropTarget_ = nullptr;
+    return DROPEFFECT_NONE;
+  }
+  // What the pointer was over hears that it left, with what was dragged.
+  const auto leave = [this] {
+    const HWND left = dropTarget_;
+    dropTarget_ = nullptr;
+    if (left) raiseFileDrag(left, dragged_, DropPhase::Leave, 1);
+  };
+  if (phase == DropPhase::Leave) {
+    leave();
+    return DROPEFFECT_NONE;
+  }
+  const HWND target = dropTargetAt(*view, drop.screen);
+  if (phase == DropPhase::Drop) {
+    if (target != dropTarget_) leave();
+    dropTarget_ = nullptr;
+    if (!target) return DROPEFFECT_NONE;
+    raiseFileDrag(target, drop, DropPhase::Drop, 0);
+    return DROPEFFECT_COPY;
+  }
+  if (target != dropTarget_) {
+    leave();
+    if (!target) return DROPEFFECT_NONE;
+    dropTarget_ = target;
+    dragged_ = drop;
+    raiseFileDrag(target, drop, DropPhase::Enter, 0);
+    return DROPEFFECT_COPY;
+  }
+  if (!target) return DROPEFFECT_NONE;
+  raiseFileDrag(target, drop, DropPhase::Over, 2);
+  return DROPEFFECT_COPY;
+}
+
+} // namespace qb

@@ -1,0 +1,39 @@
+#pragma once
+// Conversions at the Win32 face's boundary: twips to pixels, the platform's
+// colours to COLORREF, and the program's texts to what a window shows.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace qb {
+
+// 1440 twips per inch: 15 twips per pixel at 96 dpi.
+double twipsPerPixelFor(unsigned dpi);
+
+// A length in twips as whole pixels, rounded to the nearest (halves away
+// from zero).
+int twipsToPixels(double twips, double twipsPerPixel);
+
+// A control's rectangle in pixels. Its edges are rounded rather than its
+// size, so that controls placed edge to edge in twips stay edge to edge.
+RECT controlRect(double left, double top, double width, double height, double twipsPerPixel);
+
+// A window's outer rectangle in pixels, within 16 bits each way (what any
+// window system holds), at least one pixel wide and high.
+RECT windowRect(double left, double top, double width, double height, double twipsPerPixel);
+
+// An RGB value as the program holds it (0x00BBGGRR, red in the low byte, as
+// COLORREF has it), or a system colour (0x800000nn, also seen as a negative
+// 32-bit value).
+COLORREF colorFromValue(double value);
+
+// What a window shows of one of the program's texts. The user's texts are
+// bytes in the ANSI code page; the program's own captions are written in
+// UTF-8 (a bullet, a guillemet), which the code page would show as several
+// characters: a text that reads as UTF-8 with some character beyond ASCII
+// is taken as such.
+std::wstring shownText(const std::string& text);
+
+} // namespace qb

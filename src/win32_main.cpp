@@ -1,0 +1,204 @@
+// quillbay.exe: the bar on Windows, with Win32 windows and the host's
+// services.
+//
+//   quillbay [--folder DIR]     runs the bar, keeping its settings in the
+//                               program folder (beside quillbay.exe, or
+//                               %APPDATA%\Quillbay when that cannot be
+//                               written); when one runs already, brings it
+//                               to the front
+//   quillbay --help | --version says how to use it, or its version
+
+#include <windows.h>
+
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bar/form1.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/drives.h"
+#include "platform/win32/ejector.h"
+#include "platform/win32/event_loop.h"
+#include "platform/win32/face.h"
+#include "platform/win32/file_watcher.h"
+#include "platform/win32/files.h"
+#include "platform/win32/icons.h"
+#include "platform/win32/instance.h"
+#include "platform/win32/program_folder.h"
+#include "platform/win32/session.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/shortcut_reader.h"
+#include "platform/win32/sound.h"
+#include "platform/win32/text.h"
+#include "platform/win32/tray.h"
+#include "settings/module1.h"
+
+namespace {
+
+// How often a save that failed is tried again.
+constexpr UINT kSaveRetryMilliseconds = 30000;
+
+constexpr const char* kUsage = "Usage: quillbay [--folder DIR] [--help] [--version]\n";
+
+struct Options {
+  std::optional<std::string> folder;
+  bool help = false;
+  bool version = false;
+  std::string problem;
+};
+
+Options readOptions(const std::vector<std::string>& words) {
+  Options options;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--help" || word == "-h" || word == "/?") {
+      options.help = true;
+    } else if (word == "--version") {
+      options.version = true;
+    } else if (word == "--folder" && i + 1 < words.size()) {
+      options.folder = words[++i];
+    } else if (word.rfind("--folder=", 0) == 0) {
+      options.folder = word.substr(9);
+    } else {
+      options.problem = "unknown argument: " + word;
+      return options;
+    }
+  }
+  return options;
+}
+
+// The command line's words after the program's name, as ANSI bytes; a word
+// the code page cannot hold is refused rather than changed.
+std::optional<std::vector<std::string>> argumentWords() {
+  int count = 0;
+  wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (!words) return std::vector<std::string>();
+  std::vector<std::string> result;
+  bool held = true;
+  for (int i = 1; i < count; ++i) {
+    const auto word = qb::narrowExactly(words[i]);
+    if (!word) held = false;
+    result.push_back(word.value_or(std::string()));
+  }
+  ::LocalFree(words);
+  if (!held) return std::nullopt;
+  return result;
+}
+
+// Standard output or error, when the program has them: a Windows program
+// started from a console writes there; one started from the desktop has
+// nowhere to write, and nothing is lost.
+void say(FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+  std::fflush(stream);
+}
+
+} // namespace
+
+int main() {
+  const auto words = argumentWords();
+  if (!words) {
+    say(stderr,
+        std::string("quillbay: an argument holds characters this system's code page cannot hold\n") + kUsage);
+    return 2;
+  }
+  const Options options = readOptions(*words);
+  if (!options.problem.empty()) {
+    say(stderr, "quillbay: " + options.problem + "\n" + kUsage);
+    return 2;
+  }
+  if (options.help) {
+    say(stdout, kUsage);
+    return 0;
+  }
+  if (options.version) {
+    say(stdout, std::string(qb::kAppTitle) + " " + qb::kVersion + "\n");
+    return 0;
+  }
+
+  // Drops and the shell's own dialogs need OLE on this thread.
+  if (FAILED(::OleInitialize(nullptr))) return 1;
+  const qb::WindowsFolderChoice chosen =
+      qb::chooseWindowsProgramFolder(qb::windowsFolderSourcesOfThisProcess(options.folder));
+  if (!chosen.problem.empty()) say(stderr, "quillbay: " + chosen.problem + "\n");
+
+  // The face comes after the program it shows; the services that own
+  // windows ask it for the bar's window when they need it.
+  std::unique_ptr<qb::Win32Face> face;
+  qb::Module1* program = nullptr;
+  const auto barWindow = [&]() -> HWND {
+    return face && program ? face->windowOf(program->form1()) : nullptr;
+  };
+  const auto activeWindow = [&]() -> HWND {
+    const HWND active = ::GetActiveWindow();
+    return active ? active : barWindow();
+  };
+
+  qb::Win32EventLoop loop;
+  qb::Win32Clock clock;
+  qb::Win32Session session;
+  qb::Win32Drives drives;
+  qb::Win32Ejector ejector;
+  qb::Win32Shell shell(barWindow);
+  qb::Win32ShortcutReader shortcuts;
+  qb::Win32Icons icons;
+  qb::Win32Sound sound;
+  qb::Win32Tray tray;
+  qb::Win32Dialogs dialogs(activeWindow);
+  qb::Win32Instance instance(chosen.folder);
+  qb::Win32Files files;
+  qb::Win32Environment environment;
+
+  qb::Platform platform{chosen.folder, loop,  clock, session, drives,   ejector, shell,      shortcuts,
+                        icons,         sound, tray,  dialogs, instance, files,   environment};
+  qb::Module1 module(platform);
+  program = &module;
+  face = std::make_unique<qb::Win32Face>(module.forms);
+  const auto ended = [&] { return loop.quitting() || module.ended; };
+  face->setEndedQuery(ended);
+  face->setMainForm(&module.form1());
+  tray.setEndedQuery(ended);
+  // A later copy asked for the bar: it comes back as a left click on its
+  // tray icon brings it.
+  face->setLaterCopyHandler([&](const std::string& title) {
+    if (ended()) return;
+    module.ActivatedByLaterCopy(title);
+    if (!ended()) face->activateByTitle(title);
+  });
+
+  // Form_Load starts the bar, or hands over to a copy that already runs.
+  module.form1().Load();
+  int status = 0;
+  if (!ended()) {
+    // A hand edit of the settings file while the bar runs is taken in; a
+    // save that failed is tried again now and then.
+    qb::Win32FileWatcher settingsWatcher;
+    settingsWatcher.watch(module.settingsPath(), [&] {
+      if (!ended()) module.SettingsFileChanged();
+    });
+    const UINT_PTR saveRetry = ::SetTimer(nullptr, 0, kSaveRetryMilliseconds, nullptr);
+    MSG message{};
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == saveRetry) {
+        if (!ended()) module.RetrySave();
+        continue;
+      }
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    status = message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
+    ::KillTimer(nullptr, saveRetry);
+    // A quit the program did not ask for (the session's end) still closes
+    // the bar as its close box does.
+    if (!ended()) module.form1().Unload();
+  }
+  face.reset();
+  ::OleUninitialize();
+  return status;
+}

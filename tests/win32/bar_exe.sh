@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# quillbay.exe under Wine on the virtual display the windows-display tests
+# get, with real X input:
+#   bar_exe.sh QUILLBAY_EXE WINDOW_PROBE_EXE SHOW_ARGUMENTS_EXE
+# A portable copy of the bar runs from a folder of its own, its settings
+# beside it. The default bar has the size it has on Linux; a real click on a
+# button starts a program with its exact command line; a hidden bar comes
+# back when the program starts a second time; a shaded one comes back with a
+# left click on its icon in the notification area, or with a second start;
+# and the bar writes nothing of its own to standard error.
+set -euo pipefail
+
+program=$(realpath "$1")
+probe=$(realpath "$2")
+printer=$(realpath "$3")
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
+  echo "skipped: needs a display and xdotool"
+  exit 77
+fi
+wine=$(command -v wine || echo /usr/lib/wine/wine64)
+work=$(mktemp -d /tmp/quillbay-program-XXXXXX)
+bar_pid=
+failed=0
+title="Ostra Quillbay"
+
+stop_bar() {
+  [ -n "$bar_pid" ] || return 0
+  "$wine" "$probe" close "$title" >/dev/null 2>&1 || true
+  for _ in $(seq 100); do
+    kill -0 "$bar_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$bar_pid" 2>/dev/null || true
+  wait "$bar_pid" 2>/dev/null || true
+  bar_pid=
+}
+cleanup() {
+  stop_bar
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+until_true() {
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+check() { # what, condition...
+  local what=$1
+  shift
+  if until_true "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
+}
+windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
+
+mkdir -p "$work/bar"
+cp "$program" "$work/bar/quillbay.exe"
+export QUILLBAY_ARGUMENTS_OUT
+QUILLBAY_ARGUMENTS_OUT=$(windows_path "$work/seen")
+
+bar_rect() { "$wine" "$probe" rect "$title" 2>/dev/null | tr -d '\r'; }
+bar_shown() { [ -n "$(bar_rect)" ]; }
+bar_hidden() { ! bar_shown; }
+start_bar() { # the bar comes up, its output in $work/out and $work/err
+  (cd "$work" && exec "$wine" "$work/bar/quillbay.exe") >"$work/out" 2>"$work/err" &
+  bar_pid=$!
+  until_true bar_shown || { echo "the bar did not come up"; cat "$work/err"; exit 1; }
+  sleep 1
+}
+second_copy() {
+  (cd "$work" && timeout 60 "$wine" "$work/bar/quillbay.exe") >"$work/second.log" 2>&1 || {
+    echo "the second copy failed"
+    cat "$work/second.log"
+    failed=1
+  }
+}
+# Lines of Wine's own (its loader's notes on the drives it maps) are not the bar's.
+own_errors() { grep -v '^wine: ' "$work/err" || true; }
+settings() { # EnableHide WindowShade
+  {
+    printf '[Options]\r\nEnableSound=0\r\nEnableHide=%s\r\nUseHomeSection=0\r\n' "$1"
+    printf 'WindowLeft=1500\r\nWindowTop=1500\r\nWindowWidth=2500\r\nWindowHeight=5000\r\n'
+    printf 'WindowShade=%s\r\nWindowShadeMode=0\r\nSectionNum=1\r\nSection1Name=Tools\r\n' "$2"
+    printf '[Buttons]\r\nButton1=%s "two words" plain\xff1\xffprinter\xffPrinter\xff\r\n' "$(windows_path "$printer")"
+  } >"$work/bar/Quillbay.ini"
+}
+restored() { grep -q $'^WindowShade=0\r$' "$work/bar/Quillbay.ini" && grep -q $'^WindowTop=0\r$' "$work/bar/Quillbay.ini"; }
+
+# The default bar: 2500 x 5000 twips outside, 167 x 333 pixels as on Linux;
+# a frame larger than the layout allows for (8 x 22 pixels) adds its excess
+# outside.
+start_bar
+read -r _ _ width height frame_width frame_height _ _ <<<"$(bar_rect)"
+expected_width=$((167 - (frame_width < 8 ? frame_width : 8) + frame_width))
+expected_height=$((333 - (frame_height < 22 ? frame_height : 22) + frame_height))
+if [ "$width x $height" = "$expected_width x $expected_height" ]; then
+  echo "ok: the default bar is $width x $height pixels (frame $frame_width x $frame_height)"
+else
+  echo "FAILED: the default bar is $width x $height pixels, not $expected_width x $expected_height"
+  failed=1
+fi
+stop_bar
+check "the bar saved its settings beside the program" test -s "$work/bar/Quillbay.ini"
+if [ -n "$(own_errors)" ]; then
+  echo "FAILED: the bar wrote to standard error:"
+  own_errors
+  failed=1
+else
+  echo "ok: standard error holds nothing of the bar's"
+fi
+
+# A real click on the button starts the program with its arguments, each
+# whole, and (hide after use) hides the bar; a second start brings it back.
+settings 1 0
+start_bar
+read -r _ _ _ _ _ _ inside_x inside_y <<<"$(bar_rect)"
+# The only button stands below the one section's button.
+xdotool mousemove $((inside_x + 37)) $((inside_y + 69)) sleep 0.2 click 1
+check "the click started the program" test -s "$work/seen"
+# Its working folder, then each argument, each followed by a NUL.
+printf '%s\0two words\0plain\0' "$(windows_path "$(dirname "$printer")")" >"$work/expected"
+if cmp -s "$work/seen" "$work/expected"; then
+  echo "ok: with the exact command line"
+else
+  echo "FAILED: the program got $(tr '\0' '|' <"$work/seen")"
+  failed=1
+fi
+check "a click on the button hides the bar" bar_hidden
+second_copy
+check "a second start shows the hidden bar again" bar_shown
+stop_bar
+
+# A shaded bar comes back with a left click on its icon in the notification
+# area (Wine's own, on a desktop without one).
+settings 0 1
+start_bar
+tray=$(xdotool search --name '^Wine System Tray$' 2>/dev/null | head -n 1 || true)
+if [ -z "$tray" ]; then
+  echo "FAILED: no notification area"
+  failed=1
+else
+  eval "$(xdotool getwindowgeometry --shell "$tray")"
+  # The one icon, at the area's left end.
+  xdotool mousemove $((X + HEIGHT / 2)) $((Y + HEIGHT / 2)) sleep 0.2 click 1
+  check "a left click on the icon restores the shaded bar" restored
+fi
+stop_bar
+
+settings 0 1
+start_bar
+second_copy
+check "a second start restores the shaded bar" restored
+stop_bar
+[ -z "$(own_errors)" ] || { echo "FAILED: the bar wrote to standard error:"; own_errors; failed=1; }
+
+exit "$failed"
