@@ -58,7 +58,7 @@ string(APPEND left_out ":*OnDisplay.*")
 add_test(NAME windows.unit COMMAND quillbay-tests --gtest_filter=-${left_out})
 set_tests_properties(windows.unit PROPERTIES TIMEOUT 600)
 add_test(NAME windows.display COMMAND quillbay-tests --gtest_filter=*OnDisplay.*)
-set_tests_properties(windows.display PROPERTIES TIMEOUT 300 LABELS windows-display)
+set_tests_properties(windows.display PROPERTIES TIMEOUT 300 LABELS windows-display RESOURCE_LOCK windows-foreground)
 
 # Small programs the tests of the Windows services start.
 add_executable(quillbay-show-arguments win32/show_arguments.cpp)
