@@ -38,6 +38,11 @@ done
 export DISPLAY=":$(head -n 1 "$folder/display")"
 "$wine" wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
+# Wine draws the frame's buttons with Marlett, which this Wine finds only in
+# the prefix's own fonts folder.
+if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 
 mkdir -p "$folder/bar"
 cp "$build/quillbay.exe" "$folder/bar/"
