@@ -35,7 +35,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$folder/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$folder/display")"
+display=$(head -n 1 "$folder/display")
+export DISPLAY=":$display"
 "$wine" wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
 # Wine draws the frame's buttons with Marlett, which this Wine finds only in

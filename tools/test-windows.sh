@@ -58,7 +58,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$display_number_file" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$display_number_file")"
+display_number=$(head -n1 "$display_number_file")
+export DISPLAY=":$display_number"
 rm -f "$display_number_file"
 
 start_wine
