@@ -81,7 +81,8 @@ endforeach()
 
 # The Win32 face: the bar in real windows under Wine, clicked with xdotool on
 # the virtual display that the tests labelled windows-display get.
-add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_test.cpp)
+add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_test.cpp
+  win32/face/accessible_test.cpp)
 target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(quillbay-face-tests PRIVATE quillbay_headless gtest gtest_main)
 target_compile_definitions(quillbay-face-tests PRIVATE

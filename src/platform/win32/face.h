@@ -74,6 +74,7 @@ private:
   struct ControlView;
   struct ControlDrag;
   struct Following;
+  friend class ControlAccessible;
 
   static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK pictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -134,6 +135,11 @@ private:
   bool wheelEvent(Form& form, Control* control, WPARAM wParam);
   void raiseClick(ControlView& view);
   void toControlUnits(const Form& form, POINT pixels, double& x, double& y) const;
+
+  // Screen readers (face_accessible.cpp).
+  LRESULT accessibleObject(ControlView& view, WPARAM wParam);
+  void assistedPress(ControlView& view);
+  void refreshAccessible(FormView& view);
 
   // File drops (face_drops.cpp).
   HWND dropTargetAt(FormView& view, POINT screen) const;

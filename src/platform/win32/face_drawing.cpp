@@ -195,6 +195,7 @@ COLORREF Win32Face::colorUnder(const FormView& view, const RECT& place) const {
 
 void Win32Face::showHint(FormView& view) {
   view.hintPending = false;
+  refreshAccessible(view);
   showNote(view);
   const std::optional<FormHint> hint = ended() ? std::nullopt : view.form->hint();
   if (!hint) {

@@ -122,6 +122,13 @@ LRESULT CALLBACK Win32Face::controlProc(HWND window, UINT message, WPARAM wParam
   auto* self = reinterpret_cast<Win32Face*>(face);
   ControlView* view = self->controlViewOf(window);
   if (!view) return ::DefSubclassProc(window, message, wParam, lParam);
+  if (message == WM_GETOBJECT && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+    if (const LRESULT answer = self->accessibleObject(*view, wParam)) return answer;
+  }
+  if (message == kAssistedPressMessage) {
+    self->assistedPress(*view);
+    return 0;
+  }
   return self->controlMessage(*view, window, message, wParam, lParam);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win32/face.h"
+#include "platform/win32/face_accessible.h"
 
 namespace qb {
 
@@ -22,6 +23,8 @@ constexpr auto kShownActivation = std::chrono::milliseconds(1500);
 // The face's own messages to a form's window.
 constexpr UINT kShowHintMessage = WM_APP + 1;
 constexpr UINT kDestroyMessage = WM_APP + 2;
+// To a control's window: an assistive tool pressed it.
+constexpr UINT kAssistedPressMessage = WM_APP + 3;
 constexpr UINT_PTR kNoteTimer = 1;
 
 constexpr wchar_t kFormClass[] = L"QuillbayForm";
@@ -61,6 +64,9 @@ struct Win32Face::ControlView {
   bool pictureMade = false;
   // The tooltip's text as the tooltip control holds it.
   std::wstring tip;
+  // What screen readers were last told of it, and the object they read.
+  std::optional<AccessibleInfo> spoken;
+  AccessibleObject accessible;
   ~ControlView() {
     if (picture) ::DeleteObject(picture);
   }

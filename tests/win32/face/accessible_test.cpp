@@ -1,0 +1,188 @@
+// What screen readers get of the bar's windows under Wine, through the
+// system's own calls (AccessibleObjectFromWindow): each control's name as
+// the form gives it, kept current; section buttons as page tabs with the
+// current one selected, the other buttons as push buttons, option buttons
+// as radio buttons; the spare buttons out of reach; and a press by an
+// assistive tool that starts a button as the keyboard does.
+
+#include <windows.h>
+
+#include <oleacc.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "options/frmoptions.h"
+#include "win32/face/windows_bar.h"
+
+namespace qb::test {
+namespace {
+
+// What an assistive tool reads of a window's object.
+struct Read {
+  bool found = false;
+  std::wstring name;
+  LONG role = 0;
+  LONG state = 0;
+  std::wstring action;
+};
+
+VARIANT self() {
+  VARIANT child;
+  ::VariantInit(&child);
+  child.vt = VT_I4;
+  child.lVal = CHILDID_SELF;
+  return child;
+}
+
+std::wstring taken(BSTR text) {
+  std::wstring copy = text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
+  ::SysFreeString(text);
+  return copy;
+}
+
+// Asks anew each time, as a screen reader that comes to the window does.
+IAccessible* objectOf(HWND window) {
+  IAccessible* object = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&object))))
+    return nullptr;
+  return object;
+}
+
+Read read(HWND window) {
+  Read seen;
+  IAccessible* object = objectOf(window);
+  if (!object) return seen;
+  seen.found = true;
+  BSTR text = nullptr;
+  if (SUCCEEDED(object->get_accName(self(), &text))) seen.name = taken(text);
+  VARIANT value;
+  ::VariantInit(&value);
+  if (SUCCEEDED(object->get_accRole(self(), &value)) && value.vt == VT_I4) seen.role = value.lVal;
+  ::VariantInit(&value);
+  if (SUCCEEDED(object->get_accState(self(), &value)) && value.vt == VT_I4) seen.state = value.lVal;
+  text = nullptr;
+  if (SUCCEEDED(object->get_accDefaultAction(self(), &text))) seen.action = taken(text);
+  object->Release();
+  return seen;
+}
+
+HRESULT pressByAssistiveTool(HWND window) {
+  IAccessible* object = objectOf(window);
+  if (!object) return E_FAIL;
+  const HRESULT pressed = object->accDoDefaultAction(self());
+  object->Release();
+  return pressed;
+}
+
+// The windows whose names screen readers were told changed.
+std::vector<HWND>* renamedWindows = nullptr;
+
+void CALLBACK heardNameChange(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
+                              DWORD) {
+  if (renamedWindows && event == EVENT_OBJECT_NAMECHANGE && object == OBJID_CLIENT && child == CHILDID_SELF)
+    renamedWindows->push_back(window);
+}
+
+bool selected(const Read& seen) {
+  return (seen.state & STATE_SYSTEM_SELECTED) != 0;
+}
+
+TEST_F(WindowsBar, ScreenReadersGetEachButtonsNameAndRoleFromItsForm) {
+  struct Case {
+    const char* control;
+    int index;
+    LONG role;
+    const wchar_t* name;
+    const wchar_t* action;
+  };
+  // The small buttons show no caption: they read their tooltip.
+  for (const Case& c : {Case{"buttonObj", 0, ROLE_SYSTEM_PUSHBUTTON, L"tip 0", L"Press"},
+                        Case{"buttonObj", 1, ROLE_SYSTEM_PUSHBUTTON, L"tip 1", L"Press"},
+                        Case{"sectionButton", 0, ROLE_SYSTEM_PAGETAB, L"Tools", L"Switch"},
+                        Case{"sectionButton", 1, ROLE_SYSTEM_PAGETAB, L"Docs & Notes", L"Switch"},
+                        Case{"oButton", -1, ROLE_SYSTEM_PUSHBUTTON, L"Options", L"Press"},
+                        Case{"aButton", -1, ROLE_SYSTEM_PUSHBUTTON, L"About Box and Help", L"Press"},
+                        Case{"reOrgBut", -1, ROLE_SYSTEM_PUSHBUTTON, L"Edit mode", L"Press"},
+                        Case{"HScroll1", -1, ROLE_SYSTEM_SCROLLBAR, L"Pages", nullptr}}) {
+    const Read seen = read(child(c.control, c.index));
+    ASSERT_TRUE(seen.found) << c.control << "(" << c.index << ")";
+    EXPECT_EQ(seen.name, c.name) << c.control << "(" << c.index << ")";
+    EXPECT_EQ(seen.role, c.role) << c.control << "(" << c.index << ")";
+    EXPECT_EQ(seen.state & STATE_SYSTEM_INVISIBLE, 0) << c.control << "(" << c.index << ")";
+    if (c.action) {
+      EXPECT_EQ(seen.action, c.action) << c.control << "(" << c.index << ")";
+    }
+  }
+  EXPECT_TRUE(selected(read(child("sectionButton", 0))));
+  EXPECT_FALSE(selected(read(child("sectionButton", 1))));
+  // The spare buttons the program keeps out of sight are out of reach, and
+  // cannot be pressed.
+  for (const char* spare : {"hider", "tempButton", "tempButton2"}) {
+    const Read seen = read(child(spare));
+    ASSERT_TRUE(seen.found) << spare;
+    EXPECT_NE(seen.state & STATE_SYSTEM_INVISIBLE, 0) << spare;
+    EXPECT_EQ(seen.action, L"") << spare;
+    EXPECT_EQ(pressByAssistiveTool(child(spare)), DISP_E_MEMBERNOTFOUND) << spare;
+  }
+}
+
+TEST_F(WindowsBar, NamesAndTheSelectedTabFollowTheChangesAsTheyAreMade) {
+  std::vector<HWND> renamed;
+  renamedWindows = &renamed;
+  const HWINEVENTHOOK hook =
+      ::SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, heardNameChange,
+                        ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  module->MenuIndex = 0;
+  host.queueInput("Work");
+  form().renamesection_Click();
+  pump();
+  EXPECT_EQ(read(child("sectionButton", 0)).name, L"Work");
+  // Screen readers that listen hear of it.
+  EXPECT_NE(std::find(renamed.begin(), renamed.end(), child("sectionButton", 0)), renamed.end());
+  EXPECT_EQ(std::find(renamed.begin(), renamed.end(), child("sectionButton", 1)), renamed.end());
+  ::UnhookWinEvent(hook);
+  renamedWindows = nullptr;
+
+  form().sectionButton_Click(1);
+  pump();
+  EXPECT_TRUE(selected(read(child("sectionButton", 1))));
+  EXPECT_FALSE(selected(read(child("sectionButton", 0))));
+}
+
+TEST_F(WindowsBar, OptionButtonsReadAsRadioButtonsAndAnAssistivePressChoosesOne) {
+  ::SendMessageW(child("oButton"), BM_CLICK, 0, 0);
+  pump();
+  frmOptions& panel = module->optionsPanel();
+  ASSERT_NE(face->windowOf(panel), nullptr);
+  const HWND toTop = face->windowOf(panel.control("Option1", 0));
+  const HWND toSide = face->windowOf(panel.control("Option1", 1));
+  const Read top = read(toTop);
+  const Read side = read(toSide);
+  EXPECT_EQ(top.name, L"Shade to the Top");
+  EXPECT_EQ(side.name, L"Shade left or right");
+  EXPECT_EQ(top.role, ROLE_SYSTEM_RADIOBUTTON);
+  EXPECT_EQ(side.role, ROLE_SYSTEM_RADIOBUTTON);
+  EXPECT_NE(top.state & STATE_SYSTEM_CHECKED, 0);
+  EXPECT_EQ(side.state & STATE_SYSTEM_CHECKED, 0);
+
+  EXPECT_EQ(pressByAssistiveTool(toSide), S_OK);
+  pump();
+  EXPECT_EQ(module->WindowShadeMode, 1);
+  EXPECT_EQ(read(toTop).state & STATE_SYSTEM_CHECKED, 0);
+  EXPECT_NE(read(toSide).state & STATE_SYSTEM_CHECKED, 0);
+}
+
+TEST_F(WindowsBar, APressByAnAssistiveToolStartsTheButtonAsTheKeyboardDoes) {
+  EXPECT_EQ(pressByAssistiveTool(child("buttonObj", 0)), S_OK);
+  const std::vector<std::string> words = seen();
+  ASSERT_EQ(words.size(), 3u) << log.str();
+  EXPECT_EQ(words[1], "two words");
+  EXPECT_EQ(words[2], "plain");
+}
+
+} // namespace
+} // namespace qb::test
