@@ -10,6 +10,7 @@
 #include <oleacc.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "platform/win32/face.h"
