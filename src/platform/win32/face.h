@@ -146,6 +146,16 @@ private:
   void raiseFileDrag(HWND target, const FileDrop& drop, DropPhase phase, int state);
 
   // Control drags (face_drags.cpp).
+  // What a drag over `target` raises: the form, the handlers' prefix (the
+  // control's name, or "Form" for the form's own window), and the control's
+  // index and the pointer's place in the arguments. No form when the window
+  // is none of the face's.
+  struct DragTarget {
+    Form* form = nullptr;
+    std::string prefix;
+    EventArgs args;
+  };
+  DragTarget dragTargetOf(HWND target, POINT screen) const;
   void startControlDrag(Form& form, Control& control, HWND window, POINT pressed);
   bool controlDragInput(UINT message, WPARAM wParam);
   void moveControlDrag(POINT screen);

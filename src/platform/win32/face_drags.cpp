@@ -177,25 +177,30 @@ HWND Win32Face::controlDragTargetAt(POINT screen) const {
   return hit;
 }
 
-void Win32Face::raiseControlDragEvent(HWND target, Control& source, POINT screen, const char* event,
-                                      int state) {
-  Form* form = nullptr;
+Win32Face::DragTarget Win32Face::dragTargetOf(HWND target, POINT screen) const {
+  DragTarget found;
   const ControlView* control = controlViewOf(target);
   if (control) {
-    form = control->form;
+    found.form = control->form;
   } else if (const FormView* view = viewOf(target)) {
-    form = view->form;
+    found.form = view->form;
   }
-  if (!form) return;
-  EventArgs args;
-  args.index = control ? control->control->index() : -1;
-  args.source = &source;
-  args.state = state;
+  if (!found.form) return found;
+  found.prefix = control ? control->control->name() : std::string("Form");
+  found.args.index = control ? control->control->index() : -1;
   POINT local = screen;
   ::ScreenToClient(target, &local);
-  toControlUnits(*form, local, args.x, args.y);
-  const std::string prefix = control ? control->control->name() : std::string("Form");
-  form->raise(prefix + event, args);
+  toControlUnits(*found.form, local, found.args.x, found.args.y);
+  return found;
+}
+
+void Win32Face::raiseControlDragEvent(HWND target, Control& source, POINT screen, const char* event,
+                                      int state) {
+  DragTarget found = dragTargetOf(target, screen);
+  if (!found.form) return;
+  found.args.source = &source;
+  found.args.state = state;
+  found.form->raise(found.prefix + event, found.args);
 }
 
 } // namespace qb

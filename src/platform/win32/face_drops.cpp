@@ -39,32 +39,21 @@ HWND Win32Face::dropTargetAt(FormView& view, POINT screen) const {
 }
 
 void Win32Face::raiseFileDrag(HWND target, const FileDrop& drop, DropPhase phase, int state) {
-  Form* form = nullptr;
-  const ControlView* control = controlViewOf(target);
-  if (control) {
-    form = control->form;
-  } else if (const FormView* view = viewOf(target)) {
-    form = view->form;
-  }
-  if (!form) return;
-  EventArgs args;
-  args.index = control ? control->control->index() : -1;
+  DragTarget found = dragTargetOf(target, drop.screen);
+  if (!found.form) return;
+  EventArgs& args = found.args;
   args.state = state;
   args.effect = kCopyEffect;
   args.button = ((drop.keyState & MK_LBUTTON) ? 1 : 0) | ((drop.keyState & MK_RBUTTON) ? 2 : 0) |
                 ((drop.keyState & MK_MBUTTON) ? 4 : 0);
   args.shift = ((drop.keyState & MK_SHIFT) ? 1 : 0) | ((drop.keyState & MK_CONTROL) ? 2 : 0) |
                ((drop.keyState & MK_ALT) ? 4 : 0);
-  POINT local = drop.screen;
-  ::ScreenToClient(target, &local);
-  toControlUnits(*form, local, args.x, args.y);
   DropData data;
   data.hasFiles = drop.hasFiles;
   data.files = drop.files;
   data.unheldFiles = drop.unheldFiles;
   args.data = &data;
-  const std::string prefix = control ? control->control->name() : std::string("Form");
-  form->raise(prefix + (phase == DropPhase::Drop ? "_OLEDragDrop" : "_OLEDragOver"), args);
+  found.form->raise(found.prefix + (phase == DropPhase::Drop ? "_OLEDragDrop" : "_OLEDragOver"), args);
 }
 
 DWORD Win32Face::fileDrag(HWND window, DropPhase phase, const FileDrop& drop) {
