@@ -9,32 +9,14 @@
 
 namespace qb {
 
-double twipsPerPixelFor(double logicalDpi) {
-  return logicalDpi > 0 ? 1440.0 / logicalDpi : 15.0;
-}
-
-int twipsToPixels(double twips, double twipsPerPixel) {
-  const double pixels = std::round(twips / twipsPerPixel);
-  // Far beyond any screen; keeps the conversion defined for any stored value.
-  constexpr double kLimit = 1 << 24;
-  return static_cast<int>(std::clamp(pixels, -kLimit, kLimit));
-}
-
 QRect controlRect(double left, double top, double width, double height, double twipsPerPixel) {
-  const int x = twipsToPixels(left, twipsPerPixel);
-  const int y = twipsToPixels(top, twipsPerPixel);
-  const int right = twipsToPixels(left + std::max(0.0, width), twipsPerPixel);
-  const int bottom = twipsToPixels(top + std::max(0.0, height), twipsPerPixel);
-  return QRect(x, y, right - x, bottom - y);
+  const PixelEdges edges = controlEdges(left, top, width, height, twipsPerPixel);
+  return QRect(edges.left, edges.top, edges.right - edges.left, edges.bottom - edges.top);
 }
 
 QRect windowRect(double left, double top, double width, double height, double twipsPerPixel) {
-  constexpr int kLowest = -32768;
-  constexpr int kHighest = 32767;
-  return QRect(std::clamp(twipsToPixels(left, twipsPerPixel), kLowest, kHighest),
-               std::clamp(twipsToPixels(top, twipsPerPixel), kLowest, kHighest),
-               std::clamp(twipsToPixels(width, twipsPerPixel), 1, kHighest),
-               std::clamp(twipsToPixels(height, twipsPerPixel), 1, kHighest));
+  const PixelEdges edges = windowEdges(left, top, width, height, twipsPerPixel);
+  return QRect(edges.left, edges.top, edges.right - edges.left, edges.bottom - edges.top);
 }
 
 namespace {

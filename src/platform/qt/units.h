@@ -12,23 +12,14 @@
 #include <string>
 
 #include "platform/forms.h"
+#include "platform/twips.h"
 
 namespace qb {
 
-// 1440 twips per inch: 15 twips per pixel at 96 dpi.
-double twipsPerPixelFor(double logicalDpi);
-
-// A length in twips as whole pixels, rounded to the nearest (halves away
-// from zero).
-int twipsToPixels(double twips, double twipsPerPixel);
-
-// A control's rectangle in pixels. Its edges are rounded rather than its
-// size, so that controls placed edge to edge in twips stay edge to edge.
+// A control's rectangle in pixels (controlEdges).
 QRect controlRect(double left, double top, double width, double height, double twipsPerPixel);
 
-// A window's outer rectangle in pixels, within what the window system can
-// hold: X11 keeps positions and sizes in 16 bits, so a hand-edited size of
-// any number of twips never reaches it whole. At least one pixel each way.
+// A window's outer rectangle in pixels (windowEdges).
 QRect windowRect(double left, double top, double width, double height, double twipsPerPixel);
 
 // An RGB value as the program holds it (0x00BBGGRR), or a system colour

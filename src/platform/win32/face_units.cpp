@@ -7,34 +7,14 @@
 
 namespace qb {
 
-double twipsPerPixelFor(unsigned dpi) {
-  return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
-
-int twipsToPixels(double twips, double twipsPerPixel) {
-  if (!std::isfinite(twips)) return 0;
-  const double pixels = std::round(twips / twipsPerPixel);
-  // Far beyond any screen; keeps the conversion defined for any stored value.
-  constexpr double kLimit = 1 << 24;
-  return static_cast<int>(std::clamp(pixels, -kLimit, kLimit));
-}
-
 RECT controlRect(double left, double top, double width, double height, double twipsPerPixel) {
-  const int x = twipsToPixels(left, twipsPerPixel);
-  const int y = twipsToPixels(top, twipsPerPixel);
-  const int right = twipsToPixels(left + std::max(0.0, width), twipsPerPixel);
-  const int bottom = twipsToPixels(top + std::max(0.0, height), twipsPerPixel);
-  return RECT{x, y, right, bottom};
+  const PixelEdges edges = controlEdges(left, top, width, height, twipsPerPixel);
+  return RECT{edges.left, edges.top, edges.right, edges.bottom};
 }
 
 RECT windowRect(double left, double top, double width, double height, double twipsPerPixel) {
-  constexpr int kLowest = -32768;
-  constexpr int kHighest = 32767;
-  const int x = std::clamp(twipsToPixels(left, twipsPerPixel), kLowest, kHighest);
-  const int y = std::clamp(twipsToPixels(top, twipsPerPixel), kLowest, kHighest);
-  const int w = std::clamp(twipsToPixels(width, twipsPerPixel), 1, kHighest);
-  const int h = std::clamp(twipsToPixels(height, twipsPerPixel), 1, kHighest);
-  return RECT{x, y, x + w, y + h};
+  const PixelEdges edges = windowEdges(left, top, width, height, twipsPerPixel);
+  return RECT{edges.left, edges.top, edges.right, edges.bottom};
 }
 
 COLORREF colorFromValue(double value) {

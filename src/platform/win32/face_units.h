@@ -7,21 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/twips.h"
+
 namespace qb {
 
-// 1440 twips per inch: 15 twips per pixel at 96 dpi.
-double twipsPerPixelFor(unsigned dpi);
-
-// A length in twips as whole pixels, rounded to the nearest (halves away
-// from zero).
-int twipsToPixels(double twips, double twipsPerPixel);
-
-// A control's rectangle in pixels. Its edges are rounded rather than its
-// size, so that controls placed edge to edge in twips stay edge to edge.
+// A control's rectangle in pixels (controlEdges).
 RECT controlRect(double left, double top, double width, double height, double twipsPerPixel);
 
-// A window's outer rectangle in pixels, within 16 bits each way (what any
-// window system holds), at least one pixel wide and high.
+// A window's outer rectangle in pixels (windowEdges).
 RECT windowRect(double left, double top, double width, double height, double twipsPerPixel);
 
 // An RGB value as the program holds it (0x00BBGGRR, red in the low byte, as
