@@ -135,7 +135,12 @@ TEST_F(MenuBar, APictureChosenAsIconShowsOnTheButtonUntilTheIconIsReset) {
                      auto* files = qobject_cast<QFileDialog*>(dialog);
                      ASSERT_NE(files, nullptr);
                      opened = files->directory().absolutePath();
-                     files->selectFile(QString::fromStdString(picture));
+                     const QString chosen = QString::fromStdString(picture);
+                     files->selectFile(chosen);
+                     // The dialog takes the picture's folder in the background;
+                     // accepted before, it would look for the file in the old one.
+                     EXPECT_TRUE(
+                         QTest::qWaitFor([&] { return files->selectedFiles() == QStringList{chosen}; }));
                      static_cast<QDialog*>(files)->accept();
                    }});
   rightPress(button);
