@@ -135,12 +135,16 @@ TEST_F(MenuBar, APictureChosenAsIconShowsOnTheButtonUntilTheIconIsReset) {
                      auto* files = qobject_cast<QFileDialog*>(dialog);
                      ASSERT_NE(files, nullptr);
                      opened = files->directory().absolutePath();
-                     const QString chosen = QString::fromStdString(picture);
-                     files->selectFile(chosen);
-                     // The dialog takes the picture's folder in the background;
-                     // accepted before, it would look for the file in the old one.
-                     EXPECT_TRUE(
-                         QTest::qWaitFor([&] { return files->selectedFiles() == QStringList{chosen}; }));
+                     // The whole path typed as the file's name, and taken at once:
+                     // a file selected in another folder is lost when the
+                     // dialog's own folder finishes loading after it.
+                     auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                     if (!name) {
+                       ADD_FAILURE() << "the file dialog has no file name field";
+                       files->reject();
+                       return;
+                     }
+                     name->setText(QString::fromStdString(picture));
                      static_cast<QDialog*>(files)->accept();
                    }});
   rightPress(button);
