@@ -279,6 +279,35 @@ TEST_F(Bar, ClickOnASectionButtonShowsItsSection) {
   EXPECT_LT(widget("hider").geometry().right(), 0);
 }
 
+// The buttons of the sections out of sight have no widgets yet; shown, they
+// get them, and stand where they would had they been made with the window:
+// above the section's background, under the bottom row.
+TEST_F(Bar, ButtonsOfAnotherSectionGetWidgetsWhenShownAndStandAboveTheBackground) {
+  const auto made = [this](const char* path) { return window().findChild<QWidget*>(QLatin1String(path)); };
+  EXPECT_NE(made("buttonObj(0)"), nullptr);
+  EXPECT_EQ(made("buttonObj(6)"), nullptr);
+  EXPECT_EQ(made("sectionButton(5)"), nullptr);
+
+  QTest::mouseClick(&widget("sectionButton", 1), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+  pumpEvents();
+  for (int index : {6, 7, 8}) {
+    QWidget* button = made(("buttonObj(" + std::to_string(index) + ")").c_str());
+    ASSERT_NE(button, nullptr) << index;
+    const Control& control = form().control("buttonObj", index);
+    EXPECT_TRUE(button->isVisibleTo(&window())) << index;
+    EXPECT_EQ(button->geometry(),
+              controlRect(control.Left(), control.Top(), control.Width(), control.Height(), 15))
+        << index;
+    EXPECT_EQ(static_cast<QAbstractButton*>(button)->text(), QString::fromStdString(control.Caption()))
+        << index;
+    EXPECT_EQ(window().childAt(button->geometry().center()), button) << index;
+  }
+  // Still under the bottom row's buttons, as the form made them.
+  const QWidgetList children = window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  EXPECT_LT(children.indexOf(made("buttonObj(6)")), children.indexOf(&widget("oButton")));
+  EXPECT_GT(children.indexOf(made("buttonObj(6)")), children.indexOf(&widget("buttonBG")));
+}
+
 TEST_F(Bar, AClickOnADisabledButtonIsAClickOnTheForm) {
   // Shaded to the top, the eject and edit-mode buttons are disabled so that a
   // click on the strip left on the screen restores the bar.

@@ -45,7 +45,12 @@ QWidget* QtFace::windowOf(const Form& form) const {
   return view ? view->window.data() : nullptr;
 }
 
-QWidget* QtFace::widgetOf(const Control& control) const {
+QWidget* QtFace::widgetOf(Control& control) {
+  if (QWidget* made = madeWidgetOf(control)) return made;
+  return createLateWidget(control);
+}
+
+QWidget* QtFace::madeWidgetOf(const Control& control) const {
   const auto it = widgets_.find(&control);
   return it == widgets_.end() ? nullptr : it->second.data();
 }
@@ -134,7 +139,7 @@ void QtFace::focusRequested(Form& form, Control* control) {
     return;
   }
   // The focus a key moves is the keyboard's: the window frames it.
-  if (QWidget* widget = widgetOf(*control))
+  if (QWidget* widget = madeWidgetOf(*control))
     widget->setFocus(keyAnchor_ ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
@@ -146,7 +151,10 @@ void QtFace::showKeyboardFocus(const Form& form) {
 }
 
 void QtFace::controlChanged(Control& control, Property property) {
-  if (QWidget* widget = widgetOf(control)) applyControl(control, widget, property);
+  if (QWidget* widget = madeWidgetOf(control))
+    applyControl(control, widget, property);
+  else if (property == Property::Visible && control.Visible())
+    createLateWidget(control);
   if (FormView* view = viewOf(control.form()); view && view->window) scheduleHint(*view);
 }
 

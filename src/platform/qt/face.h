@@ -40,9 +40,10 @@ public:
 
   double twipsPerPixel() const { return twipsPerPixel_; }
   // The window of a loaded form and the widget of one of its controls;
-  // null when there is none.
+  // null when there is none. A button hidden when its window was made gets
+  // its widget when first shown, or when first asked for here.
   QWidget* windowOf(const Form& form) const;
-  QWidget* widgetOf(const Control& control) const;
+  QWidget* widgetOf(Control& control);
   // Shows, raises and activates the loaded form whose caption is `title`;
   // false when there is none.
   bool activateByTitle(const std::string& title);
@@ -85,6 +86,10 @@ private:
   void createWindow(Form& form);
   void destroyWindow(Form& form);
   QWidget* createWidget(FormView& view, Control& control);
+  // The widget made so far for `control`.
+  QWidget* madeWidgetOf(const Control& control) const;
+  // Makes the widget of a button that was hidden when its window was made.
+  QWidget* createLateWidget(Control& control);
   void applyControl(Control& control, QWidget* widget, Property property);
   void applyControlGeometry(Control& control, QWidget* widget);
   void applyFont(Control& control, QWidget* widget);

@@ -148,7 +148,7 @@ void QtFace::installAccessibleButtons() {
 
 void QtFace::refreshAccessible(FormView& view) {
   for (Control* control : view.controls) {
-    QWidget* widget = widgetOf(*control);
+    QWidget* widget = madeWidgetOf(*control);
     if (!widget) continue;
     const AccessibleInfo info = view.form->accessibleOf(*control);
     const QString name = fromBytes(info.name);

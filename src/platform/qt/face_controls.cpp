@@ -47,7 +47,7 @@ void QtFace::fitDesktopFonts(const Form& form) {
   std::vector<QWidget*> fitted;
   for (Control* control : view->controls) {
     if (!fitsDesktopFont(*control)) continue;
-    if (QWidget* widget = widgetOf(*control)) fitted.push_back(widget);
+    if (QWidget* widget = madeWidgetOf(*control)) fitted.push_back(widget);
   }
   if (fitted.empty()) return;
   // A font that sets nothing: the widgets follow the desktop's.

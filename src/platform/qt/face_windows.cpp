@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -22,6 +23,18 @@ namespace {
 
 // A window manager hands the focus on within this time after it let a window go.
 constexpr auto kHoldFocus = std::chrono::milliseconds(500);
+
+// A hidden button gets its widget when it is first shown: the bar holds a
+// button for each of 200 places and shows those of one section, so most of
+// them are never shown in a session, and making them all would come before
+// the first paint.
+bool madeWhenShown(const Control& control) {
+  return control.kind() == ControlKind::CommandButton && !control.Visible();
+}
+
+bool isBackground(const Control& control) {
+  return control.kind() == ControlKind::PictureBox || control.kind() == ControlKind::Image;
+}
 
 } // namespace
 
@@ -48,9 +61,10 @@ void QtFace::createWindow(Form& form) {
   std::vector<QWidget*> pictures;
   std::vector<QWidget*> scrollBars;
   for (Control* control : form.all()) {
+    if (madeWhenShown(*control)) continue;
     QWidget* widget = createWidget(view, *control);
     if (!widget) continue;
-    if (control->kind() == ControlKind::PictureBox || control->kind() == ControlKind::Image)
+    if (isBackground(*control))
       pictures.push_back(widget);
     else if (control->kind() == ControlKind::HScrollBar)
       scrollBars.push_back(widget);
@@ -65,6 +79,37 @@ void QtFace::createWindow(Form& form) {
   applyWindowState(view);
   showHint(view);
   applyVisibility(view);
+}
+
+QWidget* QtFace::createLateWidget(Control& control) {
+  FormView* view = viewOf(control.form());
+  if (!view || !view->window || control.kind() != ControlKind::CommandButton) return nullptr;
+  QWidget* widget = createWidget(*view, control);
+  // Stacked where it would stand had it been made with the window: under
+  // the next control the form made after it, among those between the
+  // backgrounds at the bottom and the scroll bars on top.
+  const auto between = [](const Control& other) {
+    return !isBackground(other) && other.kind() != ControlKind::HScrollBar;
+  };
+  const std::vector<Control*>& all = control.form().all();
+  auto after = std::find(all.begin(), all.end(), &control);
+  if (after != all.end()) ++after;
+  for (; after != all.end(); ++after) {
+    QWidget* next = between(**after) ? madeWidgetOf(**after) : nullptr;
+    if (next) {
+      widget->stackUnder(next);
+      return widget;
+    }
+  }
+  for (Control* other : view->controls) {
+    QWidget* bar = other->kind() == ControlKind::HScrollBar ? madeWidgetOf(*other) : nullptr;
+    if (bar) {
+      widget->stackUnder(bar);
+      return widget;
+    }
+  }
+  if (view->hint) view->hint->raise();
+  return widget;
 }
 
 void QtFace::destroyWindow(Form& form) {
