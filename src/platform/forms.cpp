@@ -4,7 +4,7 @@
 #include "platform/forms.h"
 
 #include <algorithm>
-#include <iostream>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/values.h"
@@ -186,7 +186,7 @@ bool Form::raise(std::string_view name, const EventArgs& args) {
     if (forms_.faultReporter)
       forms_.faultReporter(message);
     else
-      std::cerr << "quillbay: " << message << '\n';
+      std::fprintf(stderr, "quillbay: %s\n", message.c_str());
   }
   return true;
 }

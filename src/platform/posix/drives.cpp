@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,10 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Read with the C library: the bar reads these at start-up, and a C++ file
+// stream would first set up the C++ library's locales.
 std::string firstLine(const fs::path& file) {
-  std::ifstream in(file);
   std::string line;
-  std::getline(in, line);
+  std::FILE* in = std::fopen(file.c_str(), "re");
+  if (!in) return line;
+  for (int c = std::getc(in); c != EOF && c != '\n'; c = std::getc(in)) line += static_cast<char>(c);
+  std::fclose(in);
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
   return line;
 }
