@@ -63,14 +63,15 @@ void Module1::StartUp() {
   ignoringErrors(*this, [&] {
     for (std::size_t i = 0; i < 12; ++i) SectionSize[i] = -1;
   });
-  // A bar with buttons draws their icons for its first paint: what drawing
-  // them needs is made ready over the pauses of the welcome below.
-  ignoringErrors(*this, [&] {
-    if (parseButtonRecord(ReadKey("Buttons", "Button1", "", kRecordBuffer))) platform.icons.prepare();
-  });
   ignoringErrors(*this, [&] {
     SettingsLoaded = 0;
     platform.loop.yield();
+    // A bar with buttons draws their icons for its first paint: what drawing
+    // them needs is made ready over the pauses from here on (not before the
+    // yield, whose round trip to the window system it would hold up).
+    ignoringErrors(*this, [&] {
+      if (parseButtonRecord(ReadKey("Buttons", "Button1", "", kRecordBuffer))) platform.icons.prepare();
+    });
     platform.loop.sleep(5);
   });
   // A close that came during a yield has ended the program: nothing more is
