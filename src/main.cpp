@@ -48,6 +48,7 @@
 #include "platform/qt/event_loop.h"
 #include "platform/qt/face.h"
 #include "platform/qt/file_watcher.h"
+#include "platform/qt/fontconfig_setup.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/instance.h"
 #include "platform/qt/quiet_messages.h"
@@ -214,6 +215,7 @@ int main(int argc, char* argv[]) {
 
   qb::ProcessEnvironment environment;
   const auto variable = [&environment](const char* name) { return environment.get(name); };
+  const qb::FontconfigSetup fontconfig;
   QtArguments qtArguments(argv[0], qb::windowSystemFor(variable));
   qb::installQuietMessages();
   QApplication app(qtArguments.count(), qtArguments.values());
