@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libglib2.0-dev libcanberra-dev libasound2-dev
+  libglib2.0-dev libcanberra-dev libasound2-dev libfontconfig-dev
   pulseaudio libcanberra-pulse
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-wayland
   adwaita-icon-theme hicolor-icon-theme fonts-liberation
