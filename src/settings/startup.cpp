@@ -70,7 +70,8 @@ void Module1::StartUp() {
     // them needs is made ready over the pauses from here on (not before the
     // yield, whose round trip to the window system it would hold up).
     ignoringErrors(*this, [&] {
-      if (parseButtonRecord(ReadKey("Buttons", "Button1", "", kRecordBuffer))) platform.icons.prepare();
+      if (!ended && parseButtonRecord(ReadKey("Buttons", "Button1", "", kRecordBuffer)))
+        platform.icons.prepare();
     });
     platform.loop.sleep(5);
   });

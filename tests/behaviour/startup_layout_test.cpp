@@ -62,6 +62,15 @@ TEST_F(StartUp, ABarWithButtonsHasItsIconsMadeReadyOnce) {
   EXPECT_EQ(prepared(), 1);
   TearDown();
   SetUp();
+  // Closed during the start-up's first yield: no icon will be drawn.
+  writeSettings({"[Buttons]", "Button1=/bin/sh\xff"
+                              "1\xff"
+                              "Shell\xffShell\xff"});
+  run("atyield 1 close\nstart\n");
+  EXPECT_TRUE(module().ended) << transcript();
+  EXPECT_EQ(prepared(), 0);
+  TearDown();
+  SetUp();
   for (const std::vector<std::string>& settings :
        {std::vector<std::string>{"[Options]", "SectionNum=2"}, {"[Buttons]", "Button1=not a record"}}) {
     writeSettings(settings);
