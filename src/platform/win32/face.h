@@ -123,6 +123,9 @@ private:
   void scheduleHint(FormView& view);
   void showHint(FormView& view);
   void showNote(FormView& view);
+  // The hint or the note: a static label over its place, made when first
+  // shown, with its text and the colour under it (`back`) for its painting.
+  void placeQuietLabel(FormView& view, HWND& label, DWORD alignment, COLORREF& back, const FormHint& shown);
   HBRUSH hintColors(const FormView& view, HWND child, HDC dc);
   COLORREF colorUnder(const FormView& view, const RECT& place) const;
   bool ensurePicture(ControlView& view);

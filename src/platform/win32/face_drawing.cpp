@@ -193,6 +193,21 @@ COLORREF Win32Face::colorUnder(const FormView& view, const RECT& place) const {
   return colorFromValue(view.form->BackColor());
 }
 
+void Win32Face::placeQuietLabel(FormView& view, HWND& label, DWORD alignment, COLORREF& back,
+                                const FormHint& shown) {
+  if (!label)
+    label = ::CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", L"", WS_CHILD | alignment | SS_NOPREFIX, 0, 0, 0,
+                              0, view.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  const double unit = view.form->scalePixels() ? 1.0 : twipsPerPixel_;
+  const RECT place = controlRect(shown.left, shown.top, shown.width, shown.height, unit);
+  back = colorUnder(view, place);
+  ::SetWindowTextW(label, shownText(shown.text).c_str());
+  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor("", 0, false, false)), FALSE);
+  ::SetWindowPos(label, HWND_TOP, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ::InvalidateRect(label, nullptr, TRUE);
+}
+
 void Win32Face::showHint(FormView& view) {
   view.hintPending = false;
   refreshAccessible(view);
@@ -202,17 +217,7 @@ void Win32Face::showHint(FormView& view) {
     if (view.hint) ::ShowWindow(view.hint, SW_HIDE);
     return;
   }
-  if (!view.hint)
-    view.hint = ::CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", L"", WS_CHILD | SS_CENTER | SS_NOPREFIX, 0, 0,
-                                  0, 0, view.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  const double unit = view.form->scalePixels() ? 1.0 : twipsPerPixel_;
-  const RECT place = controlRect(hint->left, hint->top, hint->width, hint->height, unit);
-  view.hintBack = colorUnder(view, place);
-  ::SetWindowTextW(view.hint, shownText(hint->text).c_str());
-  ::SendMessageW(view.hint, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor("", 0, false, false)), FALSE);
-  ::SetWindowPos(view.hint, HWND_TOP, place.left, place.top, place.right - place.left,
-                 place.bottom - place.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  ::InvalidateRect(view.hint, nullptr, TRUE);
+  placeQuietLabel(view, view.hint, SS_CENTER, view.hintBack, *hint);
 }
 
 void Win32Face::showNote(FormView& view) {
@@ -221,18 +226,7 @@ void Win32Face::showNote(FormView& view) {
     if (view.note) ::ShowWindow(view.note, SW_HIDE);
     return;
   }
-  if (!view.note)
-    view.note = ::CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", L"",
-                                  WS_CHILD | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0, 0, 0, 0, view.window,
-                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  const double unit = view.form->scalePixels() ? 1.0 : twipsPerPixel_;
-  const RECT place = controlRect(note->left, note->top, note->width, note->height, unit);
-  view.noteBack = colorUnder(view, place);
-  ::SetWindowTextW(view.note, shownText(note->text).c_str());
-  ::SendMessageW(view.note, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor("", 0, false, false)), FALSE);
-  ::SetWindowPos(view.note, HWND_TOP, place.left, place.top, place.right - place.left,
-                 place.bottom - place.top, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  ::InvalidateRect(view.note, nullptr, TRUE);
+  placeQuietLabel(view, view.note, SS_LEFT | SS_CENTERIMAGE, view.noteBack, *note);
   // Asked again once it lasted.
   if (note->lastsMilliseconds > 0)
     ::SetTimer(view.window, kNoteTimer, static_cast<UINT>(note->lastsMilliseconds), nullptr);
