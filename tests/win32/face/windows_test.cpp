@@ -1,7 +1,8 @@
 // The bar's windows under Wine mirror Form1: the window is the form's outer
 // rectangle with every control where the layout puts it, fonts, colours and
-// tooltips follow the model, and the shade, a user's resize, the options
-// panel and the about window move the windows as the program says.
+// tooltips follow the model, an empty section shows its hint, and the shade,
+// a user's resize, the options panel and the about window move the windows
+// as the program says.
 
 #include <windows.h>
 
@@ -131,6 +132,34 @@ TEST_F(WindowsBar, EachControlsTooltipFollowsTheModel) {
   EXPECT_EQ(tipOf(child("buttonObj", 2)), L"tip 2");
   form().control("buttonObj", 2).setToolTipText("another tip");
   EXPECT_EQ(tipOf(child("buttonObj", 2)), L"another tip");
+}
+
+// The hint of an empty section: a static label over the button area, shown
+// while the section has no button, gone when another section shows.
+TEST_F(WindowsBar, AnEmptySectionShowsItsHintOverTheButtonArea) {
+  const auto hint = [this]() -> HWND {
+    HWND found = nullptr;
+    for (HWND child = ::GetWindow(window(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t text[64] = {};
+      ::GetWindowTextW(child, text, 64);
+      if (std::wstring(text) == L"Drop programs, files or folders here") found = child;
+    }
+    return found;
+  };
+  EXPECT_EQ(hint(), nullptr) << "the first section has buttons";
+
+  // The third section's only button moves to the first: the third is empty.
+  module->ButtonSection[9] = 1;
+  module->ShowSection(3);
+  pump();
+  const HWND shown = hint();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(shown));
+  EXPECT_EQ(describe(insideRect(shown)), describe(insideRect(child("buttonBG"))));
+
+  module->ShowSection(1);
+  pump();
+  EXPECT_FALSE(::IsWindowVisible(shown));
 }
 
 TEST_F(WindowsBar, AUserResizeArrangesTheBarAgain) {
