@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Windows package holds the program, every sound cue and the read-me with
-# Windows line ends, in one folder; without a built program it makes nothing
-# and says what is missing.
+# The Windows package holds the program without its debug information, every
+# sound cue and the read-me with Windows line ends, in one folder; the debug
+# information goes into a zip of its own, named by the program's debug link.
+# Without a built program it makes nothing and says what is missing.
 #   package_windows_test.sh SOURCE_FOLDER
 set -euo pipefail
 source_folder=$1
@@ -19,8 +20,12 @@ fi
 [[ $message == *"quillbay.exe is missing"* ]] || fail "unclear refusal: $message"
 [[ ! -e $work/empty-build/package ]] || fail "a refused package left files behind"
 
+# A stand-in program built as the Windows build builds, with debug information.
 mkdir -p "$work/build"
-printf 'MZ stand-in program' >"$work/build/quillbay.exe"
+printf 'int main() { return 0; }\n' >"$work/stand_in.c"
+x86_64-w64-mingw32-gcc -g -O1 "$work/stand_in.c" -o "$work/build/quillbay.exe"
+sections() { x86_64-w64-mingw32-objdump -h "$1" | awk '$2 ~ /^\./ { print $2 }'; }
+sections "$work/build/quillbay.exe" | grep -q '^\.debug_info$' || fail "the stand-in program has no debug information"
 zip=$(bash "$source_folder/tools/package-windows.sh" "$work/build")
 [[ -f $zip ]] || fail "no zip at $zip"
 [[ $(basename "$zip") =~ ^quillbay-[0-9.]+-windows-x64\.zip$ ]] || fail "unexpected name $zip"
@@ -32,7 +37,20 @@ expected+=" Quillbay/optionopen.wav Quillbay/quillbay.exe Quillbay/readme.txt Qu
 expected+=" Quillbay/shade.wav Quillbay/welcome.wav"
 found=$(cd "$work/unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [[ $found == "$expected" ]] || fail "the zip holds: $found"
-cmp -s "$work/build/quillbay.exe" "$work/unpacked/Quillbay/quillbay.exe" || fail "the program changed"
+shipped="$work/unpacked/Quillbay/quillbay.exe"
+if sections "$shipped" | grep '^\.debug'; then fail "the shipped program keeps debug sections"; fi
+sections "$shipped" | grep -q '^\.text$' || fail "the shipped program lost its code"
+[[ $(stat -c %s "$shipped") -lt $(stat -c %s "$work/build/quillbay.exe") ]] || fail "the shipped program did not shrink"
+debug_zip=${zip%.zip}-debug.zip
+[[ -f $debug_zip ]] || fail "no debug information at $debug_zip"
+mkdir "$work/symbols"
+(cd "$work/symbols" && cmake -E tar xf "$debug_zip")
+sections "$work/symbols/Quillbay/quillbay.exe.debug" | grep -q '^\.debug_info$' ||
+  fail "the debug file lacks the debug information"
+# The link names the debug file and carries its checksum; a debugger finds it
+# in the program's folder.
+x86_64-w64-mingw32-objcopy --dump-section .gnu_debuglink="$work/link" "$shipped"
+[[ $(tr -d '\0' <"$work/link" | head -c 18) == quillbay.exe.debug ]] || fail "the debug link names $(tr -d '\0' <"$work/link")"
 for cue in "$work"/unpacked/Quillbay/*.wav; do
   [[ $(head -c 4 "$cue") == RIFF ]] || fail "$cue is no wave file"
 done

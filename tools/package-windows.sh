@@ -4,7 +4,11 @@
 #   tools/package-windows.sh [BUILD_FOLDER]   (default build-windows)
 # quillbay.exe is taken from the Windows build (tools/build-windows.sh); the
 # cues are made here by the same program that makes them for Linux.
-# Writes BUILD_FOLDER/package/quillbay-<version>-windows-x64.zip.
+# The shipped program carries no debug information: that goes into
+# quillbay.exe.debug, which the program names in its debug link, in a zip of
+# its own for crash analysis (unpacked beside quillbay.exe, debuggers find it).
+# Writes BUILD_FOLDER/package/quillbay-<version>-windows-x64.zip and
+# quillbay-<version>-windows-x64-debug.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,21 +18,33 @@ if [[ ! -f $program ]]; then
   echo "package-windows: $program is missing; build it first with: bash tools/build-windows.sh $folder" >&2
   exit 1
 fi
+objcopy=x86_64-w64-mingw32-objcopy
+objdump=x86_64-w64-mingw32-objdump
 version=$(sed -n 's/^project(OstraQuillbay VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 folder=$(cd "$folder" && pwd)
+program="$folder/quillbay.exe"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 c++ -std=c++20 -O2 assets/make_cues.cpp -o "$work/make_cues"
 stage="$work/Quillbay"
-mkdir -p "$stage"
+symbols="$work/symbols/Quillbay"
+mkdir -p "$stage" "$symbols"
 "$work/make_cues" "$stage" >/dev/null
-cp "$program" "$stage/quillbay.exe"
+# The link is made in the debug file's own folder: it records the bare name.
+"$objcopy" --only-keep-debug "$program" "$symbols/quillbay.exe.debug"
+(cd "$symbols" && "$objcopy" --strip-debug --add-gnu-debuglink=quillbay.exe.debug "$program" "$stage/quillbay.exe")
+if "$objdump" -h "$stage/quillbay.exe" | grep -q ' \.debug_'; then
+  echo "package-windows: debug sections are left in the shipped quillbay.exe" >&2
+  exit 1
+fi
 # Windows' editors want CRLF line ends.
 sed 's/\r*$/\r/' docs/windows-readme.txt >"$stage/readme.txt"
 
 mkdir -p "$folder/package"
 zip="$folder/package/quillbay-$version-windows-x64.zip"
-rm -f "$zip"
+debug_zip="$folder/package/quillbay-$version-windows-x64-debug.zip"
+rm -f "$zip" "$debug_zip"
 (cd "$work" && cmake -E tar cf "$zip" --format=zip Quillbay)
+(cd "$work/symbols" && cmake -E tar cf "$debug_zip" --format=zip Quillbay)
 echo "$zip"
