@@ -81,8 +81,12 @@ endforeach()
 
 # The Win32 face: the bar in real windows under Wine, clicked with xdotool on
 # the virtual display that the tests labelled windows-display get.
+# They carry the program's icon as quillbay.exe does.
+configure_file(win32/face/program_icon.rc.in ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc @ONLY)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc PROPERTIES OBJECT_DEPENDS ${QUILLBAY_ICON})
 add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_test.cpp
-  win32/face/accessible_test.cpp)
+  win32/face/accessible_test.cpp win32/face/icon_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc)
+add_dependencies(quillbay-face-tests quillbay_icon)
 target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(quillbay-face-tests PRIVATE quillbay_headless gtest gtest_main)
 target_compile_definitions(quillbay-face-tests PRIVATE
@@ -106,6 +110,7 @@ set_tests_properties(windows.shell PROPERTIES TIMEOUT 300 LABELS windows-display
 # quillbay.exe itself under Wine, driven from a script with real clicks.
 add_executable(quillbay-window-probe win32/window_probe.cpp)
 target_link_options(quillbay-window-probe PRIVATE -municode)
+target_link_libraries(quillbay-window-probe PRIVATE version)
 add_test(NAME windows.program
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/bar_exe.sh $<TARGET_FILE:quillbay> $<TARGET_FILE:quillbay-window-probe>
           $<TARGET_FILE:quillbay-show-arguments>)

@@ -7,7 +7,9 @@
 # button starts a program with its exact command line; a hidden bar comes
 # back when the program starts a second time; a shaded one comes back with a
 # left click on its icon in the notification area, or with a second start;
-# and the bar writes nothing of its own to standard error.
+# and the bar writes nothing of its own to standard error. The program
+# carries its icon in every size Windows asks for and tells its name and
+# version.
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -102,6 +104,12 @@ else
 fi
 stop_bar
 check "the bar saved its settings beside the program" test -s "$work/bar/Quillbay.ini"
+resources=$("$wine" "$probe" resources "$(windows_path "$program")" 2>/dev/null | tr -d '\r' || true)
+version=$(sed -n 's/^project(OstraQuillbay VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+for line in "icon sizes: 16 20 24 32 40 48 64 256" "version: $version" "ProductName: Ostra Quillbay" \
+  "FileDescription: Ostra Quillbay program-starter bar" "FileVersion: $version" "ProductVersion: $version"; do
+  if grep -qxF "$line" <<<"$resources"; then echo "ok: $line"; else echo "FAILED: no \"$line\" in: $resources"; failed=1; fi
+done
 if [ -n "$(own_errors)" ]; then
   echo "FAILED: the bar wrote to standard error:"
   own_errors

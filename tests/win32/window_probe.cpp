@@ -6,11 +6,18 @@
 //                                      the screen (x y); exits 1 without one
 //   quillbay-window-probe close TITLE  asks that window to close, as its
 //                                      close box does; exits 1 without one
+//   quillbay-window-probe resources PROGRAM
+//                                      prints the sides of the images in
+//                                      the program's first icon group, then
+//                                      its version and version texts, one
+//                                      a line; exits 1 without them
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,14 +26,7 @@ HWND shownForm(const wchar_t* title) {
   return window && ::IsWindowVisible(window) ? window : nullptr;
 }
 
-} // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) return 2;
-  const HWND window = shownForm(argv[2]);
-  if (!window) return 1;
-  if (std::wcscmp(argv[1], L"close") == 0) return ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
-  if (std::wcscmp(argv[1], L"rect") != 0) return 2;
+int printRect(HWND window) {
   RECT outer{};
   ::GetWindowRect(window, &outer);
   RECT frame{0, 0, 0, 0};
@@ -38,4 +38,62 @@ int wmain(int argc, wchar_t** argv) {
               outer.bottom - outer.top, frame.right - frame.left, frame.bottom - frame.top, inside.x,
               inside.y);
   return 0;
+}
+
+#pragma pack(push, 2)
+struct IconGroupEntry {
+  BYTE width;
+  BYTE height;
+  BYTE colors;
+  BYTE reserved;
+  WORD planes;
+  WORD bitsPerPixel;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
+int printResources(const wchar_t* program) {
+  const HMODULE module =
+      ::LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return 1;
+  const HRSRC group = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)); // RT_GROUP_ICON
+  if (!group) return 1;
+  const auto* header = static_cast<const WORD*>(::LockResource(::LoadResource(module, group)));
+  const auto* entries = reinterpret_cast<const IconGroupEntry*>(header + 3);
+  std::printf("icon sizes:");
+  // A side of 256 is stored as 0.
+  for (WORD i = 0; i < header[2]; ++i) std::printf(" %d", entries[i].width ? entries[i].width : 256);
+  std::printf("\n");
+  ::FreeLibrary(module);
+
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(program, &ignored);
+  if (size == 0) return 1;
+  std::vector<BYTE> version(size);
+  if (!::GetFileVersionInfoW(program, 0, size, version.data())) return 1;
+  void* value = nullptr;
+  UINT length = 0;
+  if (!::VerQueryValueW(version.data(), L"\\", &value, &length)) return 1;
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  std::printf("version: %u.%u\n", static_cast<unsigned>(HIWORD(fixed->dwFileVersionMS)),
+              static_cast<unsigned>(LOWORD(fixed->dwFileVersionMS)));
+  for (const wchar_t* name : {L"ProductName", L"FileDescription", L"FileVersion", L"ProductVersion"}) {
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!::VerQueryValueW(version.data(), path.c_str(), &value, &length)) return 1;
+    std::printf("%ls: %ls\n", name, static_cast<const wchar_t*>(value));
+  }
+  return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) return 2;
+  if (std::wcscmp(argv[1], L"resources") == 0) return printResources(argv[2]);
+  const HWND window = shownForm(argv[2]);
+  if (!window) return 1;
+  if (std::wcscmp(argv[1], L"close") == 0) return ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (std::wcscmp(argv[1], L"rect") != 0) return 2;
+  return printRect(window);
 }

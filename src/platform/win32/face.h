@@ -15,6 +15,7 @@
 
 #include "platform/forms.h"
 #include "platform/win32/drop_target.h"
+#include "platform/win32/program_icon.h"
 
 namespace qb {
 
@@ -183,6 +184,7 @@ private:
   std::map<HWND, ControlView*> controlWindows_;
   std::map<std::tuple<std::wstring, int, bool, bool>, HFONT> fonts_;
   std::map<COLORREF, HBRUSH> brushes_;
+  ProgramIcons programIcons_;
   // The window and button of the last press, for the Click of controls that
   // are not buttons.
   HWND pressedWindow_ = nullptr;

@@ -44,7 +44,10 @@ void Win32Face::registerClasses() {
   form.lpfnWndProc = formProc;
   form.hInstance = thisModule();
   form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  form.hIcon = ::LoadIconW(thisModule(), MAKEINTRESOURCEW(1));
+  form.hIcon = ::LoadIconW(thisModule(), MAKEINTRESOURCEW(kProgramIconResource));
+  form.hIconSm = static_cast<HICON>(::LoadImageW(thisModule(), MAKEINTRESOURCEW(kProgramIconResource),
+                                                 IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                 ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   form.lpszClassName = kFormClass;
   ::RegisterClassExW(&form);
   WNDCLASSEXW picture{};
@@ -100,6 +103,7 @@ void Win32Face::createWindow(Form& form) {
                                         1, 1, nullptr, nullptr, thisModule(), this);
   if (!window) return;
   view.window = window;
+  programIcons_.give(window);
   view.tooltips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                                     CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, thisModule(), nullptr);
@@ -320,6 +324,9 @@ LRESULT Win32Face::formMessage(FormView& view, UINT message, WPARAM wParam, LPAR
     return 0;
   case WM_DISPLAYCHANGE:
     feedMonitors();
+    break;
+  case WM_DPICHANGED:
+    programIcons_.give(window);
     break;
   default:
     break;

@@ -10,8 +10,6 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"QuillbayTray";
 constexpr UINT_PTR kLookTimer = 1;
-// The program's own icon, as the resource file numbers it.
-constexpr WORD kProgramIconResource = 1;
 
 bool isProgramMessage(UINT mouseMessage) {
   switch (mouseMessage) {
@@ -48,7 +46,7 @@ Win32Tray::Win32Tray(NotifyCall notify) : notify_(std::move(notify)) {
                               instance, nullptr);
   if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
-  image_ = ::LoadIconW(instance, MAKEINTRESOURCEW(kProgramIconResource));
+  image_ = programIcons_.atSize(::GetSystemMetrics(SM_CXSMICON));
   if (!image_) image_ = ::LoadIconW(nullptr, MAKEINTRESOURCEW(32512)); // IDI_APPLICATION
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/services.h"
+#include "platform/win32/program_icon.h"
 
 namespace qb {
 
@@ -71,6 +72,7 @@ private:
   NotifyCall notify_;
   HWND window_ = nullptr;
   UINT taskbarCreated_ = 0;
+  ProgramIcons programIcons_;
   HICON image_ = nullptr;
   std::function<bool()> ended_;
   bool held_ = false;
