@@ -2,7 +2,8 @@
 # The Windows package holds the program without its debug information, every
 # sound cue and the read-me with Windows line ends, in one folder; the debug
 # information goes into a zip of its own, named by the program's debug link.
-# Without a built program it makes nothing and says what is missing.
+# The installer is made beside the zip. Without a built program or its icon it
+# makes nothing and says what is missing.
 #   package_windows_test.sh SOURCE_FOLDER
 set -euo pipefail
 source_folder=$1
@@ -26,7 +27,14 @@ printf 'int main() { return 0; }\n' >"$work/stand_in.c"
 x86_64-w64-mingw32-gcc -g -O1 "$work/stand_in.c" -o "$work/build/quillbay.exe"
 sections() { x86_64-w64-mingw32-objdump -h "$1" | awk '$2 ~ /^\./ { print $2 }'; }
 sections "$work/build/quillbay.exe" | grep -q '^\.debug_info$' || fail "the stand-in program has no debug information"
-zip=$(bash "$source_folder/tools/package-windows.sh" "$work/build")
+if message=$(bash "$source_folder/tools/package-windows.sh" "$work/build" 2>&1); then
+  fail "a build without quillbay.ico was packaged"
+fi
+[[ $message == *"quillbay.ico is missing"* ]] || fail "unclear refusal: $message"
+printf '\0\0\1\0\0\0' >"$work/build/quillbay.ico"
+packages=$(bash "$source_folder/tools/package-windows.sh" "$work/build")
+zip=$(head -n1 <<<"$packages")
+msi=$(sed -n 2p <<<"$packages")
 [[ -f $zip ]] || fail "no zip at $zip"
 [[ $(basename "$zip") =~ ^quillbay-[0-9.]+-windows-x64\.zip$ ]] || fail "unexpected name $zip"
 
@@ -59,4 +67,6 @@ lines=$(wc -l <"$readme")
 crlf=$(grep -c $'\r$' "$readme")
 [[ $lines -gt 10 && $lines == "$crlf" ]] || fail "the read-me has $crlf CRLF ends in $lines lines"
 grep -q 'quillbay.exe' "$readme" || fail "the read-me does not name the program"
+[[ $msi == "${zip%.zip}.msi" ]] || fail "the installer is at $msi"
+file "$msi" | grep -q 'MSI Installer' || fail "$msi is no installer: $(file "$msi")"
 echo "package holds: $found"

@@ -115,3 +115,9 @@ add_test(NAME windows.program
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/bar_exe.sh $<TARGET_FILE:quillbay> $<TARGET_FILE:quillbay-window-probe>
           $<TARGET_FILE:quillbay-show-arguments>)
 set_tests_properties(windows.program PROPERTIES LABELS windows-display TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# The installer made from quillbay.exe, installed, upgraded and removed under
+# Wine in a prefix of its own; the installed bar runs on the display.
+add_test(NAME windows.installer
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/installer.sh $<TARGET_FILE:quillbay> $<TARGET_FILE:quillbay-window-probe>)
+set_tests_properties(windows.installer PROPERTIES LABELS windows-display TIMEOUT 600 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

@@ -14,7 +14,7 @@ packages=(
   at-spi2-core python3-pyatspi
   desktop-file-utils appstream man-db dpkg-dev file
   clang-14 libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64 fonts-wine
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64 fonts-wine wixl
 )
 
 missing=()

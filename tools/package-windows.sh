@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Makes the portable Windows package: a zip holding quillbay.exe, the sound
-# cues and a short read-me, in one folder that runs wherever it is unpacked.
+# Makes the Windows packages: a portable zip holding quillbay.exe, the sound
+# cues and a short read-me, in one folder that runs wherever it is unpacked;
+# and an installer (MSI, built with wixl from assets/quillbay.wxs) that puts
+# the same files into %LOCALAPPDATA%\Programs\Ostra Quillbay for the user.
 #   tools/package-windows.sh [BUILD_FOLDER]   (default build-windows)
-# quillbay.exe is taken from the Windows build (tools/build-windows.sh); the
-# cues are made here by the same program that makes them for Linux.
+# quillbay.exe and its icon file are taken from the Windows build
+# (tools/build-windows.sh); the cues are made here by the same program that
+# makes them for Linux.
 # The shipped program carries no debug information: that goes into
 # quillbay.exe.debug, which the program names in its debug link, in a zip of
 # its own for crash analysis (unpacked beside quillbay.exe, debuggers find it).
-# Writes BUILD_FOLDER/package/quillbay-<version>-windows-x64.zip and
-# quillbay-<version>-windows-x64-debug.zip.
+# Writes BUILD_FOLDER/package/quillbay-<version>-windows-x64.zip,
+# quillbay-<version>-windows-x64.msi and quillbay-<version>-windows-x64-debug.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,9 +21,19 @@ if [[ ! -f $program ]]; then
   echo "package-windows: $program is missing; build it first with: bash tools/build-windows.sh $folder" >&2
   exit 1
 fi
+if [[ ! -f $folder/quillbay.ico ]]; then
+  echo "package-windows: $folder/quillbay.ico is missing; the Windows build makes it: bash tools/build-windows.sh $folder" >&2
+  exit 1
+fi
+if ! command -v wixl >/dev/null; then
+  echo "package-windows: wixl, which builds the installer, is missing; install it with: bash tools/install-deps.sh" >&2
+  exit 1
+fi
 objcopy=x86_64-w64-mingw32-objcopy
 objdump=x86_64-w64-mingw32-objdump
-version=$(sed -n 's/^project(OstraQuillbay VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The project's version, or QUILLBAY_VERSION's (major.minor.build) for a
+# rebuild that an installed one should make way for.
+version=${QUILLBAY_VERSION:-$(sed -n 's/^project(OstraQuillbay VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)}
 folder=$(cd "$folder" && pwd)
 program="$folder/quillbay.exe"
 work=$(mktemp -d)
@@ -43,8 +56,13 @@ sed 's/\r*$/\r/' docs/windows-readme.txt >"$stage/readme.txt"
 
 mkdir -p "$folder/package"
 zip="$folder/package/quillbay-$version-windows-x64.zip"
+msi="$folder/package/quillbay-$version-windows-x64.msi"
 debug_zip="$folder/package/quillbay-$version-windows-x64-debug.zip"
-rm -f "$zip" "$debug_zip"
+rm -f "$zip" "$msi" "$debug_zip"
 (cd "$work" && cmake -E tar cf "$zip" --format=zip Quillbay)
 (cd "$work/symbols" && cmake -E tar cf "$debug_zip" --format=zip Quillbay)
+# wixl finds the files named in the installer's source beside that source.
+cp assets/quillbay.wxs "$folder/quillbay.ico" "$work/"
+wixl --arch x64 --define Version="$version" --output "$msi" "$work/quillbay.wxs"
 echo "$zip"
+echo "$msi"
