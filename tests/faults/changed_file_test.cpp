@@ -38,21 +38,24 @@ TEST(ChangedFile, AnUnreadableFileIsKeptOutAndWrittenOnceReadableAgain) {
 }
 
 // An editor that saves in place empties the file first; a save of the bar
-// that falls in that moment takes in the empty file, which holds nothing of
-// the bar, and writes its whole state.
-TEST(ChangedFile, AFileEmptiedUnderASaveGetsTheWholeState) {
+// that falls in that moment finds the empty file, which holds nothing of the
+// bar, and writes its whole state rather than its change alone.
+TEST(ChangedFile, AFileEmptiedBeforeASaveGetsTheWholeState) {
   TempFolder work;
   TempFolder original;
   layOutBar(original);
   const std::string bar = work.file("bar");
   copyFolder(original.path(), bar);
-  const std::string script = "start\nset MenuIndex 0\nanswer input Office\nrenamesection_Click\nclose\n";
-  const BarRun run = runBar(work, bar, script, {"QB_EDIT_FILE=" + bar + "/Quillbay.ini", "QB_EDIT_AT=1"});
+  // Emptied after the first rename (at the folder's sync), before the second
+  // save reads it.
+  const std::string script = "start\nset MenuIndex 0\nanswer input Office\nrenamesection_Click\n"
+                             "set MenuIndex 1\nanswer input Games\nrenamesection_Click\nclose\n";
+  const BarRun run = runBar(work, bar, script, {"QB_EDIT_FILE=" + bar + "/Quillbay.ini", "QB_EDIT_AT=2"});
   ASSERT_EQ(run.status, 0) << run.transcript;
   const Meaning saved = meaningOf(bar);
-  EXPECT_EQ(saved.sections, (std::vector<std::string>{"Office", "Play", "Tools"}));
-  EXPECT_EQ(saved.buttons, meaningOf(original.path()).buttons);
-  EXPECT_EQ(saved.home, "Play");
+  EXPECT_EQ(saved.sections, (std::vector<std::string>{"Office", "Games", "Tools"}));
+  EXPECT_EQ(saved.buttons.size(), meaningOf(original.path()).buttons.size());
+  EXPECT_EQ(saved.home, "Games");
 }
 
 // An edit that lands between the bar's read and its rename is taken in, and

@@ -11,8 +11,9 @@
 // QB_UNREADABLE    a file whose opening fails as for a file of another user;
 //                  with QB_FAULT_FLAG, only while its first byte is 'u'
 // QB_EDIT_FILE     a file edited in place, as an editor saves, just before
-// QB_EDIT_AT       the Nth sync of a file written in the folder (the new
-//                  copy of a save, complete beside the old one), to hold
+// QB_EDIT_AT       the Nth sync in the folder (a save syncs its new copy,
+//                  complete beside the old file, then the folder after its
+//                  rename), to hold
 // QB_EDIT_BYTES    the bytes of this file (none: the file is emptied)
 
 #include <dlfcn.h>
@@ -177,7 +178,7 @@ ssize_t write(int fd, const void* bytes, size_t count) {
 
 int fsync(int fd) {
   if (tracked(fd)) counted();
-  if (tracked(fd) && g_writing[fd]) editInPlace();
+  if (tracked(fd)) editInPlace();
   return real<int (*)(int)>("fsync")(fd);
 }
 

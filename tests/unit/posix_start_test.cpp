@@ -240,8 +240,8 @@ TEST_F(PosixStart, AnActivatableEntryWithoutItsServiceRunsItsExecLine) {
   GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
   g_test_dbus_up(bus);
   const fs::path path = root / "entries" / "org.example.QuillbayMissing.desktop";
-  writeFile(path, "[Desktop Entry]\nType=Application\nName=Tool\nDBusActivatable=true\nExec=" +
-                      recorder.string() + " --exec\n");
+  writeFile(path, "[Desktop Entry]\nType=Application\nName=Tool\nDBusActivatable=true\nExec=\"" +
+                      recorder.string() + "\" --exec\n");
   PosixShell shell;
   const StartResult withExec = shell.startEntry(path.string(), "");
   EXPECT_TRUE(withExec.started) << withExec.reason;
