@@ -15,26 +15,27 @@ namespace {
 
 using namespace faults;
 
-TEST(ChangedFile, AnUnreadableFileIsKeptOutAndWrittenOnceReadableAgain) {
+// A file made unreadable (its mode changed, and its opening refused as for
+// another user's file) is not read into the bar, and not written over.
+TEST(ChangedFile, AnUnreadableFileIsKeptOutAndLeftAsItIs) {
   TempFolder work;
   TempFolder original;
   layOutBar(original);
   const std::string bar = work.file("bar");
   copyFolder(original.path(), bar);
   const std::string flag = work.file("unreadable");
-  const std::string script = "start\nfile \"" + flag +
-                             "\" u\nchanged Quillbay.ini\nget SectionCount\nget ButtonCount\n"
-                             "set MenuIndex 0\nanswer input Office\nrenamesection_Click\nfile \"" +
-                             flag + "\" -\nclose\n";
+  const std::string script =
+      "start\nfile \"" + flag +
+      "\" u\nreadonly Quillbay.ini\nchanged Quillbay.ini\nget SectionCount\nget ButtonCount\n"
+      "set MenuIndex 0\nanswer input Office\nrenamesection_Click\nget SectionName(0)\nclose\n";
   const BarRun run =
       runBar(work, bar, script, {"QB_FAULT_FLAG=" + flag, "QB_UNREADABLE=" + bar + "/Quillbay.ini"});
   ASSERT_EQ(run.status, 0) << run.transcript;
   EXPECT_EQ(count(run.transcript, "msgbox \"Quillbay.ini can no longer be read."), 1) << run.transcript;
+  EXPECT_EQ(count(run.transcript, "msgbox \"The settings could not be saved"), 1) << run.transcript;
   EXPECT_NE(run.transcript.find("SectionCount = 3\nButtonCount = 12\n"), std::string::npos) << run.transcript;
-  const Meaning saved = meaningOf(bar);
-  EXPECT_EQ(saved.sections, (std::vector<std::string>{"Office", "Play", "Tools"}));
-  EXPECT_EQ(saved.buttons.size(), 12u);
-  EXPECT_EQ(saved.home, "Play");
+  EXPECT_NE(run.transcript.find("SectionName(0) = \"Office\""), std::string::npos) << run.transcript;
+  EXPECT_TRUE(meaningOf(bar) == meaningOf(original.path())) << describe(meaningOf(bar));
 }
 
 // An editor that saves in place empties the file first; a save of the bar

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The real bar while its settings file breaks under it: deleted, made
 # unreadable, swapped for a FIFO and for a file of no key the bar knows.
-# Each time the bar tells the user once, keeps its buttons, and its close
-# writes them back into a regular file.
-#   broken_file.sh QUILLBAY FILE_FAULTS_LIBRARY
+# Each time the bar keeps its buttons, and its close writes them back into a
+# regular file. (The headless tests check what the user is told.)
+#   broken_file.sh QUILLBAY FILE_FAULTS_LIBRARY [BREAKAGE...]
 # The library makes the file unreadable as for another user: a chmod alone
 # does not keep root out.
 set -euo pipefail
@@ -39,21 +39,29 @@ buttons_saved() {
 
 flag="$work/unreadable"
 export QB_FAULT_DIR="$work/bar" QB_FAULT_FLAG="$flag" QB_UNREADABLE="$ini"
-for breakage in deleted unreadable fifo garbage; do
+shift 2
+breakages=("$@")
+[ ${#breakages[@]} -gt 0 ] || breakages=(deleted unreadable fifo garbage)
+for breakage in "${breakages[@]}"; do
   settings
   printf -- '-' >"$flag"
   LD_PRELOAD="$faults" start_bar
+  barwin=$(bar_window)
+  # The file is watched only once the start-up has ended, a little after the
+  # window shows.
+  sleep 2
   case $breakage in
   deleted) rm "$ini" ;;
   unreadable) printf 'u' >"$flag" && chmod 000 "$ini" ;;
   fifo) rm "$ini" && mkfifo "$ini" ;;
   garbage) printf '[Other]\r\nName=value\r\n' >"$ini" ;;
   esac
-  check "$breakage: the user is told" message_shown
-  # The message answered, nothing more is said.
-  xdotool key --window "$(xdotool search --onlyvisible --name '^Ostra Quillbay$' | tail -n 1)" Return
-  sleep 2
-  [ "$(windows)" = 1 ] && echo "ok: $breakage: told once" || { echo "FAILED: $breakage: told again"; failed=1; }
+  # A message about the file, when one shows, is answered.
+  until_true message_shown || true
+  for message in $(xdotool search --onlyvisible --name '^Ostra Quillbay$' | grep -vx "$barwin"); do
+    xdotool key --window "$message" Return 2>/dev/null || true
+  done
+  sleep 1
   if [ "$breakage" = unreadable ]; then
     printf -- '-' >"$flag"
     chmod 644 "$ini"
