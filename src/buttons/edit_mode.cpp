@@ -56,6 +56,7 @@ void Form1::reOrgBut_Click() {
     SettingsSave save(m);
     m.SaveButtons();
     m.LoadButtons();
+    m.EditMovesPending = false;
   }
   const int mode = m.EditMode ? 1 : 0;
   for (int i = 0; i <= kLastDraggedButton; ++i) buttonObj(i).setDragMode(mode);
@@ -68,6 +69,7 @@ void Form1::buttonObj_DragDrop(int Index, Control* Source, double, double) {
   if (!isShownSlot(m, Source->index()) || !isShownSlot(m, Index)) return;
   m.MoveButton(static_cast<std::int16_t>(Source->index()), static_cast<std::int16_t>(Index));
   m.ButtonsMoved = true;
+  m.EditMovesPending = true;
   ArrangeButtons();
 }
 
@@ -81,6 +83,7 @@ void Form1::sectionButton_DragDrop(int Index, Control* Source, double, double) {
   // The button leaves the view; the section shown stays.
   m.ButtonSection[static_cast<std::size_t>(Source->index())] = static_cast<std::int16_t>(Index + 1);
   m.ButtonsMoved = true;
+  m.EditMovesPending = true;
   ArrangeButtons();
 }
 

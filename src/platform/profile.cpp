@@ -23,6 +23,15 @@ struct ProfileStore::CachedFile {
   const ParsedProfile parsed;
 };
 
+namespace {
+
+// Two looks at a path found the same file, or the same absence of one.
+bool sameVersion(const FileStatus& a, const FileStatus& b) {
+  return a.kind == b.kind && a.stamp == b.stamp;
+}
+
+} // namespace
+
 ProfileStore::ProfileStore() : created_(currentFileTime()), batch_(std::make_unique<ProfileEdits>()) {}
 
 ProfileStore::~ProfileStore() = default;
@@ -37,6 +46,11 @@ bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
     lastError_ = status.error;
     return status.kind == FileKind::missing;
   }
+  if (status.stamp.size > kLargestFile) {
+    cache_.erase(path);
+    lastError_ = EFBIG;
+    return false;
+  }
   auto it = cache_.find(path);
   if (it != cache_.end() && it->second->stamp == status.stamp) {
     file = it->second.get();
@@ -49,6 +63,12 @@ bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
     cache_.erase(path);
     lastError_ = errno;
     return result == ReadResult::missing;
+  }
+  // Grown past the limit since the look: refused as a large file is.
+  if (static_cast<std::int64_t>(bytes.size()) > kLargestFile) {
+    cache_.erase(path);
+    lastError_ = EFBIG;
+    return false;
   }
   ++parses_;
   auto entry = std::make_unique<CachedFile>(std::move(bytes), stamp);
@@ -78,9 +98,11 @@ bool ProfileStore::write(const std::string& path, std::string_view section, std:
   }
   if (batchDepth_ > 0 && path == batchPath_) {
     if (batch_->empty()) {
-      // A file that cannot be written fails every write of the batch at once.
+      // A file that cannot be written fails every write of the batch at once;
+      // one that moved from the version settled on is for endBatch to report.
       const CachedFile* file = nullptr;
-      batchFailed_ = !load(path, file);
+      FileStatus base;
+      batchFailed_ = !movedFromSettled(path) && !loadBase(path, file, base);
     }
     batch_->set(section, key, value);
     return !batchFailed_;
@@ -90,37 +112,79 @@ bool ProfileStore::write(const std::string& path, std::string_view section, std:
   return apply(path, edits);
 }
 
+bool ProfileStore::loadBase(const std::string& path, const CachedFile*& file, FileStatus& base) {
+  file = nullptr;
+  base = fileStatus(path);
+  if (base.kind == FileKind::regular || base.kind == FileKind::missing) {
+    if (!load(path, file)) return false; // an unreadable file cannot be edited in place
+    if (file != nullptr) base.stamp = file->stamp;
+    return true;
+  }
+  // Anything else in the file's place is written over only once the caller
+  // has settled on replacing it; a folder never is.
+  const auto settled = settled_.find(path);
+  if (base.error != EISDIR && settled != settled_.end() && replaceable_.contains(path) &&
+      sameVersion(*settled->second, base))
+    return true;
+  cache_.erase(path);
+  lastError_ = base.error;
+  return false;
+}
+
+bool ProfileStore::movedFromSettled(const std::string& path) const {
+  const auto settled = settled_.find(path);
+  return settled != settled_.end() && !sameVersion(*settled->second, fileStatus(path));
+}
+
 bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
                          const std::function<bool()>& commit) {
+  const bool guarded = settled_.contains(path);
+  if (guarded && movedFromSettled(path)) {
+    lastError_ = kChangedUnderWrite;
+    return false;
+  }
   const CachedFile* file = nullptr;
-  if (!load(path, file)) return false; // a folder or an unreadable file cannot be edited in place
+  FileStatus base;
+  if (!loadBase(path, file, base)) return false;
+  if (guarded && !sameVersion(*settled_.at(path), base)) {
+    lastError_ = kChangedUnderWrite;
+    return false;
+  }
+  // An edit that lands between this read and the rename must not be lost:
+  // the new file takes the old one's place only while it is the one read.
+  std::function<bool()> unchanged;
+  if (guarded) unchanged = [&path, &base] { return sameVersion(fileStatus(path), base); };
   return store(path,
                file != nullptr ? edits.applyTo(file->bytes, file->parsed)
                                : edits.applyTo(std::string_view(), ParsedProfile{}),
-               commit);
+               unchanged, commit);
 }
 
-bool ProfileStore::store(const std::string& path, std::string edited, const std::function<bool()>& commit) {
-  const std::optional<std::string> target = writeTarget(path);
-  if (!target) {
-    lastError_ = ELOOP;
-    return false;
+bool ProfileStore::store(const std::string& path, std::string edited, const std::function<bool()>& unchanged,
+                         const std::function<bool()>& commit) {
+  std::optional<std::string> target = writeTarget(path);
+  FileStatus status = target ? fileStatus(*target) : FileStatus{FileKind::failed, {}, 0, 0, 0, ELOOP};
+  if (status.kind != FileKind::regular && status.kind != FileKind::missing) {
+    // Only a non-regular file settled on gets here (loadBase): it is never
+    // written through; the path itself, a link or the file, is replaced.
+    if (!replaceable_.contains(path) || status.error == EISDIR) {
+      lastError_ = status.error;
+      return false;
+    }
+    target = path;
+    status = FileStatus{};
   }
-  const FileStatus status = fileStatus(*target);
   std::optional<FileStatus> original;
   if (status.kind == FileKind::regular) {
     // The file's own write protection holds as a read-only folder's does.
     if (!userMayWrite(*target, status)) {
-      lastError_ = EACCES;
+      lastError_ = errno;
       return false;
     }
     original = status;
-  } else if (status.kind != FileKind::missing) {
-    lastError_ = status.error;
-    return false;
   }
   FileStamp written;
-  if (!replaceFile(*target, edited, original, written, commit)) {
+  if (!replaceFile(*target, edited, original, written, unchanged, commit)) {
     lastError_ = errno;
     return false;
   }
@@ -133,6 +197,8 @@ bool ProfileStore::store(const std::string& path, std::string edited, const std:
   } else {
     cache_.erase(path);
   }
+  // What this store wrote is what its caller holds.
+  if (const auto settled = settled_.find(path); settled != settled_.end()) *settled->second = now;
   return true;
 }
 
@@ -149,23 +215,35 @@ bool ProfileStore::endBatch(std::function<bool()> commit) {
   if (batchDepth_ == 0) return true;
   if (commit) batchConditions_.push_back(std::move(commit));
   if (--batchDepth_ > 0) return true;
-  ProfileEdits edits;
-  std::swap(edits, *batch_);
-  std::vector<std::function<bool()>> conditions = std::move(batchConditions_);
-  batchConditions_.clear();
-  if (batchAbandoned_) return false;
-  if (edits.empty()) return true;
-  if (batchFailed_) return false;
+  if (batchAbandoned_ || batch_->empty()) {
+    batch_->clear();
+    batchConditions_.clear();
+    return !batchAbandoned_;
+  }
+  if (batchFailed_ && !movedFromSettled(batchPath_)) {
+    batch_->clear();
+    batchConditions_.clear();
+    return false;
+  }
   std::function<bool()> all;
-  if (!conditions.empty()) {
-    all = [&conditions] {
-      for (const auto& condition : conditions) {
+  if (!batchConditions_.empty()) {
+    all = [this] {
+      for (const auto& condition : batchConditions_) {
         if (!condition()) return false;
       }
       return true;
     };
   }
-  return apply(batchPath_, edits, all);
+  const bool written = apply(batchPath_, *batch_, all);
+  if (!written && lastError_ == kChangedUnderWrite) {
+    // Open again with its writes, for the caller to take the file in first.
+    batchDepth_ = 1;
+    batchFailed_ = false;
+    return false;
+  }
+  batch_->clear();
+  batchConditions_.clear();
+  return written;
 }
 
 void ProfileStore::abandonBatch() {
@@ -179,7 +257,31 @@ bool ProfileStore::canRead(const std::string& path) {
   return load(path, file);
 }
 
+int ProfileStore::readFailure(const std::string& path) {
+  const FileStatus status = fileStatus(path);
+  if (status.kind == FileKind::missing) return ENOENT;
+  const CachedFile* file = nullptr;
+  if (!load(path, file)) return lastError_;
+  return file != nullptr ? 0 : ENOENT;
+}
+
+bool ProfileStore::fileHasKey(const std::string& path, std::string_view section, std::string_view key) {
+  const CachedFile* file = nullptr;
+  if (!load(path, file) || file == nullptr) return false;
+  const Section* found = file->parsed.findSection(section);
+  return found != nullptr && ParsedProfile::findKey(*found, key) != nullptr;
+}
+
+void ProfileStore::settle(const std::string& path, bool replaceOther) {
+  settled_.insert_or_assign(path, std::make_unique<FileStatus>(fileStatus(path)));
+  if (replaceOther)
+    replaceable_.insert(path);
+  else
+    replaceable_.erase(path);
+}
+
 bool ProfileStore::changedSince(const std::string& path) const {
+  if (settled_.contains(path)) return movedFromSettled(path);
   const auto it = cache_.find(path);
   const FileStatus status = fileStatus(path);
   if (status.kind == FileKind::missing || status.kind == FileKind::failed) return it != cache_.end();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ namespace qb {
 
 namespace ini {
 class ProfileEdits;
-}
+struct FileStatus;
+} // namespace ini
 
 // Reads and writes keys of profile files. Keeps a parsed copy of each file it
 // read, keyed on the file's identity, size and modification time, so that
@@ -49,6 +51,13 @@ public:
   // returns false, and the file stays as it was, when the file cannot be
   // written.
   //
+  // For a path the caller has settled on, the outermost endBatch writes only
+  // over the version settled on: when the file is another one as the batch
+  // is built, or by the time the new file would take its place, nothing is
+  // written, lastError() is ini::kChangedUnderWrite and the batch stays open
+  // with its writes. The caller takes the file in, settles on it, and ends
+  // the batch again, or abandons it.
+  //
   // A `commit` given to endBatch, at any depth, holds for that write: once
   // the new file is complete on disk beside the old one, every commit runs
   // in order, and the new file takes the old one's place only when all
@@ -74,8 +83,31 @@ public:
   // or anything but a regular file in its place).
   bool canRead(const std::string& path);
 
+  // The largest file read: a settings file holds a few kilobytes; one far
+  // larger is no settings file, and reading it whole would hold it whole.
+  static constexpr std::int64_t kLargestFile = 8 * 1024 * 1024;
+
+  // Why the file at `path` cannot be read, as an errno value: 0 when it can,
+  // ENOENT when it is missing, EFBIG when larger than kLargestFile, EISDIR
+  // for a folder, EINVAL for anything else but a regular file, ELOOP for a
+  // loop of links, else the read's own failure.
+  int readFailure(const std::string& path);
+
+  // True when the file at `path` itself, whatever a batch holds, has `key`
+  // in `section`.
+  bool fileHasKey(const std::string& path, std::string_view section, std::string_view key);
+
+  // The caller now holds what the file at `path` is (read, or judged and
+  // kept out): changedSince measures from this version, and batches write
+  // only over it. With `replaceOther`, anything but a folder in the file's
+  // place (a FIFO, a device, a loop of links) is replaced whole by a regular
+  // file, never written through; where a link named it, the link itself
+  // goes. Without, such a file fails the write.
+  void settle(const std::string& path, bool replaceOther = false);
+
   // True when the file at `path` is not the version this store last read or
-  // wrote: someone else changed, replaced or removed it since.
+  // wrote, or the one settled on: someone else changed, replaced or removed
+  // it since.
   bool changedSince(const std::string& path) const;
 
   // How many times a file has been parsed; for tests and benchmarks.
@@ -91,14 +123,22 @@ private:
   // The file at `path` as it is now, parsed once per version; null when it is
   // missing or cannot be read. False when it is there but cannot be read.
   bool load(const std::string& path, const CachedFile*& file);
+  // The file at `path` as a write builds on it: `base` receives the version
+  // found; a non-regular file settled on counts as an empty one.
+  bool loadBase(const std::string& path, const CachedFile*& file, ini::FileStatus& base);
+  // True when `path` is settled on and the file is no longer that version.
+  bool movedFromSettled(const std::string& path) const;
   // Applies `edits` to the file at `path` in one pass and replaces it; with
   // `commit`, only when it returns true once the new file is complete.
   bool apply(const std::string& path, const ini::ProfileEdits& edits,
              const std::function<bool()>& commit = {});
   // Writes `edited` over the file at `path` and caches it; `commit` as for apply.
-  bool store(const std::string& path, std::string edited, const std::function<bool()>& commit = {});
+  bool store(const std::string& path, std::string edited, const std::function<bool()>& unchanged,
+             const std::function<bool()>& commit);
 
   std::map<std::string, std::unique_ptr<CachedFile>> cache_;
+  std::map<std::string, std::unique_ptr<ini::FileStatus>> settled_;
+  std::set<std::string> replaceable_; // settled paths whose non-regular file may be replaced
   std::uint64_t parses_ = 0;
   int lastError_ = 0;
   std::int64_t created_ = 0; // nanoseconds, as file times count

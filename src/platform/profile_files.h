@@ -3,6 +3,7 @@
 // atomically through a temporary file beside it, and where a write goes.
 // Each host has its own implementation of these calls.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,14 @@ struct FileStamp {
   bool operator==(const FileStamp& other) const = default;
   bool sameFile(const FileStamp& other) const { return device == other.device && identity == other.identity; }
 };
+
+// Why a write was refused because the file changed under it, as an errno
+// value; Windows' C library has no ESTALE.
+#ifdef ESTALE
+inline constexpr int kChangedUnderWrite = ESTALE;
+#else
+inline constexpr int kChangedUnderWrite = EAGAIN;
+#endif
 
 enum class FileKind { missing, regular, other, failed };
 
@@ -56,16 +65,21 @@ ReadResult readRegularFile(const std::string& path, std::string& bytes, FileStam
 
 // Replaces the file at `path` with `bytes` through a temporary file in the
 // same folder, so that readers see the old or the new file, never a torn one.
-// `written` receives the identity of the new file. With `commit`, the complete
-// new file replaces the old one only when `commit` returns true.
+// `written` receives the identity of the new file. Once the complete new file
+// is on disk, `unchanged` (when given) checks that the old one is still the
+// version the bytes were built on: when it returns false, the new file is
+// removed, nothing is committed and errno is kChangedUnderWrite. With `commit`, the new
+// file then replaces the old one only when `commit` returns true.
 bool replaceFile(const std::string& path, std::string_view bytes, const std::optional<FileStatus>& original,
-                 FileStamp& written, const std::function<bool()>& commit = {});
+                 FileStamp& written, const std::function<bool()>& unchanged = {},
+                 const std::function<bool()>& commit = {});
 
 // Where a write goes: through symbolic links to the file they name, made or
 // not, so that a link stays a link. Nothing for a loop of links.
 std::optional<std::string> writeTarget(const std::string& path);
 
-// True when the user may write the existing file at `path`.
+// True when the user may write the existing file at `path`; else false with
+// the reason in errno (EROFS for a read-only disk, EACCES otherwise).
 bool userMayWrite(const std::string& path, const FileStatus& status);
 
 // Removes the temporary copies that replaceFile left beside `target` when the

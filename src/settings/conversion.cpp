@@ -138,6 +138,8 @@ void Module1::ConvertOldSettings() {
     LoadSettings();
     return;
   }
+  // The new file as found is what the conversion writes over.
+  profile.settle(settingsPath());
   // Everything the conversion writes, the shade's own save included, reaches
   // the new file together; the old file goes after it (FinishConversion).
   SettingsSave save(*this);
@@ -237,20 +239,35 @@ void Module1::LoadOldButtons() {
 void Module1::FinishConversion() {
   const std::string oldFile = oldSettingsFile();
   SettingsSave save(*this);
-  // An old file that cannot be deleted would be converted again at every
-  // start, over what the user changed since: nothing is written, and the
-  // next start converts again.
-  if (platform.files.isReadOnly(oldFile)) {
-    GiveUpSave();
-    return;
-  }
   SaveSettings();
   SaveOptions();
   SaveButtons();
+  // An old file that cannot be deleted stays; the new file is read from now
+  // on (OldFileWasConverted), and the user learns why both are there.
+  if (platform.files.isReadOnly(oldFile)) {
+    AfterSave([this, oldFile] {
+      const std::string name = std::filesystem::path(oldFile).filename().string();
+      platform.dialogs.messageBox(name +
+                                      " is read-only, so the bar could not remove it after converting it.\n\n"
+                                      "Your settings are now kept in " +
+                                      std::string(kSettingsFileName) + ", which the bar reads from now on; " +
+                                      name + " is left as it is.",
+                                  MessageStyle::Ok, kAppTitle);
+    });
+    return;
+  }
   // The old file goes only once the new one is in place and its folder
   // synced: a crash in between leaves both, and the next start converts
   // again; a save that fails keeps it until one succeeds.
   AfterSave([this, oldFile] { platform.files.deleteFile(oldFile); });
+}
+
+bool Module1::OldFileWasConverted() {
+  // A read-only old file outlives its conversion; the new file then holds
+  // the bar's settings, and what was changed since must not be converted
+  // over.
+  const std::optional<std::string> oldFile = findOldSettings();
+  return oldFile && platform.files.isReadOnly(*oldFile) && CheckSettingsFile() == SettingsFileFault::none;
 }
 
 } // namespace qb

@@ -172,6 +172,7 @@ const std::map<std::string, Variable, std::less<>>& variables() {
       {"CopySourceList", scalar(&Module1::CopySourceList)},
       {"ButtonDown", scalar(&Module1::ButtonDown)},
       {"EditMode", scalar(&Module1::EditMode)},
+      {"EditMovesPending", scalar(&Module1::EditMovesPending)},
       {"ShadeBusy", scalar(&Module1::ShadeBusy)},
       {"OptionsOpen", scalar(&Module1::OptionsOpen)},
       {"UnsavedChanges", scalar(&Module1::UnsavedChanges)},

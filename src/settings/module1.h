@@ -136,6 +136,8 @@ public:
 
   // ---- Edit mode, shade, options panel
   bool EditMode = false;
+  // Buttons moved in edit mode that wait in the model until it ends.
+  bool EditMovesPending = false;
   std::int16_t ShadeBusy = 0;
   std::int16_t OptionsOpen = 0;
 
@@ -174,7 +176,9 @@ public:
   // Tries again to write what could not be saved; nothing when all is saved.
   void RetrySave();
   // The settings file changed outside the bar: it is read again as at
-  // start-up, and wins over changes the bar could not save.
+  // start-up, and wins over changes the bar could not save. A file the bar
+  // cannot read as its own is not read: the bar keeps what it shows, tells
+  // the user once, and saves it whole at the next save.
   void SettingsFileChanged();
 
   // ---- Start-up and shut-down
@@ -207,6 +211,9 @@ public:
   void LoadOldSections();
   void LoadOldButtons();
   void FinishConversion();
+  // True when the old settings file was converted before but stays (it is
+  // read-only): the new file is loaded instead.
+  bool OldFileWasConverted();
   // A key of the old file's section, read with a 128-character buffer.
   std::string ReadOldKey(const std::string& section, const std::string& key, const std::string& defaultValue);
 
@@ -306,9 +313,30 @@ private:
   // The whole model as the settings file keeps it.
   void WriteWholeState();
   void TellSaveFailed();
+  // Ends the outermost batch; a file changed under it is taken in first and
+  // the batch ended again.
+  bool PublishSave();
   // The settings, sections and buttons of the settings file, into the bar as
   // it runs.
   void ReloadSettings();
+  // What keeps the settings file from being read into the bar.
+  enum class SettingsFileFault { none, missing, unreadable, folder, notAFile, tooLarge, foreign };
+  SettingsFileFault CheckSettingsFile();
+  // Judges the settings file as it is now and settles on it: true when it
+  // may be read into the bar; else the bar keeps its model, to be saved
+  // whole, and the user is to be told why (TellSettingsFileFault).
+  bool TakeInSettingsFile();
+  void TellSettingsFileFault();
+  // True while the file holds something else than the model, which the next
+  // save writes whole.
+  bool FileLacksModel() const { return UnsavedChanges || settingsFileKept_; }
+  // Before the model is read back from the file: a file changed into one
+  // the bar cannot read is kept out first, so that the read-back sees the
+  // model. True when the file lacks the model.
+  bool KeepOutBrokenFile();
+  bool settingsFileKept_ = false;
+  bool settingsFaultTold_ = false;
+  std::optional<SettingsFileFault> faultToTell_;
   int saveDepth_ = 0;
   bool saveGivenUp_ = false;
   bool saveFailureTold_ = false;

@@ -1,12 +1,13 @@
 // Saving the settings file action by action: each user action reaches the
-// file in one replacement; a save that fails is told once and not forgotten,
-// and a hand edit of the file is taken in while the bar runs.
+// file in one replacement, built on the file the bar holds; a save that fails
+// is told once and not forgotten.
 
 #include <cerrno>
 #include <exception>
 #include <system_error>
 
 #include "bar/form1.h"
+#include "platform/profile_files.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 
@@ -32,7 +33,11 @@ std::string saveFailureReason(int error) {
   case ENOENT:
   case ENOTDIR:
     return "its folder is missing";
+  case EFBIG:
+    return std::string(kSettingsFileName) + " is larger than 8 MB, far larger than any settings of the bar";
   default:
+    if (error == ini::kChangedUnderWrite)
+      return std::string(kSettingsFileName) + " kept changing under the save";
     return std::generic_category().message(error);
   }
 }
@@ -52,28 +57,46 @@ void Module1::BeginSave() {
   saveGivenUp_ = false;
   afterSaveMark_ = afterSave_.size();
   profile.beginBatch(settingsPath());
+  // A file changed since the bar last held it is judged first: one the bar
+  // cannot take in gets the whole model.
+  if (SettingsLoaded != 0 && !settingsFileKept_ && profile.changedSince(settingsPath()) &&
+      TakeInSettingsFile())
+    settingsChangePending_ = true;
   // What the file could not take comes first, so that the action's own
   // writes go on top of the whole model and its read-backs see the model.
-  if (UnsavedChanges) WriteWholeState();
+  if (FileLacksModel()) WriteWholeState();
 }
 
 void Module1::EndSave(bool abandon) {
   if (saveDepth_ == 0) return;
   if (abandon) saveGivenUp_ = true;
-  if (--saveDepth_ > 0) return;
+  if (saveDepth_ > 1) {
+    --saveDepth_;
+    return;
+  }
   if (saveGivenUp_) {
+    --saveDepth_;
     // What waited on the given-up writes must not follow a later save.
     afterSave_.resize(afterSaveMark_);
     profile.abandonBatch();
     return;
   }
-  if (!profile.endBatch()) {
+  // Still inside the save while it is published: a notice of a change waits.
+  const bool saved = PublishSave();
+  --saveDepth_;
+  TellSettingsFileFault();
+  if (!saved) {
     UnsavedChanges = true;
     TellSaveFailed();
     return;
   }
   UnsavedChanges = false;
   saveFailureTold_ = false;
+  if (settingsFileKept_) {
+    // The bar's state stands in the file again.
+    settingsFileKept_ = false;
+    settingsFaultTold_ = false;
+  }
   const std::vector<std::function<void()>> actions = std::move(afterSave_);
   afterSave_.clear();
   for (const auto& action : actions) action();
@@ -82,6 +105,27 @@ void Module1::EndSave(bool abandon) {
     // the action's writes: the bar takes in both.
     settingsChangePending_ = false;
     ReloadSettings();
+  }
+}
+
+bool Module1::PublishSave() {
+  constexpr int kTakeInAttempts = 3;
+  for (int attempt = 0;; ++attempt) {
+    if (profile.endBatch()) return true;
+    if (profile.lastError() != ini::kChangedUnderWrite) return false;
+    if (attempt == kTakeInAttempts) {
+      profile.abandonBatch();
+      return false;
+    }
+    // The file changed under the save: it is taken in first, and the
+    // action's writes then go on top of it; or, when the bar cannot take it
+    // in, on top of the whole model.
+    if (TakeInSettingsFile()) {
+      settingsChangePending_ = true;
+    } else {
+      settingsChangePending_ = false;
+      WriteWholeState();
+    }
   }
 }
 
@@ -118,50 +162,6 @@ void Module1::WriteWholeState() {
   SaveSettings();
   SaveOptions();
   WriteButtonRecords();
-}
-
-void Module1::SettingsFileChanged() {
-  // Before the first load and after the end there is no bar to take it in;
-  // a change the bar made itself is no news.
-  if (SettingsLoaded == 0 || ended || !profile.changedSince(settingsPath())) return;
-  // In the middle of an action (a nested event loop) the model is only half
-  // changed: the edit is taken in when the action's save ends.
-  if (saveDepth_ > 0 || ShadeBusy != 0) {
-    settingsChangePending_ = true;
-    return;
-  }
-  const bool droppedChanges = UnsavedChanges;
-  UnsavedChanges = false;
-  saveFailureTold_ = false;
-  // Copies whose records the edited file may still hold stay.
-  afterSave_.clear();
-  ReloadSettings();
-  if (droppedChanges)
-    platform.dialogs.messageBox(
-        std::string(kSettingsFileName) +
-            " was changed outside the bar while the bar could not save its own changes.\n\nThe bar now "
-            "shows the file as it was edited; the changes it could not save are gone.",
-        MessageStyle::Ok, AppTitle.empty() ? kAppTitle : AppTitle);
-}
-
-void Module1::ReloadSettings() {
-  Form1& form = form1();
-  MarkCurrentSection(0);
-  LoadOptions();
-  // The window stays where the user has it: the file's place is only as new
-  // as the last shade or close.
-  LoadHomeAndFonts();
-  for (int s = 0; s < ButtonCount; ++s) form.buttonObj(s).setVisible(false);
-  for (int k = 0; k < kMaxSections; ++k) form.sectionButton(k).setVisible(false);
-  // The section shown stays shown while it is there.
-  const std::int16_t shown = CurrentSection;
-  LoadSections();
-  if (shown >= 1 && shown <= SectionCount && shown != CurrentSection) {
-    MarkCurrentSection(0);
-    CurrentSection = shown;
-    MarkCurrentSection(-1);
-  }
-  LoadButtons();
 }
 
 } // namespace qb

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the bar.
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 #include "bar/form1.h"
@@ -78,7 +79,7 @@ void Module1::StartUp() {
   // A close that came during a yield has ended the program: nothing more is
   // loaded or shown.
   if (ended) return;
-  if (findOldSettings()) {
+  if (findOldSettings() && !OldFileWasConverted()) {
     ignoringErrors(*this, [&] {
       convertNotice().Show();
       platform.loop.sleep(5);
@@ -177,6 +178,14 @@ void Module1::ShowWelcome() {
 
 void Module1::LoadSettings() {
   Form1& form = form1();
+  // What is read from here on is what the bar holds.
+  profile.settle(settingsPath());
+  if (profile.readFailure(settingsPath()) == EFBIG)
+    platform.dialogs.messageBox(
+        std::string(kSettingsFileName) +
+            " is larger than 8 MB, far larger than any settings of the bar, and is not "
+            "read.\n\nThe bar starts without it and does not write over it.",
+        MessageStyle::Ok, kAppTitle);
   LoadOptions();
 
   if (SettingsLoaded == 0) ShowWelcome();

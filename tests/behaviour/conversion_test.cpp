@@ -209,24 +209,38 @@ TEST_F(Conversion, LeavesOutButtonsThatWouldHideTheRestAtTheNextStart) {
   EXPECT_EQ(module().ButtonPath[1], "/bin/e");
 }
 
-// The new settings reach the disk whole before the old file goes, and only
-// then take their place: whichever step fails, the buttons are in one file.
-TEST_F(Conversion, AnOldFileThatCannotBeDeletedLeavesTheNewFileUnwrittenAndConvertsAgain) {
+// An old file that cannot be deleted is converted once: the new file is
+// written whole and read from then on, the old one stays, and the user is
+// told why both are there.
+TEST_F(Conversion, AReadOnlyOldFileIsConvertedOnceAndTheNewFileReadFromThenOn) {
   writeOld(kTwoSectionsThreeButtons);
+  const std::string oldBytes = readFile("Tidewell.ini");
   ::chmod(pathOf("Tidewell.ini").c_str(), 0444);
-  run("start\n");
-  EXPECT_EQ(module().ButtonCount, 2); // the bar still shows the old buttons
-  EXPECT_TRUE(exists("Tidewell.ini"));
-  EXPECT_FALSE(exists("Quillbay.ini"));
+  const auto first = run("start\n");
+  EXPECT_TRUE(contains(first,
+                       "msgbox \"Tidewell.ini is read-only, so the bar could not remove it after "
+                       "converting it.\\x0A\\x0AYour settings are now kept in Quillbay.ini, which the bar "
+                       "reads from now on; Tidewell.ini is left as it is.\" ok \"Ostra Quillbay\" -> ok"))
+      << transcript();
+  EXPECT_EQ(module().ButtonCount, 2);
+  EXPECT_EQ(readFile("Tidewell.ini"), oldBytes);
+  EXPECT_EQ(ini("Buttons", "Button2"), "\"/bin/sh\\xFF2\\xFFShell\\xFFShell here\\xFF\"");
   for (const auto& entry : std::filesystem::directory_iterator(folder()))
     EXPECT_EQ(entry.path().filename().string().find(".Quillbay.ini."), std::string::npos) << entry.path();
+  run("set MenuIndex 0\nanswer input Office\nrenamesection_Click\nclose\n");
 
+  // The next start loads what was saved, and converts nothing again.
   restart();
-  ::chmod(pathOf("Tidewell.ini").c_str(), 0644);
   const auto again = run("start\n");
-  EXPECT_TRUE(contains(again, "load fConvert"));
-  EXPECT_FALSE(exists("Tidewell.ini"));
-  EXPECT_EQ(ini("Buttons", "Button2"), "\"/bin/sh\\xFF2\\xFFShell\\xFFShell here\\xFF\"");
+  EXPECT_FALSE(contains(again, "load fConvert"));
+  EXPECT_EQ(
+      std::count_if(again.begin(), again.end(), [](const std::string& l) { return l.starts_with("msgbox"); }),
+      0)
+      << transcript();
+  EXPECT_EQ(module().SectionName[0], "Office");
+  EXPECT_EQ(module().ButtonCount, 2);
+  EXPECT_EQ(readFile("Tidewell.ini"), oldBytes);
+  ::chmod(pathOf("Tidewell.ini").c_str(), 0644);
 }
 
 TEST_F(Conversion, ANewFileThatCannotBeWrittenKeepsTheOldFile) {
@@ -240,13 +254,15 @@ TEST_F(Conversion, ANewFileThatCannotBeWrittenKeepsTheOldFile) {
   EXPECT_TRUE(std::filesystem::is_directory(pathOf("Quillbay.ini")));
 }
 
-TEST_F(Conversion, AShadedBarThatCannotDeleteTheOldFileWritesNothingEither) {
+TEST_F(Conversion, AShadedBarWithAReadOnlyOldFileSavesItsConversionToo) {
   writeOld({"[Options]", "WindowShade=1", "[Buttons]", "Button1Path=/bin/sh", "Button1Section=1"});
   ::chmod(pathOf("Tidewell.ini").c_str(), 0444);
   run("start\n");
   EXPECT_EQ(module().WindowShade, 1);
-  EXPECT_FALSE(exists("Quillbay.ini"));
+  EXPECT_EQ(ini("Options", "WindowShade"), "\"1\"");
+  EXPECT_EQ(ini("Buttons", "Button1").substr(0, 9), "\"/bin/sh\\");
   EXPECT_TRUE(exists("Tidewell.ini"));
+  ::chmod(pathOf("Tidewell.ini").c_str(), 0644);
 }
 
 TEST_F(Conversion, AnOldFileThatCannotBeTakenWholeIsLeftAsItIsAndTheUserIsTold) {

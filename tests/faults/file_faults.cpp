@@ -8,7 +8,13 @@
 // QB_COUNT_FILE    where the number of calls is written at a normal exit
 // QB_FAULT_FLAG    a file whose first byte makes the disk full ('f') or
 //                  read-only ('r'); anything else or no file: a sound disk
-// QB_UNREADABLE    a file whose opening fails as for a file of another user
+// QB_UNREADABLE    a file whose opening fails as for a file of another user;
+//                  with QB_FAULT_FLAG, only while its first byte is 'u'
+// QB_EDIT_FILE     a file edited in place, as an editor saves, just before
+// QB_EDIT_AT       the Nth sync in the folder (a save syncs its new copy,
+//                  complete beside the old file, then the folder after its
+//                  rename), to hold
+// QB_EDIT_BYTES    the bytes of this file (none: the file is emptied)
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -71,7 +77,8 @@ bool writingFlags(int flags) {
 // -1 with errno set when the opening must fail; else 0.
 int beforeOpen(const char* path, int flags) {
   const char* unreadable = std::getenv("QB_UNREADABLE");
-  if (unreadable && path && std::strcmp(path, unreadable) == 0) {
+  if (unreadable && path && std::strcmp(path, unreadable) == 0 &&
+      (!std::getenv("QB_FAULT_FLAG") || faultMode() == 'u')) {
     errno = EACCES;
     return -1;
   }
@@ -100,6 +107,25 @@ int changingPath(const char* path) {
     return -1;
   }
   return 0;
+}
+
+long g_syncs = 0;
+
+// An editor's save in place: the file emptied, then its new bytes written.
+void editInPlace() {
+  const char* file = std::getenv("QB_EDIT_FILE");
+  const char* at = std::getenv("QB_EDIT_AT");
+  if (!file || !at || std::atol(at) != ++g_syncs) return;
+  const int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, file, O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (fd < 0) return;
+  const char* from = std::getenv("QB_EDIT_BYTES");
+  const int source =
+      from ? static_cast<int>(::syscall(SYS_openat, AT_FDCWD, from, O_RDONLY | O_CLOEXEC)) : -1;
+  char chunk[4096];
+  for (long got; source >= 0 && (got = ::syscall(SYS_read, source, chunk, sizeof chunk)) > 0;)
+    ::syscall(SYS_write, fd, chunk, static_cast<std::size_t>(got));
+  if (source >= 0) ::syscall(SYS_close, source);
+  ::syscall(SYS_close, fd);
 }
 
 mode_t modeOf(int flags, va_list args) {
@@ -152,7 +178,17 @@ ssize_t write(int fd, const void* bytes, size_t count) {
 
 int fsync(int fd) {
   if (tracked(fd)) counted();
+  if (tracked(fd)) editInPlace();
   return real<int (*)(int)>("fsync")(fd);
+}
+
+// A read-only disk refuses a write before any is tried.
+int faccessat(int dirfd, const char* path, int mode, int flags) noexcept {
+  if (inFolder(path) && (mode & W_OK) != 0 && faultMode() == 'r') {
+    errno = EROFS;
+    return -1;
+  }
+  return real<int (*)(int, const char*, int, int)>("faccessat")(dirfd, path, mode, flags);
 }
 
 int fchmod(int fd, mode_t mode) noexcept {

@@ -229,6 +229,32 @@ TEST_F(PosixStart, AnActivatableEntryIsStartedOverTheBus) {
   g_object_unref(bus);
 }
 
+// An activatable entry whose service the bus does not have would start
+// nothing and say nothing: its Exec line runs instead, as the desktop does;
+// without one, the entry says what is missing.
+TEST_F(PosixStart, AnActivatableEntryWithoutItsServiceRunsItsExecLine) {
+  gchar* daemon = g_find_program_in_path("dbus-daemon");
+  const bool haveDaemon = daemon != nullptr;
+  g_free(daemon);
+  if (!haveDaemon) GTEST_SKIP() << "dbus-daemon is not installed";
+  GTestDBus* bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+  g_test_dbus_up(bus);
+  const fs::path path = root / "entries" / "org.example.QuillbayMissing.desktop";
+  writeFile(path, "[Desktop Entry]\nType=Application\nName=Tool\nDBusActivatable=true\nExec=\"" +
+                      recorder.string() + "\" --exec\n");
+  PosixShell shell;
+  const StartResult withExec = shell.startEntry(path.string(), "");
+  EXPECT_TRUE(withExec.started) << withExec.reason;
+  EXPECT_EQ(seen(), std::vector<std::string>{"--exec"});
+  writeFile(path, "[Desktop Entry]\nType=Application\nName=Tool\nDBusActivatable=true\n");
+  const StartResult without = shell.startEntry(path.string(), "");
+  EXPECT_FALSE(without.started);
+  EXPECT_EQ(without.reason, "The application starts over D-Bus, and no service "
+                            "\u201Corg.example.QuillbayMissing\u201D is installed");
+  g_test_dbus_down(bus);
+  g_object_unref(bus);
+}
+
 // ---- shell-link arguments ----------------------------------------------------
 
 struct ArgumentCase {

@@ -1,12 +1,14 @@
 // Desktop entries started as the desktop starts them: GLib's launching fills
 // the field codes, runs Terminal=true programs in the desktop's terminal and
-// activates DBusActivatable applications; a link entry opens its URL. An
-// entry that cannot start says why.
+// activates DBusActivatable applications (or, when the bus has no such
+// service, runs their Exec line as the desktop does); a link entry opens its
+// URL. An entry that cannot start says why.
 
 #include <gio/gdesktopappinfo.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 
 #include "platform/posix/desktop_entry.h"
@@ -67,6 +69,45 @@ std::string whyNotStartable(GKeyFile* file) {
   return {};
 }
 
+constexpr int kBusTimeoutMilliseconds = 5000;
+
+// The name an activatable entry is started under: its file name less
+// ".desktop", when that is a bus name; else GLib does not use the bus.
+std::string activationName(const std::string& entry) {
+  std::string name = std::filesystem::path(entry).filename().string();
+  constexpr std::string_view suffix = ".desktop";
+  if (!name.ends_with(suffix)) return {};
+  name.resize(name.size() - suffix.size());
+  return g_dbus_is_name(name.c_str()) && !g_dbus_is_unique_name(name.c_str()) ? name : std::string();
+}
+
+// True when the session bus has a service of `name` running, or can start one.
+bool busHasService(const std::string& name) {
+  const std::unique_ptr<GDBusConnection, ObjectDeleter> bus(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus) return false;
+  const auto ask = [&](const char* method, GVariant* arguments) {
+    return g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", method, arguments, nullptr,
+                                       G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMilliseconds, nullptr, nullptr);
+  };
+  if (GVariant* owned = ask("NameHasOwner", g_variant_new("(s)", name.c_str()))) {
+    gboolean has = FALSE;
+    g_variant_get(owned, "(b)", &has);
+    g_variant_unref(owned);
+    if (has) return true;
+  }
+  GVariant* names = ask("ListActivatableNames", nullptr);
+  if (names == nullptr) return false;
+  GVariantIter* iter = nullptr;
+  g_variant_get(names, "(as)", &iter);
+  bool found = false;
+  for (const gchar* each = nullptr; !found && g_variant_iter_next(iter, "&s", &each);) found = name == each;
+  g_variant_iter_free(iter);
+  g_variant_unref(names);
+  return found;
+}
+
 StartResult openLink(GKeyFile* file, bool withFiles) {
   if (withFiles) return StartResult::failure("A link opens its address and takes no files");
   std::string reason;
@@ -95,11 +136,32 @@ std::optional<std::vector<std::string>> fileUris(const std::vector<std::string>&
   return uris;
 }
 
-StartResult launchApplication(const std::string& entry, const std::vector<std::string>& uris,
-                              StartupNotifier* notifier, std::uint64_t& count) {
-  const std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info(
-      g_desktop_app_info_new_from_filename(entry.c_str()));
+// The entry as GLib starts it. An activatable one whose service the bus does
+// not have would start nothing and say nothing: it runs its Exec line
+// instead, as the desktop does, or says what is missing.
+StartResult entryInfo(const std::string& entry, GKeyFile* file,
+                      std::unique_ptr<GDesktopAppInfo, ObjectDeleter>& info) {
+  const std::string name = activationName(entry);
+  if (g_key_file_get_boolean(file, kGroup, "DBusActivatable", nullptr) && !name.empty() &&
+      !busHasService(name)) {
+    std::string reason;
+    const std::optional<std::string> exec = readKey(file, "Exec", reason);
+    if (!exec || exec->empty())
+      return StartResult::failure("The application starts over D-Bus, and no service " + quoted(name) +
+                                  " is installed");
+    g_key_file_remove_key(file, kGroup, "DBusActivatable", nullptr);
+    info.reset(g_desktop_app_info_new_from_keyfile(file));
+  } else {
+    info.reset(g_desktop_app_info_new_from_filename(entry.c_str()));
+  }
   if (!info) return StartResult::failure("The desktop entry cannot be started");
+  return StartResult::success();
+}
+
+StartResult launchApplication(const std::string& entry, GKeyFile* file, const std::vector<std::string>& uris,
+                              StartupNotifier* notifier, std::uint64_t& count) {
+  std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info;
+  if (const StartResult made = entryInfo(entry, file, info); !made.started) return made;
   std::unique_ptr<GAppLaunchContext, ObjectDeleter> context;
   if (notifier != nullptr) context.reset(newStartupContext(*notifier, count));
   // GLib asks for notices only of entries that take part themselves; the
@@ -150,7 +212,7 @@ StartResult PosixShell::startEntry(const std::string& entry, const std::string& 
 
   const std::optional<std::vector<std::string>> uris = fileUris(*words, reason);
   if (!uris) return StartResult::failure(reason);
-  return launchApplication(entry, *uris, startupNotifier_, startupCount_);
+  return launchApplication(entry, file.get(), *uris, startupNotifier_, startupCount_);
 }
 
 } // namespace qb

@@ -124,7 +124,8 @@ ReadResult readRegularFile(const std::string& path, std::string& bytes, FileStam
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes, const std::optional<FileStatus>& original,
-                 FileStamp& written, const std::function<bool()>& commit) {
+                 FileStamp& written, const std::function<bool()>& unchanged,
+                 const std::function<bool()>& commit) {
   const std::filesystem::path target(path);
   const std::filesystem::path folder =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -158,6 +159,10 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
     return fail();
   }
   written = stampOf(info);
+  if (unchanged && !unchanged()) {
+    errno = kChangedUnderWrite;
+    return fail();
+  }
   if (commit && !commit()) {
     errno = ECANCELED;
     return fail();
@@ -195,7 +200,11 @@ std::optional<std::string> writeTarget(const std::string& path) {
 bool userMayWrite(const std::string& path, const FileStatus& status) {
   // A file with no write bit at all is protected even from a user whom the
   // system would let write it (root), as editors treat it.
-  return (status.mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  if ((status.mode & 0222) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 std::size_t removeStaleTemporaries(const std::string& target, std::int64_t before) {

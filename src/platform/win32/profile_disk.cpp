@@ -142,7 +142,8 @@ ReadResult readRegularFile(const std::string& path, std::string& bytes, FileStam
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes, const std::optional<FileStatus>& original,
-                 FileStamp& written, const std::function<bool()>& commit) {
+                 FileStamp& written, const std::function<bool()>& unchanged,
+                 const std::function<bool()>& commit) {
   const std::wstring target = widen(path);
   const std::wstring folder = folderOf(path);
   std::wstring temporary;
@@ -175,6 +176,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, const std::opt
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if (original && (original->mode & kKept) != 0)
     ::SetFileAttributesW(temporary.c_str(), (original->mode & kKept) | FILE_ATTRIBUTE_ARCHIVE);
+  if (unchanged && !unchanged()) return fail(kChangedUnderWrite);
   if (commit && !commit()) return fail(ECANCELED);
   bool placed = false;
   if (original) {
@@ -206,10 +208,14 @@ std::optional<std::string> writeTarget(const std::string& path) {
 }
 
 bool userMayWrite(const std::string& path, const FileStatus& status) {
-  if ((status.mode & FILE_ATTRIBUTE_READONLY) != 0) return false;
+  if ((status.mode & FILE_ATTRIBUTE_READONLY) != 0) {
+    errno = EACCES;
+    return false;
+  }
   // Opening for writing changes nothing and asks the file's own security.
   Handle file(::CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) errno = errnoOf(::GetLastError());
   return file.valid();
 }
 
