@@ -127,7 +127,7 @@ TEST(Drop, PutsTheCopyOnTheDiskBeforeTheSaveThatNamesIt) {
   EXPECT_EQ(checked, 2u) << readAll(log);
 }
 
-TEST(Start, NamesOrRemovesOnlyThePendingCopiesOfTheBar) {
+TEST(Start, NamesOrRemovesOnlyWhatTheBarLeftBehind) {
   TempFolder work;
   const std::string bar = work.file("bar");
   fs::create_directory(bar);
@@ -148,6 +148,8 @@ TEST(Start, NamesOrRemovesOnlyThePendingCopiesOfTheBar) {
       // Never recorded: it goes.
       {".3-1-2020 10-00-00-2.lnk.pending", "copy 2", nullptr},
       {".12-31-1999 23-59-59-17.desktop.pending", "copy 17", nullptr},
+      // A save's temporary file, left by a kill.
+      {".Quillbay.ini.a1B2c3", "half a save", nullptr},
       // Recorded and in place already: the pending one goes, the copy stays.
       {".3-1-2020 10-00-00-5.lnk.pending", "copy 5, again", nullptr},
       {"3-1-2020 10-00-00-5.lnk", "copy 5", "copy 5"},
@@ -161,6 +163,13 @@ TEST(Start, NamesOrRemovesOnlyThePendingCopiesOfTheBar) {
   };
   for (const File& file : files)
     if (file.before) std::ofstream(bar + "/" + file.name, std::ios::binary) << file.before;
+  // A second start that hands over to the running bar touches nothing:
+  // the files may be that bar's own.
+  ASSERT_EQ(runBar(work, bar, "previnstance\nstart\n", {}).status, 0);
+  for (const File& file : files) {
+    SCOPED_TRACE(file.name);
+    EXPECT_EQ(fs::exists(bar + "/" + file.name), file.before != nullptr);
+  }
   ASSERT_EQ(runBar(work, bar, "start\n", {}).status, 0);
   for (const File& file : files) {
     SCOPED_TRACE(file.name);
