@@ -66,8 +66,10 @@ bool syncFolderOf(const std::string& path) {
 } // namespace
 
 PosixFiles::PosixFiles() {
+  // The clock file times are taken from: a file made after this moment is
+  // never older than it.
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   started_ = nanoseconds(now);
 }
 
