@@ -263,6 +263,8 @@ int main(int argc, char* argv[]) {
         if (toggleWindow) toggleWindow(title);
       });
   if (command.toggle) instance.setRequest(qb::QtInstance::Request::Toggle);
+  // A copy waiting on the running one still ends when asked to.
+  instance.setStopQuery([] { return qb::StopSignals::pending(); });
   qb::PosixFiles files;
 
   qb::Platform platform{programFolder, loop,  clock, session, drives,   ejector, shell,      shortcuts,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bar/form1.h"
+#include "buttons/copy_names.h"
 #include "platform/paths.h"
 #include "platform/values.h"
 #include "settings/module1.h"
@@ -146,7 +147,9 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
     name = !entry.name.empty() ? singleLine(entry.name) : name.substr(0, name.size() - 8);
   }
 
-  const std::string shortPath = GetShortPath(path);
+  // A copy of the bar's own has a plain name, and no short form before it
+  // takes that name.
+  const std::string shortPath = extension.empty() ? GetShortPath(path) : path;
   std::string record = trimSpaces(shortPath);
   record += kFieldSeparator;
   record += std::to_string(section);
@@ -156,13 +159,20 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   record += name;
   record += kFieldSeparator;
   if (const RecordFault fault = recordFault(record); fault != RecordFault::none) {
-    if (!extension.empty()) platform.files.deleteFile(joinPath(platform.programFolder, path));
+    if (!extension.empty())
+      platform.files.deleteFile(joinPath(platform.programFolder, pendingCopyName(path)));
     return faultReason(fault);
   }
 
   const auto slot = static_cast<std::size_t>(ButtonCount);
   ButtonText[slot] = name;
   WriteKey("Buttons", "Button" + std::to_string(ButtonCount + 1), record);
+  // Recorded (or to be saved again later, when the disk refused): the copy
+  // takes its name. A kill before this leaves the pending copy, which the
+  // next start names or removes.
+  if (!extension.empty())
+    platform.files.rename(joinPath(platform.programFolder, pendingCopyName(path)),
+                          joinPath(platform.programFolder, path));
 
   ButtonPath[slot] = shortPath;
   ButtonSection[slot] = section;
@@ -186,8 +196,10 @@ std::string Module1::CopyIntoProgramFolder(const std::string& source, const std:
   do {
     name = std::string(stamp) + "-" + std::to_string(LinkCopyCounter) + ext;
     ++LinkCopyCounter;
-  } while (platform.files.exists(joinPath(platform.programFolder, name)));
-  failure = platform.files.copyFile(source, joinPath(platform.programFolder, name));
+  } while (platform.files.exists(joinPath(platform.programFolder, name)) ||
+           platform.files.exists(joinPath(platform.programFolder, pendingCopyName(name))));
+  // Made under its pending name; AddButton gives it its own once recorded.
+  failure = platform.files.copyFile(source, joinPath(platform.programFolder, pendingCopyName(name)));
   return failure.empty() ? name : std::string();
 }
 

@@ -260,9 +260,21 @@ public:
   virtual bool deleteFile(const std::string& path) = 0;
   virtual bool exists(const std::string& path) = 0;
   virtual bool isDirectory(const std::string& path) = 0;
-  // Byte-for-byte copy to a new file; never overwrites. Empty on success,
-  // else the reason, and no partial file is left.
+  // Byte-for-byte copy to a new file, on the disk (its bytes and its name)
+  // before this returns, so that a record written after it never names an
+  // empty file after a power cut; never overwrites. Empty on success, else
+  // the reason, and no partial file is left.
   virtual std::string copyFile(const std::string& source, const std::string& destination) = 0;
+  // Gives a file another name in the same folder, never over a file that is
+  // there, the new name on the disk before this returns; false when it
+  // cannot.
+  virtual bool rename(const std::string& from, const std::string& to) = 0;
+  // The names of the regular files directly in `folder` that `wanted`
+  // accepts, of this user, last changed before this service was made (at
+  // the program's start): what an earlier run left there, never a file of
+  // a copy of the program that runs now.
+  virtual std::vector<std::string> olderFiles(const std::string& folder,
+                                              const std::function<bool(const std::string&)>& wanted) = 0;
   // The regular file (or link to one) of `folder` whose name is `name` but
   // for ASCII case, the exact name first; nothing when there is none.
   virtual std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) = 0;

@@ -248,8 +248,14 @@ public:
   // Adds one button; empty when it was added, else why it could not be.
   std::string AddButton(std::string& path, std::int16_t section);
   // The new name of a copy in the program folder, or empty with `failure`
-  // set when the copy could not be made.
+  // set when the copy could not be made. The copy is on the disk under its
+  // pending name (buttons/copy_names.h).
   std::string CopyIntoProgramFolder(const std::string& source, const std::string& ext, std::string& failure);
+  // True when a button record of the settings file names the copy `name`.
+  bool RecordNamesCopy(const std::string& name);
+  // The pending copies an earlier run left: named when a record names them,
+  // else removed.
+  void SettlePendingCopies();
 
   // ---- Edit mode
   void MoveButton(std::int16_t From, std::int16_t To);

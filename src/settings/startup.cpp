@@ -61,6 +61,8 @@ void Module1::StartUp() {
   ignoringErrors(*this, [&] { DeleteTempFiles(); });
   // Copies of the settings file left by a save that a crash cut short.
   ignoringErrors(*this, [&] { profile.removeStaleTemporaries(settingsPath()); });
+  // Shortcut copies of a drop that a crash cut short.
+  ignoringErrors(*this, [&] { SettlePendingCopies(); });
   ignoringErrors(*this, [&] {
     for (std::size_t i = 0; i < 12; ++i) SectionSize[i] = -1;
   });

@@ -27,7 +27,7 @@ namespace qb::faults {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-constexpr int kKilled = 128 + SIGKILL;
+inline constexpr int kKilled = 128 + SIGKILL;
 
 inline std::string readAll(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

@@ -5,13 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "faults/bar_runs.h"
@@ -19,9 +13,7 @@
 namespace qb {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace faults;
-using test::TempFolder;
 
 struct Action {
   const char* name;

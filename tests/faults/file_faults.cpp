@@ -15,6 +15,10 @@
 //                  complete beside the old file, then the folder after its
 //                  rename), to hold
 // QB_EDIT_BYTES    the bytes of this file (none: the file is emptied)
+// QB_CALL_LOG      a file each counted call is written to as it happens:
+//                  "open NAME", "write NAME", "fsync NAME", "close NAME",
+//                  "rename FROM TO", "unlink NAME", NAME relative to the
+//                  folder ("." for the folder itself)
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -23,6 +27,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -32,8 +37,10 @@
 namespace {
 
 constexpr int kMaxFd = 4096;
+constexpr std::size_t kLongestName = 256;
 bool g_tracked[kMaxFd];
 bool g_writing[kMaxFd];
+char g_names[kMaxFd][kLongestName]; // of the tracked descriptors, for the log
 long g_calls = 0;
 
 template <class F> F real(const char* name) {
@@ -57,6 +64,33 @@ char faultMode() {
   if (::syscall(SYS_read, fd, &mode, 1) != 1) mode = 0;
   ::syscall(SYS_close, fd);
   return mode;
+}
+
+// A path as the log names it: relative to the folder.
+const char* logged(const char* path) {
+  const char* folder = std::getenv("QB_FAULT_DIR");
+  if (!folder || !path) return "?";
+  const char* rest = path + std::strlen(folder);
+  return *rest == '/' ? rest + 1 : ".";
+}
+
+// Writes one line to the call log, with raw system calls.
+void logCall(const char* call, const char* name, const char* other = nullptr) {
+  const char* log = std::getenv("QB_CALL_LOG");
+  if (!log) return;
+  char line[3 * kLongestName];
+  const int length = other ? std::snprintf(line, sizeof line, "%s %s %s\n", call, name, other)
+                           : std::snprintf(line, sizeof line, "%s %s\n", call, name);
+  if (length <= 0) return;
+  const int fd =
+      static_cast<int>(::syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (fd < 0) return;
+  ::syscall(SYS_write, fd, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
+  ::syscall(SYS_close, fd);
+}
+
+const char* nameOf(int fd) {
+  return fd >= 0 && fd < kMaxFd ? g_names[fd] : "?";
 }
 
 // One call that changes the disk: the killing point is before it.
@@ -84,6 +118,7 @@ int beforeOpen(const char* path, int flags) {
   }
   if (!inFolder(path) || !writingFlags(flags)) return 0;
   counted();
+  logCall("open", logged(path));
   if (faultMode() == 'r') {
     errno = EROFS;
     return -1;
@@ -95,13 +130,18 @@ int afterOpen(const char* path, int flags, int fd) {
   if (fd >= 0 && fd < kMaxFd) {
     g_tracked[fd] = inFolder(path);
     g_writing[fd] = g_tracked[fd] && writingFlags(flags);
+    if (g_tracked[fd]) std::snprintf(g_names[fd], kLongestName, "%s", logged(path));
   }
   return fd;
 }
 
-int changingPath(const char* path) {
+int changingPath(const char* path, const char* call, const char* from = nullptr) {
   if (!inFolder(path)) return 0;
   counted();
+  if (from)
+    logCall(call, logged(from), logged(path));
+  else
+    logCall(call, logged(path));
   if (faultMode() == 'r') {
     errno = EROFS;
     return -1;
@@ -167,6 +207,7 @@ int openat(int dirfd, const char* path, int flags, ...) {
 ssize_t write(int fd, const void* bytes, size_t count) {
   if (tracked(fd) && g_writing[fd]) {
     counted();
+    logCall("write", nameOf(fd));
     const char mode = faultMode();
     if (mode == 'f' || mode == 'r') {
       errno = mode == 'f' ? ENOSPC : EROFS;
@@ -177,8 +218,11 @@ ssize_t write(int fd, const void* bytes, size_t count) {
 }
 
 int fsync(int fd) {
-  if (tracked(fd)) counted();
-  if (tracked(fd)) editInPlace();
+  if (tracked(fd)) {
+    counted();
+    logCall("fsync", nameOf(fd));
+    editInPlace();
+  }
   return real<int (*)(int)>("fsync")(fd);
 }
 
@@ -197,28 +241,37 @@ int fchmod(int fd, mode_t mode) noexcept {
 }
 
 int close(int fd) {
-  if (tracked(fd) && g_writing[fd]) counted();
+  if (tracked(fd) && g_writing[fd]) {
+    counted();
+    logCall("close", nameOf(fd));
+  }
   if (fd >= 0 && fd < kMaxFd) g_tracked[fd] = g_writing[fd] = false;
   return real<int (*)(int)>("close")(fd);
 }
 
 int rename(const char* from, const char* to) noexcept {
-  if (changingPath(to) != 0) return -1;
+  if (changingPath(to, "rename", from) != 0) return -1;
   return real<int (*)(const char*, const char*)>("rename")(from, to);
 }
 
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept {
+  if (changingPath(to, "rename", from) != 0) return -1;
+  return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(fromFolder, from, toFolder,
+                                                                                  to, flags);
+}
+
 int unlink(const char* path) noexcept {
-  if (changingPath(path) != 0) return -1;
+  if (changingPath(path, "unlink") != 0) return -1;
   return real<int (*)(const char*)>("unlink")(path);
 }
 
 int remove(const char* path) noexcept {
-  if (changingPath(path) != 0) return -1;
+  if (changingPath(path, "unlink") != 0) return -1;
   return real<int (*)(const char*)>("remove")(path);
 }
 
 int mkdir(const char* path, mode_t mode) noexcept {
-  if (changingPath(path) != 0) return -1;
+  if (changingPath(path, "mkdir") != 0) return -1;
   return real<int (*)(const char*, mode_t)>("mkdir")(path, mode);
 }
 

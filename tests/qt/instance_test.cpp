@@ -1,7 +1,6 @@
 // One running copy per user and program folder; a later copy hands over.
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "fixtures.h"
+#include "instance_support.h"
 #include "platform/qt/instance.h"
 
 extern char** environ;
@@ -32,15 +33,10 @@ extern char** environ;
 namespace qb {
 namespace {
 
+using testing::FullListener;
+using testing::ScopedEnvironment;
 using testing::TempFolder;
-
-// Runs events until `done` holds, for at most two seconds.
-template <class Done> bool waitFor(Done done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using testing::waitFor;
 
 TEST(QtInstance, ASecondCopyFindsTheFirstAndActivatesIt) {
   TempFolder folder;
@@ -113,30 +109,6 @@ TEST(QtInstance, ActivatingWithNoCopyRunningFails) {
   EXPECT_FALSE(lone.activate("Ostra Quillbay"));
 }
 
-// Sets or unsets an environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-    if (qEnvironmentVariableIsSet(name)) saved_ = qgetenv(name).toStdString();
-    if (value)
-      qputenv(name, QByteArray::fromStdString(*value));
-    else
-      qunsetenv(name);
-  }
-  ~ScopedEnvironment() {
-    if (saved_)
-      qputenv(name_, QByteArray::fromStdString(*saved_));
-    else
-      qunsetenv(name_);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
 mode_t modeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -175,7 +147,7 @@ TEST(QtInstance, TheSocketLivesWhereOnlyTheUserCanMakeOne) {
     mode_t runtimeMode;
     // Sets up the user's folder under the temporary folder, if at all.
     void (*prepare)(const TempFolder& temp, const std::string& own);
-    const char* expectedFolder; // "runtime", "own" or "" (the abstract namespace)
+    const char* expectedFolder; // "runtime", "own" or "" (none: no check at all)
   };
   const Case cases[] = {
       {"a private runtime folder", true, 0700, nullptr, "runtime"},
@@ -211,237 +183,95 @@ TEST(QtInstance, TheSocketLivesWhereOnlyTheUserCanMakeOne) {
     const std::string folder = c.expectedFolder == std::string("runtime") ? runtime.path()
                                : c.expectedFolder == std::string("own")   ? temp.file(own)
                                                                           : std::string();
-    EXPECT_EQ(name, folder.empty() ? file : QDir(QString::fromStdString(folder)).filePath(file));
+    EXPECT_EQ(name, folder.empty() ? QString() : QDir(QString::fromStdString(folder)).filePath(file));
     if (c.expectedFolder == std::string("own")) {
       EXPECT_EQ(modeOf(temp.file(own)), 0700u);
     }
 
-    // Wherever it lives, a second copy finds the first.
+    // Wherever it lives, a second copy finds the first; where it cannot
+    // live, every copy runs.
     QtInstance first(program.path(), {});
     EXPECT_FALSE(first.previousInstance());
     QtInstance second(program.path(), {});
-    EXPECT_TRUE(second.previousInstance());
+    EXPECT_EQ(second.previousInstance(), !folder.empty());
   }
 }
 
-// Another user's process: serves or asks on the sockets a copy of the bar
-// would use, then waits to be killed. Runs only as root, which can become
-// another user (nobody).
-class OtherUser {
+// The copy of instance-copy that the test starts, its output kept.
+class CopyRun {
 public:
-  static bool possible() { return ::geteuid() == 0; }
-
-  // Listens where a copy of the bar run by this user would: at the
-  // predictable name under the temporary folder, in a folder of that user's
-  // name made first, and at the name in the abstract namespace.
-  static OtherUser squatting(const std::string& temp, const QString& file) {
-    const std::string folder = temp + "/quillbay-" + std::to_string(::geteuid());
-    const std::string bare = file.toStdString();
-    const std::string paths[] = {temp + "/" + bare, folder + "/" + bare};
-    return OtherUser([=] {
-      ::mkdir(folder.c_str(), 0777);
-      int sockets[3];
-      for (int i = 0; i < 3; ++i) {
-        sockets[i] = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        socklen_t length = 0;
-        if (i < 2) {
-          std::strncpy(address.sun_path, paths[i].c_str(), sizeof address.sun_path - 1);
-          length = sizeof address;
-        } else {
-          std::memcpy(address.sun_path + 1, bare.data(), bare.size());
-          length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + bare.size());
-        }
-        ::bind(sockets[i], reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(sockets[i], 8);
-      }
-      ::pause();
-    });
+  CopyRun(const std::string& programFolder, const std::string& output) {
+    std::string program = QUILLBAY_INSTANCE_COPY;
+    std::string folder = programFolder;
+    char* arguments[] = {program.data(), folder.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, arguments[0], &actions, nullptr, arguments, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
   }
-
-  // Asks the copy listening on `file` in the abstract namespace to activate.
-  static OtherUser asking(const QString& file) {
-    const std::string bare = file.toStdString();
-    return OtherUser([=] {
-      const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::memcpy(address.sun_path + 1, bare.data(), bare.size());
-      if (::connect(socket, reinterpret_cast<sockaddr*>(&address),
-                    static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + bare.size())) == 0) {
-        const char request[] = "activate\nNot yours\n";
-        if (::write(socket, request, sizeof request - 1) < 0) ::_exit(1);
-      }
-      ::pause();
-    });
-  }
-
-  ~OtherUser() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  OtherUser(OtherUser&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
-  OtherUser(const OtherUser&) = delete;
-  OtherUser& operator=(const OtherUser&) = delete;
-
-private:
-  template <class Work> explicit OtherUser(Work work) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // nobody, in the child only
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
-      work();
-      ::_exit(0);
+  ~CopyRun() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
     }
   }
+  CopyRun(const CopyRun&) = delete;
+  CopyRun& operator=(const CopyRun&) = delete;
+
+  void signal(int number) const { ::kill(pid_, number); }
+  // True once the copy ended within `limit` (else it is killed).
+  bool ended(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = -1;
+    return true;
+  }
+
+private:
   pid_t pid_ = -1;
 };
 
-TEST(QtInstance, AnotherUsersSocketIsNeverTrustedAndNeverStopsTheBar) {
-  if (!OtherUser::possible()) GTEST_SKIP() << "only root can run a process as another user";
-  TempFolder temp;
-  TempFolder program;
-  ::chmod(temp.path().c_str(), 01777);
-  const ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", std::nullopt);
-  const ScopedEnvironment tempVariable("TMPDIR", temp.path());
-  const QString file = QtInstance::socketFileName(program.path());
-  const OtherUser squatter = OtherUser::squatting(temp.path(), file);
-  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(temp.file(file.toStdString())); }));
-  ASSERT_TRUE(
-      waitFor([&] { return std::filesystem::exists(temp.file("quillbay-0/" + file.toStdString())); }));
-
-  // The user's folder is another user's: the name goes to the abstract
-  // namespace, where the other user listens too.
-  EXPECT_EQ(QtInstance::socketName(program.path()), file);
-  QtInstance first(program.path(), [](const std::string&) { ADD_FAILURE() << "activated"; });
-  EXPECT_FALSE(first.previousInstance());
-  EXPECT_FALSE(first.activate("Ostra Quillbay")) << "a title went to another user";
+std::string contentsOf(const std::string& path) {
+  std::ostringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
 }
 
-TEST(QtInstance, AnotherUserCannotActivateTheBar) {
-  if (!OtherUser::possible()) GTEST_SKIP() << "only root can run a process as another user";
-  TempFolder temp;
+// A running copy that hangs: it holds the place (the lock beside the
+// socket) and its socket takes no connections, its queue full.
+TEST(QtInstance, AHungRunningCopyHoldsALaterCopyUpOnlyBrieflyAndNotPastAStop) {
+  TempFolder runtime;
   TempFolder program;
-  const ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", std::nullopt);
-  const ScopedEnvironment tempVariable("TMPDIR", temp.path());
-  // A link in the user's folder's place: the bar answers in the abstract
-  // namespace, which anyone can reach.
-  std::filesystem::create_symlink(temp.path(), temp.file("quillbay-0"));
-  std::vector<std::string> activated;
-  QtInstance bar(program.path(), [&](const std::string& title) { activated.push_back(title); });
-  ASSERT_FALSE(bar.previousInstance());
-  const OtherUser asker = OtherUser::asking(QtInstance::socketFileName(program.path()));
-  waitFor([] { return false; });
-  EXPECT_TRUE(activated.empty());
+  TempFolder outputs;
+  ::chmod(runtime.path().c_str(), 0700);
+  const ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime.path());
+  const std::string socket = QtInstance::socketName(program.path()).toStdString();
+  const int lock = ::open((socket + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  const FullListener hung(testing::fileAddress(socket), sizeof(sockaddr_un));
+  ASSERT_TRUE(hung.full());
 
-  QtInstance mine(program.path(), {});
-  EXPECT_TRUE(mine.activate("Ostra Quillbay"));
-  EXPECT_TRUE(waitFor([&] { return !activated.empty(); }));
-}
-
-// Starts copies of the program's single-copy channel as separate processes,
-// all let go at the same instant.
-class StartedTogether {
-public:
-  StartedTogether(const std::string& programFolder, const std::string& outputs, int copies, bool crash) {
-    int gate[2];
-    if (::pipe(gate) != 0) return;
-    for (int i = 0; i < copies; ++i) {
-      const std::string output = outputs + "/copy" + std::to_string(i);
-      outputs_.push_back(output);
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_adddup2(&actions, gate[0], 0);
-      posix_spawn_file_actions_addclose(&actions, gate[1]);
-      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      std::vector<std::string> words{QUILLBAY_INSTANCE_COPY, programFolder};
-      if (crash) words.emplace_back("--crash");
-      std::vector<char*> arguments;
-      for (std::string& word : words) arguments.push_back(word.data());
-      arguments.push_back(nullptr);
-      pid_t pid = -1;
-      if (posix_spawn(&pid, QUILLBAY_INSTANCE_COPY, &actions, nullptr, arguments.data(), environ) == 0)
-        pids_.push_back(pid);
-      posix_spawn_file_actions_destroy(&actions);
-    }
-    ::close(gate[0]);
-    // Give every copy time to reach its wait, then let them all go.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::close(gate[1]);
+  {
+    // It finds the place held and ends without starting.
+    CopyRun later(program.path(), outputs.file("later"));
+    EXPECT_TRUE(later.ended(std::chrono::seconds(5))) << "a later copy waited on a hung one";
+    EXPECT_EQ(contentsOf(outputs.file("later")), "later unsent\n");
   }
-
-  // What each copy printed, once all have ended (or were ended after 15 s).
-  std::vector<std::string> outputs() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    for (const pid_t pid : pids_) {
-      while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-          ::kill(pid, SIGKILL);
-          ::waitpid(pid, nullptr, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    }
-    pids_.clear();
-    std::vector<std::string> printed;
-    for (const std::string& output : outputs_) {
-      std::ostringstream text;
-      text << std::ifstream(output).rdbuf();
-      printed.push_back(text.str());
-    }
-    return printed;
+  {
+    // Asked to end while it waits, it ends at once.
+    CopyRun stopped(program.path(), outputs.file("stopped"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto asked = std::chrono::steady_clock::now();
+    stopped.signal(SIGTERM);
+    EXPECT_TRUE(stopped.ended(std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(600));
   }
-
-private:
-  std::vector<std::string> outputs_;
-  std::vector<pid_t> pids_;
-};
-
-TEST(QtInstance, OfCopiesStartedAtTheSameInstantExactlyOneRuns) {
-  struct Case {
-    const char* name;
-    bool runtimeFolder; // else the abstract namespace
-  };
-  for (const Case& c : {Case{"a socket file", true}, Case{"the abstract namespace", false}}) {
-    SCOPED_TRACE(c.name);
-    TempFolder runtime;
-    TempFolder temp;
-    TempFolder program;
-    TempFolder outputs;
-    ::chmod(runtime.path().c_str(), 0700);
-    const ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR",
-                                            c.runtimeFolder ? std::optional(runtime.path()) : std::nullopt);
-    // Without a runtime folder, a link in the place of the user's own folder
-    // under the temporary folder sends the name to the abstract namespace.
-    const ScopedEnvironment tempVariable("TMPDIR", temp.path());
-    std::filesystem::create_symlink(outputs.path(), temp.file("quillbay-" + std::to_string(::geteuid())));
-    ASSERT_EQ(QtInstance::socketName(program.path()).contains(QLatin1Char('/')), c.runtimeFolder);
-
-    constexpr int kRounds = 30;
-    for (int round = 0; round < kRounds; ++round) {
-      // Every other round the running copy ends as a killed one does, and
-      // leaves its socket file for the next round's copies.
-      const bool crash = round % 2 == 1;
-      StartedTogether copies(program.path(), outputs.path(), 2, crash);
-      const std::vector<std::string> printed = copies.outputs();
-      ASSERT_EQ(printed.size(), 2u);
-      int first = 0;
-      int later = 0;
-      for (const std::string& output : printed) {
-        if (output.starts_with("first\n")) {
-          ++first;
-          EXPECT_EQ(output, "first\nactivated Ostra Quillbay\n") << "round " << round;
-        } else {
-          ++later;
-          EXPECT_EQ(output, "later sent\n") << "round " << round;
-        }
-      }
-      ASSERT_EQ(first, 1) << "round " << round << ": " << printed[0] << " | " << printed[1];
-      ASSERT_EQ(later, 1) << "round " << round;
-    }
-  }
+  ::close(lock);
 }
 
 } // namespace

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -116,6 +119,28 @@ TEST_F(FilesTest, AFailedCopyLeavesNoFileAndSaysWhy) {
   write("a", "x");
   EXPECT_EQ(files.copyFile(path("a"), path("no/such/folder")), "No such file or directory");
   EXPECT_EQ(names(), (std::set<std::string>{"a", "dir"}));
+}
+
+TEST_F(FilesTest, ARenameNeverReplacesAFile) {
+  write("a", "1");
+  write("b", "2");
+  EXPECT_FALSE(files.rename(path("a"), path("b")));
+  EXPECT_EQ(read("b"), "2");
+  EXPECT_TRUE(files.rename(path("a"), path("c")));
+  EXPECT_EQ(names(), (std::set<std::string>{"b", "c"}));
+  EXPECT_EQ(read("c"), "1");
+}
+
+TEST_F(FilesTest, OlderFilesAreTheWantedFilesFromBeforeTheStart) {
+  write("before.pending", "x");
+  write("before.other", "x");
+  fs::create_directory(folder / "folder.pending");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  PosixFiles started;
+  write("after.pending", "y");
+  const auto pending = [](const std::string& name) { return name.ends_with(".pending"); };
+  EXPECT_EQ(started.olderFiles(folder.string(), pending), std::vector<std::string>{"before.pending"});
+  EXPECT_TRUE(started.olderFiles(path("missing"), pending).empty());
 }
 
 TEST_F(FilesTest, TestsAndDeletesOfSingleFiles) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/profile.h"
 #include "platform/win32/text.h"
@@ -105,6 +107,27 @@ TEST_F(Win32FilesTest, CopyNeverOverwritesAndSaysWhy) {
   EXPECT_EQ(bytesOf(file("b.lnk")), "other");
   EXPECT_NE(files.copyFile(file("missing.lnk"), file("d.lnk")), "");
   EXPECT_FALSE(files.exists(file("d.lnk")));
+}
+
+TEST_F(Win32FilesTest, ARenameNeverReplacesAFile) {
+  put(file("a.lnk"), "1");
+  put(file("b.lnk"), "2");
+  EXPECT_FALSE(files.rename(file("a.lnk"), file("B.LNK")));
+  EXPECT_EQ(bytesOf(file("b.lnk")), "2");
+  EXPECT_TRUE(files.rename(file("a.lnk"), file("c.lnk")));
+  EXPECT_FALSE(files.exists(file("a.lnk")));
+  EXPECT_EQ(bytesOf(file("c.lnk")), "1");
+}
+
+TEST_F(Win32FilesTest, OlderFilesAreTheWantedFilesFromBeforeTheStart) {
+  put(file("before.pending"), "x");
+  put(file("before.other"), "x");
+  ::Sleep(50);
+  Win32Files started;
+  ::Sleep(50);
+  put(file("after.pending"), "y");
+  const auto pending = [](const std::string& name) { return name.ends_with(".pending"); };
+  EXPECT_EQ(started.olderFiles(folder.path(), pending), std::vector<std::string>{"before.pending"});
 }
 
 TEST_F(Win32FilesTest, NamesCompareWithoutCase) {

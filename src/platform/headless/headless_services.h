@@ -255,6 +255,9 @@ public:
   bool exists(const std::string& path) override;
   bool isDirectory(const std::string& path) override;
   std::string copyFile(const std::string& source, const std::string& destination) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  std::vector<std::string> olderFiles(const std::string& folder,
+                                      const std::function<bool(const std::string&)>& wanted) override;
   std::optional<std::string> findIgnoringCase(const std::string& folder, const std::string& name) override;
   bool isReadOnly(const std::string& path) override;
   // The path itself: the transcript shows paths as the script gave them.

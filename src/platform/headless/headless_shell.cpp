@@ -85,6 +85,15 @@ std::string HeadlessFiles::copyFile(const std::string& source, const std::string
   return files.copyFile(source, destination);
 }
 
+bool HeadlessFiles::rename(const std::string& from, const std::string& to) {
+  return files.rename(from, to);
+}
+
+std::vector<std::string> HeadlessFiles::olderFiles(const std::string& folder,
+                                                   const std::function<bool(const std::string&)>& wanted) {
+  return files.olderFiles(folder, wanted);
+}
+
 std::optional<std::string> HeadlessFiles::findIgnoringCase(const std::string& folder,
                                                            const std::string& name) {
   return files.findIgnoringCase(folder, name);

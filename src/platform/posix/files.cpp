@@ -1,7 +1,9 @@
 #include "platform/posix/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,7 +52,26 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// Puts a change of the folder's entries (a new or renamed file) on the disk.
+bool syncFolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  Descriptor handle(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return handle.get() >= 0 && ::fsync(handle.get()) == 0;
+}
+
 } // namespace
+
+PosixFiles::PosixFiles() {
+  // The clock file times are taken from: a file made after this moment is
+  // never older than it.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  started_ = nanoseconds(now);
+}
 
 bool matchesWildcard(std::string_view name, std::string_view pattern) {
   const auto text = characters(name);
@@ -126,12 +147,46 @@ std::string PosixFiles::copyFile(const std::string& source, const std::string& d
     if (got == 0) break;
     if (!writeAll(out.get(), block.data(), static_cast<std::size_t>(got))) return fail(errno);
   }
+  // On the disk before any record names it: after a power cut the copy is
+  // whole, or the record that names it was never written.
+  if (::fsync(out.get()) != 0) return fail(errno);
   if (out.close() != 0) {
     const int error = errno;
     ::unlink(destination.c_str());
     return std::strerror(error);
   }
+  if (!syncFolderOf(destination)) {
+    const int error = errno;
+    ::unlink(destination.c_str());
+    return std::strerror(error);
+  }
   return {};
+}
+
+bool PosixFiles::rename(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    // File systems without the no-replace rename.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0 || ::rename(from.c_str(), to.c_str()) != 0) return false;
+  }
+  syncFolderOf(to);
+  return true;
+}
+
+std::vector<std::string> PosixFiles::olderFiles(const std::string& folder,
+                                                const std::function<bool(const std::string&)>& wanted) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!wanted(name)) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        nanoseconds(info.st_ctim) < started_)
+      names.push_back(name);
+  }
+  return names;
 }
 
 std::optional<std::string> PosixFiles::findIgnoringCase(const std::string& folder, const std::string& name) {

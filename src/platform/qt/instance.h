@@ -8,7 +8,11 @@
 // Which copy runs is settled by a lock on a file beside the socket, held for
 // the life of the copy: of two copies started at the same instant exactly
 // one gets it, and only the holder ever removes or makes the socket file.
-// In the abstract namespace the name itself is the lock.
+//
+// A later copy never waits on the running one for long (a copy that does
+// not answer, or a listener that takes no connections, cannot hold it up),
+// and stops waiting as soon as it is asked to end. Where no private folder
+// can be had the check cannot be trusted: the copy starts without it.
 
 #include <QString>
 #include <functional>
@@ -16,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/posix/user_socket.h"
 #include "platform/services.h"
 
 class QSocketNotifier;
@@ -39,17 +44,21 @@ public:
 
   // What activate() asks of the running copy: Activate unless told.
   void setRequest(Request request) { request_ = request; }
+  // Asked while this copy waits on the running one: once it holds, the
+  // program was asked to end (SIGTERM, SIGINT), and the waiting stops.
+  void setStopQuery(StopQuery stopped) { stopped_ = std::move(stopped); }
 
-  // True when another copy runs; otherwise this copy starts answering.
+  // True when another copy runs, or when this copy was asked to end while
+  // it waited to learn that: either way it ends without starting. Otherwise
+  // this copy starts answering.
   bool previousInstance() override;
   // Sends the running copy this copy's request for its window `title`;
-  // false when no copy of this user took it.
+  // false when no copy of this user took it in time.
   bool activate(const std::string& title) override;
 
   // The socket of a program folder: its file in the user's runtime folder,
   // else in a folder of the user's own under the temporary folder (made
-  // private, its owner checked); its bare name in the abstract namespace
-  // when neither can be trusted.
+  // private, its owner checked); empty when neither can be trusted.
   static QString socketName(const std::string& programFolder);
   // The name alone: one per user and program folder.
   static QString socketFileName(const std::string& programFolder);
@@ -64,11 +73,13 @@ private:
   void readFrom(int descriptor);
   void dropClient(int descriptor);
 
-  QString name_;
-  bool abstract_ = false; // a bare name, in the abstract namespace
+  bool stopped() const { return stopped_ && stopped_(); }
+
+  QString name_; // empty: no check, this copy runs alone
   Asked activated_;
   Asked toggled_;
   Request request_ = Request::Activate;
+  StopQuery stopped_;
   int lock_ = -1;     // the held lock file, while this copy is the running one
   int listener_ = -1; // the answering socket
   std::unique_ptr<QSocketNotifier> listening_;

@@ -55,6 +55,11 @@ StopSignals::~StopSignals() {
   signalReadEnd = signalWriteEnd = -1;
 }
 
+bool StopSignals::pending() {
+  char byte = 0;
+  return signalReadEnd >= 0 && ::recv(signalReadEnd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 void StopSignals::arrived() {
   char bytes[16];
   while (::read(signalReadEnd, bytes, sizeof bytes) > 0) {}

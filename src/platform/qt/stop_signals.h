@@ -20,6 +20,10 @@ public:
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
+  // True when a stop signal came that the event loop has not taken yet: for
+  // waits that run before the loop does.
+  static bool pending();
+
 private:
   void arrived();
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/paths.h"
@@ -19,7 +20,17 @@ bool isPlainFile(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+unsigned long long ticksOf(const FILETIME& time) {
+  return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 } // namespace
+
+Win32Files::Win32Files() {
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  started_ = ticksOf(now);
+}
 
 std::string systemMessage(unsigned long error) {
   wchar_t* text = nullptr;
@@ -64,8 +75,39 @@ bool Win32Files::isDirectory(const std::string& path) {
 std::string Win32Files::copyFile(const std::string& source, const std::string& destination) {
   // Fails when the destination is there: a copy never replaces a file. A
   // failed copy leaves no partial file behind.
-  if (::CopyFileW(widen(source).c_str(), widen(destination).c_str(), TRUE)) return {};
-  return systemMessage(::GetLastError());
+  const std::wstring target = widen(destination);
+  if (!::CopyFileW(widen(source).c_str(), target.c_str(), TRUE)) return systemMessage(::GetLastError());
+  // On the disk before any record names it: after a power cut the copy is
+  // whole, or the record that names it was never written.
+  const HANDLE copy =
+      ::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool flushed = copy != INVALID_HANDLE_VALUE && ::FlushFileBuffers(copy);
+  const DWORD error = ::GetLastError();
+  if (copy != INVALID_HANDLE_VALUE) ::CloseHandle(copy);
+  if (flushed) return {};
+  ::DeleteFileW(target.c_str());
+  return systemMessage(error);
+}
+
+bool Win32Files::rename(const std::string& from, const std::string& to) {
+  return ::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::vector<std::string> Win32Files::olderFiles(const std::string& folder,
+                                                const std::function<bool(const std::string&)>& wanted) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(widen(joinPath(folder, "*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    const std::optional<std::string> name = narrowExactly(found.cFileName);
+    if (!name || !wanted(*name)) continue;
+    if (std::max(ticksOf(found.ftCreationTime), ticksOf(found.ftLastWriteTime)) < started_)
+      names.push_back(*name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
 }
 
 std::optional<std::string> Win32Files::findIgnoringCase(const std::string& folder, const std::string& name) {

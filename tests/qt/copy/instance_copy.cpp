@@ -7,7 +7,7 @@
 // activate, and ends. The running copy prints "first", then "activated
 // TITLE" when a later copy asks, and ends: normally, or with --crash as a
 // killed copy would, leaving its socket file behind. It ends by itself
-// after ten seconds.
+// after ten seconds, and on SIGTERM or SIGINT, as the program does.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/qt/instance.h"
+#include "platform/qt/stop_signals.h"
 
 int main(int argc, char* argv[]) {
   if (argc < 2) {
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
   }
   const bool crash = argc > 2 && std::strcmp(argv[2], "--crash") == 0;
   QCoreApplication app(argc, argv);
+  const qb::StopSignals stop([] { QCoreApplication::quit(); });
   char ignored = 0;
   while (::read(0, &ignored, 1) > 0) {}
 
@@ -35,6 +37,7 @@ int main(int argc, char* argv[]) {
     if (crash) ::_exit(0);
     QCoreApplication::quit();
   });
+  instance.setStopQuery([] { return qb::StopSignals::pending(); });
   if (instance.previousInstance()) {
     std::printf(instance.activate("Ostra Quillbay") ? "later sent\n" : "later unsent\n");
     return 0;
