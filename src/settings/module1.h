@@ -173,6 +173,10 @@ public:
   bool UnsavedChanges = false;
   // Tries again to write what could not be saved; nothing when all is saved.
   void RetrySave();
+  // Told true when a save has failed and RetrySave has work, false once all
+  // is saved again (or a hand edit of the file has won): a face runs its
+  // retry timer only in between.
+  std::function<void(bool)> whenSaveRetryNeeded;
   // The settings file changed outside the bar: it is read again as at
   // start-up, and wins over changes the bar could not save.
   void SettingsFileChanged();
@@ -306,6 +310,8 @@ private:
   // The whole model as the settings file keeps it.
   void WriteWholeState();
   void TellSaveFailed();
+  // Sets UnsavedChanges, and tells whenSaveRetryNeeded of a change.
+  void setUnsavedChanges(bool unsaved);
   // The settings, sections and buttons of the settings file, into the bar as
   // it runs.
   void ReloadSettings();

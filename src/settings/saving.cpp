@@ -68,11 +68,11 @@ void Module1::EndSave(bool abandon) {
     return;
   }
   if (!profile.endBatch()) {
-    UnsavedChanges = true;
+    setUnsavedChanges(true);
     TellSaveFailed();
     return;
   }
-  UnsavedChanges = false;
+  setUnsavedChanges(false);
   saveFailureTold_ = false;
   const std::vector<std::function<void()>> actions = std::move(afterSave_);
   afterSave_.clear();
@@ -103,6 +103,12 @@ void Module1::RetrySave() {
   SettingsSave save(*this);
 }
 
+void Module1::setUnsavedChanges(bool unsaved) {
+  if (UnsavedChanges == unsaved) return;
+  UnsavedChanges = unsaved;
+  if (whenSaveRetryNeeded) whenSaveRetryNeeded(unsaved);
+}
+
 void Module1::TellSaveFailed() {
   // A message at the close would hold up the end, of the session too, and
   // nothing could be done about it any more.
@@ -131,7 +137,7 @@ void Module1::SettingsFileChanged() {
     return;
   }
   const bool droppedChanges = UnsavedChanges;
-  UnsavedChanges = false;
+  setUnsavedChanges(false);
   saveFailureTold_ = false;
   // Copies whose records the edited file may still hold stay.
   afterSave_.clear();
