@@ -146,7 +146,7 @@ for tray in none trayer; do
 done
 
 export LAUNCH_PROBE_FIFO="$work/probe.fifo"
-"$build/launch-latency" fork "$build/launch-probe" "$rounds" | sed 's/^/fork /' | tee "$work/launch"
+"$build/launch-latency" fork "$build/launch-probe" "$rounds" | sed 's/^/fork /' | tee "$work/launch.times"
 bar_pid=$(cd "$work/launch" && start_shown "Ostra Quillbay" ./quillbay)
 sleep 2
 window=$(xdotool search --name '^Ostra Quillbay$' | head -n 1)
@@ -157,7 +157,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 for _ in $(seq 1 "$rounds"); do
   xdotool mousemove --window "$window" 80 10 click 1 >/dev/null 2>&1 # the section button of "Probe"
   sleep 0.5
-  "$build/launch-latency" click $((X + 37)) $((Y + 69)) 1 | sed 's/^/click /' | tee -a "$work/launch" || true
+  "$build/launch-latency" click $((X + 37)) $((Y + 69)) 1 | sed 's/^/click /' | tee -a "$work/launch.times" || true
 done
 stop "$bar_pid"
 
@@ -171,7 +171,7 @@ for tray in none trayer; do
   for bar in empty full shaded sound; do printf ', %s %s' "$bar" "$(median "$work/idle" "$bar/$tray")"; done
   printf '\n'
 done
-fork_ms=$(median "$work/launch" fork)
-click_ms=$(median "$work/launch" click)
+fork_ms=$(median "$work/launch.times" fork)
+click_ms=$(median "$work/launch.times" click)
 printf 'launch, release (or fork) to main(): click %s ms, bare fork and exec %s ms, ratio %s\n' "$click_ms" "$fork_ms" \
   "$(awk -v a="$click_ms" -v b="$fork_ms" 'BEGIN { printf "%.2f", a / b }')"
