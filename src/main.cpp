@@ -379,16 +379,24 @@ int main(int argc, char* argv[]) {
 
   // A hand edit of the settings file while the bar runs is taken in; a save
   // that failed is tried again now and then, so that it lands once the disk
-  // has room again.
+  // has room again. The retry timer runs only while a save has failed: an
+  // idle bar wakes for nothing.
   qb::QtFileWatcher settingsWatcher;
   settingsWatcher.watch(module.settingsPath(), [&] {
     if (!ended()) module.SettingsFileChanged();
   });
   QTimer saveRetry;
+  saveRetry.setInterval(kSaveRetryMilliseconds);
   QObject::connect(&saveRetry, &QTimer::timeout, [&] {
     if (!ended()) module.RetrySave();
   });
-  saveRetry.start(kSaveRetryMilliseconds);
+  module.whenSaveRetryNeeded = [&saveRetry](bool needed) {
+    if (needed)
+      saveRetry.start();
+    else
+      saveRetry.stop();
+  };
+  if (module.UnsavedChanges) saveRetry.start();
 
   if (screenshot && !screenshot->isEmpty()) {
     QTimer::singleShot(kScreenshotDelayMilliseconds, &app, [&] {

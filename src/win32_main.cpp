@@ -182,10 +182,22 @@ int main() {
     settingsWatcher.watch(module.settingsPath(), [&] {
       if (!ended()) module.SettingsFileChanged();
     });
-    const UINT_PTR saveRetry = ::SetTimer(nullptr, 0, kSaveRetryMilliseconds, nullptr);
+    // The retry timer runs only while a save has failed: an idle bar wakes
+    // for nothing.
+    UINT_PTR saveRetry = 0;
+    const auto runSaveRetry = [&saveRetry](bool needed) {
+      if (needed && saveRetry == 0) saveRetry = ::SetTimer(nullptr, 0, kSaveRetryMilliseconds, nullptr);
+      if (!needed && saveRetry != 0) {
+        ::KillTimer(nullptr, saveRetry);
+        saveRetry = 0;
+      }
+    };
+    module.whenSaveRetryNeeded = runSaveRetry;
+    runSaveRetry(module.UnsavedChanges);
     MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-      if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == saveRetry) {
+      if (message.message == WM_TIMER && message.hwnd == nullptr && saveRetry != 0 &&
+          message.wParam == saveRetry) {
         if (!ended()) module.RetrySave();
         continue;
       }
@@ -193,10 +205,11 @@ int main() {
       ::DispatchMessageW(&message);
     }
     status = message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
-    ::KillTimer(nullptr, saveRetry);
     // A quit the program did not ask for (the session's end) still closes
     // the bar as its close box does.
     if (!ended()) module.form1().Unload();
+    module.whenSaveRetryNeeded = nullptr;
+    runSaveRetry(false);
   }
   face.reset();
   ::OleUninitialize();

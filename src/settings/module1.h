@@ -175,6 +175,10 @@ public:
   bool UnsavedChanges = false;
   // Tries again to write what could not be saved; nothing when all is saved.
   void RetrySave();
+  // Told true when a save has failed and RetrySave has work, false once all
+  // is saved again (or a hand edit of the file has won): a face runs its
+  // retry timer only in between.
+  std::function<void(bool)> whenSaveRetryNeeded;
   // The settings file changed outside the bar: it is read again as at
   // start-up, and wins over changes the bar could not save. A file the bar
   // cannot read as its own is not read: the bar keeps what it shows, tells
@@ -322,6 +326,8 @@ private:
   // Ends the outermost batch; a file changed under it is taken in first and
   // the batch ended again.
   bool PublishSave();
+  // Sets UnsavedChanges, and tells whenSaveRetryNeeded of a change.
+  void setUnsavedChanges(bool unsaved);
   // The settings, sections and buttons of the settings file, into the bar as
   // it runs.
   void ReloadSettings();

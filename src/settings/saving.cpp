@@ -86,11 +86,11 @@ void Module1::EndSave(bool abandon) {
   --saveDepth_;
   TellSettingsFileFault();
   if (!saved) {
-    UnsavedChanges = true;
+    setUnsavedChanges(true);
     TellSaveFailed();
     return;
   }
-  UnsavedChanges = false;
+  setUnsavedChanges(false);
   saveFailureTold_ = false;
   if (settingsFileKept_) {
     // The bar's state stands in the file again.
@@ -145,6 +145,12 @@ void Module1::RetrySave() {
   // Never in the middle of an action: its model is only half changed.
   if (!UnsavedChanges || saveDepth_ > 0 || ShadeBusy != 0) return;
   SettingsSave save(*this);
+}
+
+void Module1::setUnsavedChanges(bool unsaved) {
+  if (UnsavedChanges == unsaved) return;
+  UnsavedChanges = unsaved;
+  if (whenSaveRetryNeeded) whenSaveRetryNeeded(unsaved);
 }
 
 void Module1::TellSaveFailed() {

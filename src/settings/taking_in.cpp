@@ -122,7 +122,7 @@ void Module1::SettingsFileChanged() {
   }
   const bool droppedChanges = UnsavedChanges;
   const bool droppedMoves = EditMovesPending;
-  UnsavedChanges = false;
+  setUnsavedChanges(false);
   saveFailureTold_ = false;
   EditMovesPending = false;
   // Copies whose records the edited file may still hold stay.

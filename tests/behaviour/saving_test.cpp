@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 #include "bar_fixture.h"
 
@@ -243,6 +245,55 @@ TEST_F(Saving, TheBarsOwnSavesAreNoHandEdits) {
       "drag buttonObj(3) buttonObj(2)\nchanged Quillbay.ini\n");
   EXPECT_EQ(module().SectionName[0], "Office");
   EXPECT_EQ(module().ButtonPath[2], "/bin/d");
+}
+
+// The face runs its retry timer only between a failed save and the next one
+// that lands (or a hand edit that wins): the bar says when, once each way.
+TEST_F(Saving, TheBarSaysWhenASaveRetryIsNeededAndWhenNoLonger) {
+  startBar();
+  std::vector<bool> told;
+  module().whenSaveRetryNeeded = [&told](bool needed) { told.push_back(needed); };
+  run("set MenuIndex 0\nanswer input Saved\nrenamesection_Click\n");
+  EXPECT_TRUE(told.empty()) << "a save that lands needs no retry";
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<bool> toldSoFar;
+  };
+  const std::vector<Step> steps = {
+      {"a failed save",
+       [&] {
+         protect(true);
+         run("set MenuIndex 0\nanswer input A\nrenamesection_Click\n");
+       },
+       {true}},
+      {"another failed save", [&] { run("set MenuIndex 1\nanswer input B\nrenamesection_Click\n"); }, {true}},
+      {"a failed retry", [&] { run("call RetrySave\n"); }, {true}},
+      {"a retry that lands",
+       [&] {
+         protect(false);
+         run("call RetrySave\n");
+       },
+       {true, false}},
+      {"a failed save again",
+       [&] {
+         protect(true);
+         run("set MenuIndex 0\nanswer input C\nrenamesection_Click\n");
+       },
+       {true, false, true}},
+      {"a hand edit that wins",
+       [&] {
+         protect(false);
+         writeSettings({"[Options]", "SectionNum=1", "Section1Name=Edited"});
+         run("changed Quillbay.ini\n");
+       },
+       {true, false, true, false}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(told, step.toldSoFar) << "after " << step.what << "\n" << transcript();
+  }
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "platform/posix/shell.h"
 #include "support/recorded_files.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +249,47 @@ TEST_F(PosixShellStartTest, AProgramOnThePathIsFoundByName) {
   const std::vector<std::string> words = seen();
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[1], "one two");
+}
+
+// The program is the bar's own child, started without a helper process in
+// between (which would cost the click a second fork and a wait): in a session
+// of its own, with no input, none of the bar's other files open, and reaped
+// by the bar's event loop once it ends.
+TEST_F(PosixShellStartTest, AProgramIsTheBarsOwnChildInASessionOfItsOwnAndIsReaped) {
+  const fs::path probe = root / "probe";
+  const fs::path leaked = root / "leaked";
+  writeFile(leaked, "");
+  // Open in the bar without close-on-exec, as a library might leave one.
+  const int barFile = ::open(leaked.c_str(), O_RDONLY);
+  ASSERT_GE(barFile, 0);
+  writeFile(probe,
+            "#!/bin/sh\n"
+            "read -r pid comm state ppid group session rest < /proc/$$/stat\n"
+            "printf '%s\\000%s\\000%s\\000%s\\000%s\\000' \"$pid\" \"$ppid\" \"$session\" "
+            "\"$(readlink /proc/$$/fd/0)\" \"$(readlink /proc/$$/fd/" +
+                std::to_string(barFile) + " || echo none)\" > " + quoteArgument(marker.string()) +
+                ".tmp && mv " + quoteArgument(marker.string()) + ".tmp " + quoteArgument(marker.string()) +
+                "\n",
+            fs::perms::owner_all);
+  PosixShell shell;
+  ASSERT_TRUE(shell.startProcess(quoteArgument(probe.string()), 1).started);
+  ::close(barFile);
+  const std::vector<std::string> words = seen();
+  ASSERT_EQ(words.size(), 5u) << ::testing::PrintToString(words);
+  const pid_t child = std::stoi(words[0]);
+  EXPECT_EQ(std::stoi(words[1]), ::getpid()) << "a helper process stood between";
+  EXPECT_EQ(std::stoi(words[2]), child) << "the program shares the bar's session";
+  EXPECT_NE(std::stoi(words[2]), ::getsid(0));
+  EXPECT_EQ(words[3], "/dev/null");
+  EXPECT_EQ(words[4], "none") << "the bar's file is open in the program";
+
+  // Gone for good once the event loop has run, not left as a zombie.
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (::kill(child, 0) == 0 && std::chrono::steady_clock::now() < limit) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_NE(::kill(child, 0), 0) << "the ended program was not reaped";
 }
 
 TEST_F(PosixShellStartTest, ADesktopEntryTakesTheFilesWhereItsExecLineAsks) {

@@ -3,6 +3,7 @@
 #include "platform/posix/shell.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,20 +50,48 @@ bool hasWindowsProgramName(std::string_view path) {
   return endsWithIgnoreCase(path, ".exe") || endsWithIgnoreCase(path, ".com");
 }
 
+// Owns the attributes and file actions of one spawn.
+class SpawnSetup {
+public:
+  SpawnSetup() {
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  posix_spawnattr_t attributes{};
+  posix_spawn_file_actions_t actions{};
+};
+
+// Starts the program in a session of its own, so that a signal sent to the
+// bar's terminal or process group never reaches it, with no input and none
+// of the bar's files open but the standard three. posix_spawn neither copies
+// the bar's memory nor needs a helper process, so the bar waits only until
+// the program runs; GLib's child watch reaps it when it ends.
 StartResult spawnDetached(const std::vector<std::string>& words, const std::string& folder) {
   if (words.empty() || words[0].empty()) return StartResult::failure(systemReason(ENOENT));
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  // Without DO_NOT_REAP_CHILD GLib forks twice, so the child is never left
-  // for us to reap.
-  int flags = G_SPAWN_STDIN_FROM_DEV_NULL;
-  if (words[0].find('/') == std::string::npos) flags |= G_SPAWN_SEARCH_PATH;
-  OwnedError error;
-  if (g_spawn_async(isDirectory(folder) ? folder.c_str() : nullptr, argv.data(), nullptr,
-                    static_cast<GSpawnFlags>(flags), &leaveSession, nullptr, nullptr, error.out()))
-    return StartResult::success();
-  return StartResult::failure(error.reason());
+  SpawnSetup setup;
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  // A working folder that is gone leaves the program in the bar's.
+  if (isDirectory(folder)) posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
+  pid_t child = 0;
+  const bool searchPath = words[0].find('/') == std::string::npos;
+  const int error =
+      searchPath ? posix_spawnp(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ)
+                 : posix_spawn(&child, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+  if (error != 0) return StartResult::failure(systemReason(error));
+  g_child_watch_add(
+      child, [](GPid, gint, gpointer) {}, nullptr);
+  return StartResult::success();
 }
 
 // The file that a program name stands for: itself with a '/', else the

@@ -29,10 +29,7 @@ int trayMouseMessage(QSystemTrayIcon::ActivationReason reason) {
   }
 }
 
-QtTray::QtTray() {
-  look_.setInterval(kLookEveryMilliseconds);
-  QObject::connect(&look_, &QTimer::timeout, [this] { lookForNotificationArea(); });
-}
+QtTray::QtTray() = default;
 
 QtTray::~QtTray() = default;
 
@@ -54,12 +51,15 @@ void QtTray::add(Form& owner, int id, int, int, const std::string& tip) {
     return;
   }
   waiting_[key] = std::make_pair(&owner, tip);
-  look_.start();
+  if (arrival_) return;
+  arrival_ = TrayArrivalWatch::onX11([this] { showWaiting(); });
+  // One that came up before the watch began sent its message unseen.
+  showWaiting();
 }
 
-void QtTray::lookForNotificationArea() {
+void QtTray::showWaiting() {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  look_.stop();
+  arrival_.reset();
   auto waiting = std::move(waiting_);
   waiting_.clear();
   for (auto& [key, request] : waiting) show(*request.first, key.second, request.second);
@@ -82,7 +82,7 @@ void QtTray::show(Form& owner, int id, const std::string& tip) {
 
 void QtTray::remove(Form& owner, int id, int, int, const std::string&) {
   waiting_.erase(Key(&owner, id));
-  if (waiting_.empty()) look_.stop();
+  if (waiting_.empty()) arrival_.reset();
   const auto it = icons_.find(Key(&owner, id));
   if (it == icons_.end()) return;
   it->second.second->hide();

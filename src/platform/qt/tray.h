@@ -5,7 +5,6 @@
 // click is none.
 
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/tray_arrival.h"
 #include "platform/services.h"
 
 namespace qb {
@@ -47,20 +47,18 @@ public:
   // Delivers an activation as the notification area would.
   void activate(const Form& owner, int id, int message);
 
-  // How often the bar looks for a notification area while an icon waits.
-  static constexpr int kLookEveryMilliseconds = 1000;
-
 private:
   using Key = std::pair<const Form*, int>;
   void show(Form& owner, int id, const std::string& tip);
-  void lookForNotificationArea();
+  void showWaiting();
 
   std::function<bool()> ended_;
   bool held_ = false;
   // Icons held back, or asked for while there was no notification area:
   // owner and tip.
   std::map<Key, std::pair<Form*, std::string>> waiting_;
-  QTimer look_;
+  // Watches for a notification area while an icon waits for one.
+  std::unique_ptr<TrayArrivalWatch> arrival_;
   std::map<Key, std::pair<Form*, std::unique_ptr<QSystemTrayIcon>>> icons_;
 };
 
