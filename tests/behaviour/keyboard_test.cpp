@@ -105,6 +105,21 @@ TEST_F(KeyboardHeadless, ASectionSwitchFromTheKeyboardFocusesOnlyItsTarget) {
   }
 }
 
+// Deleting the focused button leaves the keyboard in its section: on the
+// button now in its place, else the last one, else the section button.
+TEST_F(KeyboardHeadless, DeletingTheFocusedButtonKeepsTheKeyboardInItsSection) {
+  struct Step {
+    int deleted;
+    const Control* lands;
+  };
+  for (const Step& step : {Step{1, &bar().buttonObj(0)}, Step{0, &bar().sectionButton(0)}}) {
+    bar().buttonObj(step.deleted).SetFocus();
+    run("buttonObj_MouseDown " + std::to_string(step.deleted) + " 2 0 0 0\ndelete_Click");
+    EXPECT_EQ(bar().ActiveControl(), step.lands) << step.deleted;
+    EXPECT_TRUE(bar().ActiveControl()->Visible()) << step.deleted;
+  }
+}
+
 TEST_F(KeyboardHeadless, ScreenReaderNamesFollowTheModel) {
   // Large buttons read their whole tooltip, text-only ones their text; a
   // button with neither reads its target's name.
