@@ -142,7 +142,9 @@ void QtFace::focusRequested(Form& form, Control* control) {
   }
   // The off-screen holder the program parks the focus on is no control of
   // the user's: the focus stays where it is, heard by nobody again.
-  if (form.accessibleOf(*control).role == AccessibleInfo::Role::Hidden) return;
+  if (control->kind() == ControlKind::CommandButton &&
+      form.accessibleOf(*control).role == AccessibleInfo::Role::Hidden)
+    return;
   // The focus a key moves is the keyboard's: the window frames it. A button
   // not shown yet takes it too, ahead of the layout that shows it.
   if (QWidget* widget = widgetOf(*control))

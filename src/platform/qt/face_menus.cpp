@@ -3,7 +3,6 @@
 
 #include <QCursor>
 #include <QMenu>
-#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -51,17 +50,6 @@ void QtFace::popup(Form& form, Control& menu) {
   if (actions.empty()) return;
   // A menu opened from the keyboard opens below the focused control.
   const QPoint at = keyAnchor_ ? keyAnchor_->mapToGlobal(QPoint(0, keyAnchor_->height())) : QCursor::pos();
-  if (keyAnchor_) {
-    // Opened from the keyboard, it opens on its first item, which a screen
-    // reader then reads, as a menu bar's menu does.
-    QTimer::singleShot(0, &shown, [&shown] {
-      const auto items = shown.actions();
-      const auto first = std::find_if(items.begin(), items.end(), [](const QAction* item) {
-        return !item->isSeparator() && item->isEnabled() && item->isVisible();
-      });
-      if (shown.isVisible() && first != items.end()) shown.setActiveAction(*first);
-    });
-  }
   QAction* chosen = shown.exec(at);
   if (!chosen || ended()) return;
   // The menu's loop may have run an unload; its items went with the form.
