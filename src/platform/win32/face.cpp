@@ -241,7 +241,9 @@ void Win32Face::focusRequested(Form& form, Control* control) {
   }
   // The off-screen holder the program parks the focus on is no control of
   // the user's: the focus stays where it is, and no reader hears it.
-  if (form.accessibleOf(*control).role == AccessibleInfo::Role::Hidden) return;
+  if (control->kind() == ControlKind::CommandButton &&
+      form.accessibleOf(*control).role == AccessibleInfo::Role::Hidden)
+    return;
   const HWND window = windowOf(*control);
   if (!window) return;
   // As a toolkit gives the focus inside a window that is not active: the
