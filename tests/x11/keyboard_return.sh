@@ -65,13 +65,13 @@ enter_starts_nothing() { # WHAT
   fi
 }
 
-xlogo >/dev/null 2>&1 &
-pids+=($!)
-until_true xdotool search --onlyvisible --name '^xlogo$' >/dev/null || { echo "xlogo did not come up"; exit 1; }
-
 # Summoned from the other window by the toggle, rolled up by the next one.
 write_settings ""
 start_bar
+# The other window, once the bar (and the window manager) stand.
+xlogo >/dev/null 2>&1 &
+pids+=($!)
+until_true xdotool search --onlyvisible --name '^xlogo$' >/dev/null || { echo "xlogo did not come up"; exit 1; }
 xdotool windowfocus --sync "$(other)"
 check "the other window has the keyboard" other_focused
 sleep 1
