@@ -295,6 +295,7 @@ int main(int argc, char* argv[]) {
   activateWindow = [&](const std::string& title) {
     QTimer::singleShot(0, &app, [&, title] {
       if (ended()) return;
+      face.rememberKeyboardOwner();
       module.ActivatedByLaterCopy(title);
       activate(title);
     });
@@ -304,6 +305,7 @@ int main(int argc, char* argv[]) {
       if (ended()) return;
       const QWidget* window = face.windowOf(module.form1());
       const bool inFront = window && window->isVisible() && window->isActiveWindow();
+      face.rememberKeyboardOwner();
       if (module.ToggledByLaterCopy(title, inFront)) activate(title);
     });
   };

@@ -168,6 +168,7 @@ int main() {
   // tray icon brings it.
   face->setLaterCopyHandler([&](const std::string& title) {
     if (ended()) return;
+    face->rememberKeyboardOwner();
     module.ActivatedByLaterCopy(title);
     if (!ended()) face->activateByTitle(title);
   });

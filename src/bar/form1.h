@@ -182,6 +182,12 @@ private:
   // Presses the control from the keyboard as a left click would; false when
   // it takes no presses now.
   bool PressFromKeyboard(Control& control, int Shift);
+  // The same press, leaving the focus where the click put it: for a key
+  // that moves the focus on to another control afterwards.
+  bool ClickFromKeyboard(Control& control, int Shift);
+  // Edit mode's keys: the focused button or section moved as a drag moves
+  // it (Ctrl+arrows, Ctrl+Shift+Page Up or Down); true when the key was one.
+  bool EditModeKey(int KeyCode, int Shift, Control* focused);
   void LaunchFromKeyboard(int Index, int Shift);
   void MoveFocus(bool forward);
   void MoveAmongButtons(int Index, GridMove move);

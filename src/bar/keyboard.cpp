@@ -69,13 +69,18 @@ void Form1::registerKeyboardHandlers() {
 
 void Form1::Form_KeyDown(int KeyCode, int Shift, const std::string& Typed, bool& Taken) {
   Taken = false;
-  if (!Loaded() || m.ShadeBusy != 0) return;
+  // A bar rolled up, slid away or hidden takes no keys: they would start
+  // buttons the user cannot see.
+  if (!Loaded() || m.ShadeBusy != 0 || m.WindowShade != 0 || !Visible() || WindowState() == 1) return;
   Control* focused = ActiveControl();
   const bool control = (Shift & kControlMask) != 0;
   const bool alt = (Shift & kAltMask) != 0;
   const std::int64_t now = m.platform.clock.monotonicMilliseconds();
   const bool searching = !search_.text(now).empty();
   Taken = true;
+  if (EditModeKey(KeyCode, Shift, focused)) return;
+  // With Control, the menu keys open the section's background menu (its colour).
+  Control* menuOf = control ? &buttonBG() : focused;
   switch (KeyCode) {
   case kTabKey:
     if (control || alt) break;
@@ -88,11 +93,11 @@ void Form1::Form_KeyDown(int KeyCode, int Shift, const std::string& Typed, bool&
       Taken = CloseOpenWindows();
     return;
   case kMenuKey:
-    OpenMenuOf(focused);
+    OpenMenuOf(menuOf);
     return;
   case kF10Key:
     if ((Shift & kShiftMask) == 0) break;
-    OpenMenuOf(focused);
+    OpenMenuOf(menuOf);
     return;
   case kPageUpKey:
   case kPageDownKey:
@@ -152,6 +157,15 @@ void Form1::Form_KeyDown(int KeyCode, int Shift, const std::string& Typed, bool&
 }
 
 bool Form1::PressFromKeyboard(Control& control, int Shift) {
+  if (!ClickFromKeyboard(control, Shift)) return false;
+  // The click hid the focus for the mouse; the keyboard keeps it in sight.
+  if (control.name() != "buttonObj" && control.DragMode() != 1 && Loaded() && control.Visible() &&
+      control.Enabled() && ActiveControl() != &control)
+    control.SetFocus();
+  return true;
+}
+
+bool Form1::ClickFromKeyboard(Control& control, int Shift) {
   if (&control.form() != this || !control.Visible() || !control.Enabled()) return false;
   // A control in automatic drag mode (edit mode) is only ever dragged.
   if (control.DragMode() == 1) return true;
@@ -170,8 +184,6 @@ bool Form1::PressFromKeyboard(Control& control, int Shift) {
   EventArgs click;
   click.index = control.index();
   if (Loaded()) raise(name + "_Click", click);
-  // The click hid the focus for the mouse; the keyboard keeps it in sight.
-  if (Loaded() && control.Visible() && control.Enabled()) control.SetFocus();
   return true;
 }
 
@@ -226,10 +238,16 @@ void Form1::FocusButton(int Index) {
   const auto at = std::find(slots.begin(), slots.end(), Index);
   if (at == slots.end()) return;
   Control& scroll = HScroll1();
+  Control& target = buttonObj(Index);
   const int page = pageOf(static_cast<int>(at - slots.begin()), shownGrid_);
-  // Paging as the scroll bar does: its Change arranges the bar.
-  if (scroll.Visible() && page != static_cast<int>(scroll.Value())) scroll.setValue(page);
-  if (Loaded() && buttonObj(Index).Visible()) buttonObj(Index).SetFocus();
+  if (scroll.Visible() && page != static_cast<int>(scroll.Value())) {
+    // The focus goes straight to the button before the page turns to it:
+    // no control between takes it on the way.
+    target.SetFocus();
+    // Paging as the scroll bar does: its Change arranges the bar.
+    scroll.setValue(page);
+  }
+  if (Loaded() && target.Visible() && ActiveControl() != &target) target.SetFocus();
 }
 
 void Form1::FocusFirstButton() {
@@ -263,9 +281,12 @@ void Form1::PageButtons(int pages) {
   const std::vector<int> slots = ShownSectionSlots();
   const auto at =
       isNamed(focused, "buttonObj") ? std::find(slots.begin(), slots.end(), focused->index()) : slots.end();
-  scroll.setValue(page);
-  if (at == slots.end() || !Loaded()) return;
-  // The same place on the new page, or its last button.
+  if (at == slots.end()) {
+    scroll.setValue(page);
+    return;
+  }
+  // The same place on the new page, or its last button; FocusButton turns
+  // the page to it.
   const int cells = shownGrid_.rows * shownGrid_.columns;
   const int place = static_cast<int>(at - slots.begin()) + (page - current) * cells;
   FocusButton(slots[static_cast<std::size_t>(std::clamp(place, 0, static_cast<int>(slots.size()) - 1))]);
@@ -275,20 +296,27 @@ void Form1::SwitchSection(int step, bool focusButtons) {
   if (m.SectionCount < 1) return;
   const int count = m.SectionCount;
   const int next = ((m.CurrentSection - 1 + step) % count + count) % count;
-  if (!PressFromKeyboard(sectionButton(next), 0)) return;
-  if (focusButtons) FocusFirstButton();
+  Control& section = sectionButton(next);
+  if (!ClickFromKeyboard(section, 0) || !Loaded()) return;
+  if (focusButtons)
+    FocusFirstButton();
+  else if (section.Visible() && ActiveControl() != &section)
+    section.SetFocus();
 }
 
 void Form1::OpenMenuOf(Control* control) {
   if (!control || &control->form() != this || !control->Visible() || !control->Enabled()) return;
   const std::string& name = control->name();
-  // The menus a right press opens.
-  if (name != "buttonObj" && name != "sectionButton" && name != "buttonBG") return;
+  // What a right press does: the menus, and the eject button's next drive.
+  if (name != "buttonObj" && name != "sectionButton" && name != "buttonBG" && name != "MinBut") return;
   if (control->DragMode() == 1) return;
   EventArgs press;
   press.index = control->index();
   press.button = kRightButton;
   raise(name + "_MouseDown", press);
+  // The press parked the focus out of sight; the keyboard keeps it.
+  if (name == "MinBut" && Loaded() && control->Visible() && control->Enabled() && ActiveControl() != control)
+    control->SetFocus();
 }
 
 bool Form1::CloseOpenWindows() {
@@ -303,47 +331,6 @@ bool Form1::CloseOpenWindows() {
     closed = true;
   }
   return closed;
-}
-
-void Form1::TypeToFind(const std::string& typed) {
-  search_.type(typed, m.platform.clock.monotonicMilliseconds());
-  FindTyped();
-}
-
-void Form1::FindTyped() {
-  const std::string text = search_.text(m.platform.clock.monotonicMilliseconds());
-  if (text.empty()) return;
-  // The current section first, then the others in their order.
-  std::vector<int> sections{m.CurrentSection};
-  for (int n = 1; n <= m.SectionCount; ++n) {
-    if (n != m.CurrentSection) sections.push_back(n);
-  }
-  for (int section : sections) {
-    for (int s = 0; s < m.ButtonCount && s <= kMaxButtons; ++s) {
-      const auto slot = static_cast<std::size_t>(s);
-      if (m.ButtonSection[slot] != section) continue;
-      if (!containsIgnoringCase(m.ButtonText[slot], text) &&
-          !containsIgnoringCase(buttonObj(s).ToolTipText(), text))
-        continue;
-      if (section != m.CurrentSection && !PressFromKeyboard(sectionButton(section - 1), 0)) return;
-      FocusButton(s);
-      return;
-    }
-  }
-}
-
-std::optional<FormHint> Form1::note() const {
-  // The clock is read only while there is a search to show.
-  if (!Loaded() || search_.empty()) return std::nullopt;
-  const std::int64_t now = m.platform.clock.monotonicMilliseconds();
-  const std::string text = search_.text(now);
-  if (text.empty()) return std::nullopt;
-  // In the bottom row, between the edit-mode button and the system buttons.
-  const Control& edit = reOrgBut();
-  const double left = edit.Left() + edit.Width() + 60;
-  const double right = buttonLogoff().Visible() ? buttonLogoff().Left() - 60 : Width() - 210;
-  if (right <= left) return std::nullopt;
-  return FormHint{left, edit.Top(), right - left, edit.Height(), text, search_.remaining(now)};
 }
 
 } // namespace qb

@@ -42,7 +42,11 @@ void Form1::sectionButton_Click(int Index) {
 }
 
 void Form1::addsection_Click() {
+  const std::int16_t before = m.SectionCount;
   m.AddSection();
+  // The keyboard goes to the new section: a menu opened next is its own,
+  // never the old section's (whose Delete would take its buttons).
+  if (Loaded() && m.SectionCount > before) sectionButton(m.SectionCount - 1).SetFocus();
 }
 
 void Form1::renamesection_Click() {

@@ -53,7 +53,13 @@ void Form1::addbutton_Click() {
   DropData data;
   data.hasFiles = true;
   data.files = {*chosen};
+  const int added = m.ButtonCount;
   sectionButton_OLEDragDrop(index, &data);
+  if (!Loaded() || m.ButtonCount <= added) return;
+  // The keyboard goes to the new button, in its section.
+  if (m.ButtonSection[static_cast<std::size_t>(added)] != m.CurrentSection)
+    m.ShowSection(m.ButtonSection[static_cast<std::size_t>(added)]);
+  FocusButton(added);
 }
 
 void Form1::buttonBG_OLEDragDrop(DropData* Data) {

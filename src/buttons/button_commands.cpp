@@ -1,6 +1,9 @@
 // The button menu: the text, tooltip and icon of one button, and deleting
 // one button or all buttons of the current section.
 
+#include <algorithm>
+#include <cstddef>
+
 #include "bar/form1.h"
 #include "platform/paths.h"
 #include "platform/values.h"
@@ -138,11 +141,24 @@ void Form1::properties_Click() {
 
 void Form1::delete_Click() {
   if (!isLiveSlot(m, m.MenuIndex)) return;
-  // One save drops the record; the shortcut copy goes after it.
-  SettingsSave save(m);
-  m.RemoveButton(static_cast<std::int16_t>(m.MenuIndex + 1));
-  m.SaveButtons();
-  m.LoadButtons();
+  const std::vector<int> before = ShownSectionSlots();
+  const auto place = std::find(before.begin(), before.end(), m.MenuIndex) - before.begin();
+  const bool focused = ActiveControl() == &buttonObj(m.MenuIndex);
+  {
+    // One save drops the record; the shortcut copy goes after it.
+    SettingsSave save(m);
+    m.RemoveButton(static_cast<std::int16_t>(m.MenuIndex + 1));
+    m.SaveButtons();
+    m.LoadButtons();
+  }
+  if (!focused || !Loaded()) return;
+  // The keyboard stays in the section: on the button now in the deleted
+  // one's place, else the last, else the section button.
+  const std::vector<int> after = ShownSectionSlots();
+  if (after.empty())
+    sectionButton(m.CurrentSection - 1).SetFocus();
+  else
+    FocusButton(after[static_cast<std::size_t>(std::min<std::ptrdiff_t>(place, std::ssize(after) - 1))]);
 }
 
 void Form1::deleteall_Click() {

@@ -83,7 +83,10 @@ void Form1::buttonObj_MouseUp(int Index, int, int Shift, double, double) {
   hider().SetFocus();
   m.PlaySoundCue("clickup", true);
   if (Shift != kControlAlone && m.UseHomeSection != 0) m.ShowHomeSection();
-  if (m.EnableHide != 0) setVisible(false);
+  if (m.EnableHide != 0) {
+    setVisible(false);
+    ReleaseFocus();
+  }
   if (Shift != kControlAlone && m.EnableShade != 0) m.ShadeToggle();
   m.CloseOptionsPanel();
   m.LaunchButton(static_cast<std::int16_t>(Index), "");

@@ -147,6 +147,10 @@ void Form::SetFocus() {
   forms_.each([&](FormsObserver& o) { o.focusRequested(*this, nullptr); });
 }
 
+void Form::ReleaseFocus() {
+  forms_.each([&](FormsObserver& o) { o.focusReleased(*this); });
+}
+
 void Form::PopupMenu(Control& menu) {
   forms_.each([&](FormsObserver& o) { o.menuPopped(*this, menu); });
   if (auto* presenter = forms_.menuPresenter()) presenter->popup(*this, menu);

@@ -114,6 +114,9 @@ public:
   // SetWindowPos topmost or not topmost, as requested.
   virtual void topMostRequested(Form&, bool) {}
   virtual void focusRequested(Form&, Control*) {}
+  // The form's window gives the keyboard back to the window that had it
+  // before: it rolls up or hides.
+  virtual void focusReleased(Form&) {}
   virtual void menuPopped(Form&, Control&) {}
 };
 
@@ -390,6 +393,8 @@ public:
   virtual bool MouseWheel(Control* /*over*/, int /*notches*/) { return false; }
 
   void SetFocus();
+  // Gives the keyboard back to the window that had it before this one.
+  void ReleaseFocus();
   void PopupMenu(Control& menu);
   // The window as it looks now, inside its frame; empty without a face.
   Picture Snapshot();

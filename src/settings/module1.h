@@ -280,6 +280,9 @@ public:
 
   // ---- Window shade
   void ShadeToggle();
+  // Ends the shade where the bar stands, without the slide: the buttons it
+  // disabled work again and the strip goes.
+  void EndShadeInPlace();
   // One step of an animation: set the coordinate, yield five times, sleep 1 ms.
   void AnimationStep(Form& form, bool horizontal, double position);
   // The side a shown bar shades to in side mode: true for the left one.

@@ -40,7 +40,10 @@ void Form1::SystemButtonClick(void (Form1::*exitProcedure)()) {
   if (m.ShadeBusy != 0) return;
   m.PlaySoundCue("bleep", false);
   if (m.EjectAll != 0) m.EjectAllDrives();
-  if (m.EnableHide != 0) setVisible(false);
+  if (m.EnableHide != 0) {
+    setVisible(false);
+    ReleaseFocus();
+  }
   // A toggle: a bar that is already shaded is restored.
   if (m.EnableShade != 0) m.ShadeToggle();
   hider().SetFocus();

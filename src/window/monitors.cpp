@@ -28,6 +28,19 @@ ScreenRect Form1::standingRect() const {
   return Form::standingRect();
 }
 
+void Module1::EndShadeInPlace() {
+  Form1& bar = form1();
+  bar.MinBut().setEnabled(true);
+  bar.reOrgBut().setEnabled(true);
+  if (form2().Loaded()) {
+    SetOnTop(form2(), false);
+    form2().Unload();
+  }
+  WindowShade = 0;
+  bar.setShadedFrom(std::nullopt);
+  SetOnTop(bar, EnableOnTop != 0);
+}
+
 void Module1::ScreensChanged(const Screens& before) {
   Form1& bar = form1();
   if (!bar.Loaded() || ended) return;
@@ -45,18 +58,11 @@ void Module1::ScreensChanged(const Screens& before) {
   if (WindowShade != 0) {
     if (WindowShadeMode == 0) {
       place.Top = from.Top;
-      bar.MinBut().setEnabled(true);
-      bar.reOrgBut().setEnabled(true);
     } else {
       const bool fromLeft = WindowShadeMode == 1 && place.Left < from.Left + 1;
       place.Left = fromLeft ? from.Left + 1 : from.Right() - place.Width;
-      Form2& strip = form2();
-      SetOnTop(strip, false);
-      strip.Unload();
     }
-    WindowShade = 0;
-    bar.setShadedFrom(std::nullopt);
-    SetOnTop(bar, EnableOnTop != 0);
+    EndShadeInPlace();
   }
 
   const ScreenRect to = forms.screens().primary().area;

@@ -99,6 +99,8 @@ void Module1::ShadeToggle() {
       SetOnTop(bar, true);
       bar.MinBut().setEnabled(false);
       bar.reOrgBut().setEnabled(false);
+      // Rolled up, the bar keeps no keys: they go back where they came from.
+      bar.ReleaseFocus();
     } else {
       PlaySoundCue("shade", false);
       for (std::int32_t i = whole(bar.Top()); i <= whole(screen.Top - 50); i += 450)
@@ -139,6 +141,7 @@ void Module1::ShadeToggle() {
       if (ended) return;
       WindowShade = 1;
       bar.setLeft(toLeft ? screen.Left - width : right);
+      bar.ReleaseFocus();
     } else {
       PlaySoundCue("shade", false);
       SetOnTop(strip, false);

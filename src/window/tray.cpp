@@ -117,6 +117,11 @@ void frmTray::ClickSteps(bool rightClick) {
     if (rightClick ? screen.Right() - width < bar.Left() : bar.Left() > screen.Right())
       bar.setLeft(screen.Right() - width);
     if (bar.Left() < screen.Left) bar.setLeft(screen.Left + 1);
+  } else if (m.WindowShade != 0) {
+    // Shaded, yet back on the screen (a layout put it at its saved place):
+    // the shade ends where the bar stands, with its buttons enabled again.
+    m.EndShadeInPlace();
+    bar.ArrangeButtons();
   }
   m.WindowShade = 0;
 }

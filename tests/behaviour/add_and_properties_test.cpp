@@ -67,10 +67,31 @@ TEST_F(AddAndProperties, AnItemAddedFromTheSectionMenuIsAddedAsItsDropWouldBe) {
     // The same platform calls as the drop's, but for the menu, the dialog
     // and the focus a drag gives the section button on its way.
     EXPECT_EQ(withoutMenuAndFocus(added), dropped);
-    EXPECT_EQ(outcome(), byDrop);
+    // Add also shows the section the new button went to.
+    EXPECT_EQ(outcome(), replaced(byDrop, "LastSection=1\r", "LastSection=3\r"));
     TearDown();
     SetUp();
   }
+}
+
+// After Add the keyboard is on the new button, in its section; after a new
+// section, on that section's button: a menu opened next is theirs.
+TEST_F(AddAndProperties, TheKeyboardLandsOnWhatWasAdded) {
+  startBar();
+  auto lines = run("sectionButton_MouseDown 2 2 0 0 0\nanswer add Pictures\naddbutton_Click\n");
+  EXPECT_EQ(module().CurrentSection, 3);
+  EXPECT_TRUE(bar().buttonObj(0).Visible());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "focus buttonObj(0)");
+  EXPECT_EQ(bar().ActiveControl(), &bar().buttonObj(0));
+
+  lines = run("sectionButton_MouseDown 0 2 0 0 0\nanswer input Fourth\naddsection_Click\n");
+  ASSERT_EQ(module().SectionCount, 4);
+  EXPECT_EQ(bar().ActiveControl(), &bar().sectionButton(3));
+  // Cancelled, the focus stays where it was.
+  run("answer input cancel\naddsection_Click\n");
+  EXPECT_EQ(module().SectionCount, 4);
+  EXPECT_EQ(bar().ActiveControl(), &bar().sectionButton(3));
 }
 
 TEST_F(AddAndProperties, CancellingTheChooserAddsNothing) {

@@ -338,5 +338,57 @@ TEST_F(EditMode, ClosingWithoutMovesLeavesTheButtonsAlone) {
             std::string::npos);
 }
 
+// Edit mode's keys do what the matching drag does: the same model, the same
+// file once edit mode ends, and the focus on what moved.
+TEST_F(EditMode, EachKeyMovesAsItsDragDoes) {
+  struct Case {
+    const char* focus; // the control the key is pressed on
+    int index;
+    const char* key; // Form_KeyDown's code and shift
+    const char* drag;
+    const char* landsOn;
+    int landsAt;
+  };
+  const Case cases[] = {
+      {"buttonObj", 0, "40 2", "drag buttonObj(0) buttonObj(2)", "buttonObj", 2},
+      {"buttonObj", 3, "38 2", "drag buttonObj(3) buttonObj(2)", "buttonObj", 2},
+      {"buttonObj", 2, "34 3", "drag buttonObj(2) sectionButton(1)", "buttonObj", 3},
+      {"sectionButton", 0, "39 2", "drag sectionButton(0) sectionButton(1)", "sectionButton", 1},
+      {"sectionButton", 1, "37 2", "drag sectionButton(1) sectionButton(0)", "sectionButton", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.focus) + " " + c.key);
+    writeSettings(interleavedBar());
+    run("start\nreOrgBut_Click\n" + std::string(c.drag) + "\n");
+    const std::vector<std::string> dragged = slotTexts(module());
+    const std::int16_t draggedSection = module().CurrentSection;
+    run("reOrgBut_Click\nclose\n");
+    const std::string draggedFile = readFile("Quillbay.ini");
+    TearDown();
+    SetUp();
+
+    writeSettings(interleavedBar());
+    run("start\nreOrgBut_Click\n");
+    bar().control(c.focus, c.index).SetFocus();
+    run(std::string("Form_KeyDown ") + c.key + "\n");
+    EXPECT_EQ(slotTexts(module()), dragged);
+    EXPECT_EQ(module().CurrentSection, draggedSection);
+    EXPECT_EQ(bar().ActiveControl(), &bar().control(c.landsOn, c.landsAt));
+    run("reOrgBut_Click\nclose\n");
+    EXPECT_EQ(readFile("Quillbay.ini"), draggedFile);
+    TearDown();
+    SetUp();
+  }
+}
+
+// Outside edit mode the same keys move nothing.
+TEST_F(EditMode, TheKeysMoveNothingOutsideEditMode) {
+  writeSettings(interleavedBar());
+  run("start\n");
+  bar().buttonObj(0).SetFocus();
+  run("Form_KeyDown 40 2\nForm_KeyDown 34 3\n");
+  EXPECT_EQ(slotTexts(module()), (std::vector<std::string>{"A1", "B1", "A2", "A3"}));
+}
+
 } // namespace
 } // namespace qb::testing_support

@@ -85,6 +85,41 @@ TEST_F(KeyboardHeadless, TypedLettersFindAButtonInAnotherSection) {
   EXPECT_EQ(bar().ActiveControl(), &bar().buttonObj(2));
 }
 
+// A key that switches sections gives the focus once, to where it lands;
+// the off-screen holder a click parks it on is no control of the user's.
+TEST_F(KeyboardHeadless, ASectionSwitchFromTheKeyboardFocusesOnlyItsTarget) {
+  struct Step {
+    const char* keys;
+    std::int16_t section;
+    const char* lands;
+  };
+  for (const Step& step : {Step{"Form_KeyDown 34 2", 2, "focus buttonObj(2)"},
+                           Step{"Form_KeyDown 33 2", 1, "focus buttonObj(0)"},
+                           Step{"Form_KeyDown 89 0", 2, "focus buttonObj(2)"}}) {
+    std::vector<std::string> focused;
+    for (const std::string& line : run(step.keys)) {
+      if (line.rfind("focus ", 0) == 0 && line != "focus hider") focused.push_back(line);
+    }
+    EXPECT_EQ(module().CurrentSection, step.section) << step.keys;
+    EXPECT_EQ(focused, std::vector<std::string>{step.lands}) << step.keys;
+  }
+}
+
+// Deleting the focused button leaves the keyboard in its section: on the
+// button now in its place, else the last one, else the section button.
+TEST_F(KeyboardHeadless, DeletingTheFocusedButtonKeepsTheKeyboardInItsSection) {
+  struct Step {
+    int deleted;
+    const Control* lands;
+  };
+  for (const Step& step : {Step{1, &bar().buttonObj(0)}, Step{0, &bar().sectionButton(0)}}) {
+    bar().buttonObj(step.deleted).SetFocus();
+    run("buttonObj_MouseDown " + std::to_string(step.deleted) + " 2 0 0 0\ndelete_Click");
+    EXPECT_EQ(bar().ActiveControl(), step.lands) << step.deleted;
+    EXPECT_TRUE(bar().ActiveControl()->Visible()) << step.deleted;
+  }
+}
+
 TEST_F(KeyboardHeadless, ScreenReaderNamesFollowTheModel) {
   // Large buttons read their whole tooltip, text-only ones their text; a
   // button with neither reads its target's name.

@@ -2,6 +2,8 @@
 // with the keyboard on the first button in sight of its current section;
 // started with --toggle, it shades a bar that is already in front.
 
+#include <algorithm>
+
 #include "bar_fixture.h"
 #include "window/frmtray.h"
 
@@ -77,6 +79,57 @@ TEST_F(Summon, ATogglePutsAwayABarInFrontAndBringsItBackOtherwise) {
 
   // Another window's title leaves the bar alone.
   EXPECT_TRUE(run("call ToggledByLaterCopy \"Other\" True\n").empty());
+}
+
+// Whatever puts the bar out of sight gives the keyboard back, and keys that
+// still reach it start nothing.
+struct PutAwayCase {
+  const char* name;
+  const char* option;
+  const char* putAway;
+};
+
+class PutAway : public Summon, public ::testing::WithParamInterface<PutAwayCase> {};
+
+TEST_P(PutAway, GivesBackTheKeyboardAndTakesNoKeys) {
+  writeSettings({"[Options]", "EnableSound=0", "UseHomeSection=0", GetParam().option, "[Buttons]",
+                 "Button1=/bin/a\xFF"
+                 "1\xFF"
+                 "A\xFF\xFF"});
+  run("start\ncall ActivatedByLaterCopy \"Ostra Quillbay\"\n");
+  EXPECT_TRUE(contains(run(GetParam().putAway), "release focus Form1"));
+  for (const char* keys : {"Form_KeyDown 13 0\n", "Form_KeyDown 65 0\nForm_KeyDown 13 0\n"}) {
+    const auto lines = run(keys);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("shellexecute", 0) == 0;
+    })) << keys;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Summon, PutAway,
+    ::testing::Values(PutAwayCase{"Toggle", "", "call ToggledByLaterCopy \"Ostra Quillbay\" True\n"},
+                      PutAwayCase{"ClickOnTheEmptyArea", "", "Form_Click\n"},
+                      PutAwayCase{"SideShade", "WindowShadeMode=1", "Form_Click\n"},
+                      PutAwayCase{"ShadeAfterUse", "EnableShade=1",
+                                  "buttonObj_MouseDown 0 1 0 0 0\nbuttonObj_MouseUp 0 1 0 0 0\n"},
+                      PutAwayCase{"HideAfterUse", "EnableHide=1",
+                                  "buttonObj_MouseDown 0 1 0 0 0\nbuttonObj_MouseUp 0 1 0 0 0\n"}),
+    [](const ::testing::TestParamInfo<PutAwayCase>& param) { return std::string(param.param.name); });
+
+// A shaded bar that a layout put back at its saved place comes back from a
+// summon with the buttons the shade disabled, and laid out.
+TEST_F(Summon, AShadedBarBackOnTheScreenEndsItsShadeWhereItStands) {
+  startWithSections();
+  run("call ToggledByLaterCopy \"Ostra Quillbay\" True\n");
+  ASSERT_EQ(module().WindowShade, 1);
+  ASSERT_FALSE(bar().MinBut().Enabled());
+  run("set Form1.Top 1500\ncall ToggledByLaterCopy \"Ostra Quillbay\" True\n");
+  EXPECT_EQ(module().WindowShade, 0);
+  EXPECT_TRUE(bar().MinBut().Enabled());
+  EXPECT_TRUE(bar().reOrgBut().Enabled());
+  EXPECT_EQ(bar().Top(), 1500);
+  EXPECT_TRUE(bar().buttonObj(0).Visible());
 }
 
 TEST_F(Summon, ALaterCopyDuringStartUpNeitherShadesNorFocuses) {

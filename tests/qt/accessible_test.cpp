@@ -75,7 +75,10 @@ TEST_F(AccessibleBar, EveryControlShownHasANameAndItsRole) {
   }
   EXPECT_TRUE(of("sectionButton", 0)->state().selected);
   EXPECT_FALSE(of("sectionButton", 1)->state().selected);
-  EXPECT_TRUE(of("hider")->state().invisible);
+  // The off-screen focus holder is no part of the tree at all.
+  for (const char* spare : {"hider", "tempButton", "tempButton2"}) {
+    EXPECT_EQ(face->widgetOf(form().control(spare)), nullptr) << spare;
+  }
   EXPECT_TRUE(of("buttonObj", 0)
                   ->actionInterface()
                   ->actionNames()

@@ -107,7 +107,10 @@ TEST_F(Bar, EveryWidgetMirrorsItsControl) {
   int checked = 0;
   for (Control* control : form().all()) {
     QWidget* shown = face->widgetOf(*control);
-    if (control->kind() == ControlKind::Menu || control->kind() == ControlKind::MenuItem) {
+    // Menus, and the buttons the form keeps from the user, have no widget.
+    if (control->kind() == ControlKind::Menu || control->kind() == ControlKind::MenuItem ||
+        (control->kind() == ControlKind::CommandButton &&
+         form().accessibleOf(*control).role == AccessibleInfo::Role::Hidden)) {
       EXPECT_EQ(shown, nullptr) << control->path();
       continue;
     }
@@ -274,9 +277,11 @@ TEST_F(Bar, ClickOnASectionButtonShowsItsSection) {
   EXPECT_FALSE(widget("buttonObj", 0).isVisibleTo(&window()));
   EXPECT_TRUE(widget("sectionButton", 1).font().bold());
   EXPECT_EQ(widget("buttonBG").palette().color(QPalette::Window), QColor(0, 0, 255));
-  // The click handed the focus to the button kept out of sight.
-  EXPECT_EQ(window().focusWidget(), &widget("hider"));
-  EXPECT_LT(widget("hider").geometry().right(), 0);
+  // The click parked the focus on the button kept out of sight, which has no
+  // widget: the section button clicked keeps it, and no other control takes it.
+  EXPECT_EQ(form().ActiveControl(), &form().hider());
+  EXPECT_EQ(face->widgetOf(form().hider()), nullptr);
+  EXPECT_EQ(window().focusWidget(), &widget("sectionButton", 1));
 }
 
 // The buttons of the sections out of sight have no widgets yet; shown, they

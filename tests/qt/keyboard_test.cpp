@@ -143,8 +143,9 @@ TEST_F(KeyboardBar, TheKeyboardsFocusIsFramedAndAMousePressShowsNoFrame) {
   EXPECT_EQ(highlighted(second), 0);
   QTest::mouseRelease(window().windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
   pumpEvents();
-  // The click hands the focus on out of sight, as before.
-  EXPECT_EQ(focused(), "hider");
+  // The click leaves the focus on the button clicked: the off-screen holder
+  // the program parks it on takes none.
+  EXPECT_EQ(focused(), button(1));
   // Focus given from elsewhere (the bar summoned) is framed when asked.
   form().FocusFirstButton();
   pumpEvents();
@@ -214,6 +215,57 @@ TEST_F(KeyboardBar, ControlPageKeysSwitchSectionsAsAClickDoes) {
   press(Qt::Key_PageUp, Qt::ControlModifier);
   EXPECT_EQ(module->CurrentSection, 3);
   EXPECT_EQ(focused(), "sectionButton(2)");
+}
+
+// Counts the controls that take the focus, as a screen reader hears them.
+class FocusCount : public QObject {
+public:
+  explicit FocusCount(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+  ~FocusCount() override { qApp->removeEventFilter(this); }
+  FocusCount(const FocusCount&) = delete;
+  FocusCount& operator=(const FocusCount&) = delete;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::FocusIn && widget && widget->window() == &window_)
+      taken.push_back(widget->objectName().toStdString());
+    return false;
+  }
+  std::vector<std::string> taken;
+
+private:
+  QWidget& window_;
+};
+
+// Each key moves the focus straight to where it lands: one change, on that
+// control, never through the controls between.
+TEST_F(KeyboardBar, EachKeyMovesTheFocusOnceStraightToItsTarget) {
+  struct Step {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* typed;
+    std::string lands;
+  };
+  const Step steps[] = {
+      {"End", Qt::Key_End, Qt::NoModifier, nullptr, button(7)},
+      {"Home", Qt::Key_Home, Qt::NoModifier, nullptr, button(0)},
+      {"Page Down", Qt::Key_PageDown, Qt::NoModifier, nullptr, button(6)},
+      {"Page Up", Qt::Key_PageUp, Qt::NoModifier, nullptr, button(0)},
+      {"Ctrl+Page Down", Qt::Key_PageDown, Qt::ControlModifier, nullptr, button(8)},
+      {"Ctrl+Page Up", Qt::Key_PageUp, Qt::ControlModifier, nullptr, button(0)},
+      {"typed", Qt::Key_unknown, Qt::NoModifier, "pic", button(9)},
+      {"typed back", Qt::Key_unknown, Qt::NoModifier, "g", button(6)},
+  };
+  for (const Step& step : steps) {
+    press(Qt::Key_Escape);
+    FocusCount count(window());
+    if (step.typed)
+      type(step.typed);
+    else
+      press(step.key, step.modifiers);
+    EXPECT_EQ(focused(), step.lands) << step.what;
+    EXPECT_EQ(count.taken, std::vector<std::string>{step.lands}) << step.what;
+  }
 }
 
 TEST_F(KeyboardBar, EnterAndSpaceStartTheFocusedButtonAsAClickDoes) {

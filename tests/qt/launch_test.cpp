@@ -174,7 +174,8 @@ TEST_F(RealBar, AClickStartsTheButtonsProgramInItsFolder) {
   EXPECT_TRUE(
       QTest::qWaitFor([this] { return readFile(marker()) == tools.path() + " 0"; }, kStartMilliseconds))
       << readFile(marker());
-  EXPECT_EQ(QApplication::focusWidget(), &widget("hider"));
+  // No widget takes the focus the program parks out of sight.
+  EXPECT_EQ(QApplication::focusWidget(), &button);
 }
 
 TEST_F(RealBar, AClickOnADesktopEntryStartsItAsTheDesktopDoes) {

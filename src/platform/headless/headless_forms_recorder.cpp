@@ -68,6 +68,10 @@ void FormsRecorder::focusRequested(Form& form, Control* control) {
   s.record("focus " + (control ? controlName(form, *control) : form.name()));
 }
 
+void FormsRecorder::focusReleased(Form& form) {
+  s.record("release focus " + form.name());
+}
+
 void FormsRecorder::popup(Form& form, Control& menu) {
   s.record("popup " + controlName(form, menu));
 }

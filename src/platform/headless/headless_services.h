@@ -288,6 +288,7 @@ public:
   void formMoved(Form& form, FormProperty property, double value) override;
   void topMostRequested(Form& form, bool onTop) override;
   void focusRequested(Form& form, Control* control) override;
+  void focusReleased(Form& form) override;
   void popup(Form& form, Control& menu) override;
   // A picture without pixels, named after the form, of the form's size.
   Picture pictureOf(Form& form) override;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/qt/face_view.h"
+#include "platform/qt/keyboard_return.h"
 #include "platform/qt/screen_feed.h"
 #include "platform/qt/units.h"
 
@@ -19,6 +20,7 @@ QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     twipsPerPixel_ = twipsPerPixelFor(screen->logicalDotsPerInch());
   screens_ = std::make_unique<ScreenFeed>(forms_, twipsPerPixel_);
+  keyboardReturn_ = std::make_unique<KeyboardReturn>();
   forms_.addObserver(this);
   forms_.setMenuPresenter(this);
   forms_.setWindowPictures(this);
@@ -138,9 +140,27 @@ void QtFace::focusRequested(Form& form, Control* control) {
     view->window->activateWindow();
     return;
   }
-  // The focus a key moves is the keyboard's: the window frames it.
-  if (QWidget* widget = madeWidgetOf(*control))
+  // The off-screen holder the program parks the focus on is no control of
+  // the user's: the focus stays where it is, heard by nobody again.
+  if (control->kind() == ControlKind::CommandButton &&
+      form.accessibleOf(*control).role == AccessibleInfo::Role::Hidden)
+    return;
+  // The focus a key moves is the keyboard's: the window frames it. A button
+  // not shown yet takes it too, ahead of the layout that shows it.
+  if (QWidget* widget = widgetOf(*control))
     widget->setFocus(keyAnchor_ ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+void QtFace::focusReleased(Form& form) {
+  FormView* view = viewOf(form);
+  if (!view || !view->window) return;
+  // The window no longer takes back the focus it lets go.
+  view->holdFocusUntil = {};
+  keyboardReturn_->giveBack(*view->window);
+}
+
+void QtFace::rememberKeyboardOwner() {
+  keyboardReturn_->rememberCurrentOwner();
 }
 
 void QtFace::showKeyboardFocus(const Form& form) {

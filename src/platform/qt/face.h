@@ -23,6 +23,7 @@ class QMouseEvent;
 
 namespace qb {
 
+class KeyboardReturn;
 class ScreenFeed;
 
 class QtFace final : public FormsObserver, public MenuPresenter, public WindowPictures {
@@ -50,6 +51,9 @@ public:
   // Frames the focus in the form's window as a key moving it does, until the
   // next press of the mouse there: for a window the keyboard summoned.
   void showKeyboardFocus(const Form& form);
+  // Before a window is activated for the user: the window that has the
+  // keyboard now gets it back when the form rolls up or hides.
+  void rememberKeyboardOwner();
 
   // FormsObserver
   void formLoaded(Form& form) override;
@@ -59,6 +63,7 @@ public:
   void controlChanged(Control& control, Property property) override;
   void topMostRequested(Form& form, bool onTop) override;
   void focusRequested(Form& form, Control* control) override;
+  void focusReleased(Form& form) override;
 
   // MenuPresenter: the menu at the pointer; the chosen item's Click runs
   // after the menu has closed.
@@ -170,6 +175,7 @@ private:
   const Form* activeForm_ = nullptr;
   std::unique_ptr<Router> router_;
   std::unique_ptr<ScreenFeed> screens_;
+  std::unique_ptr<KeyboardReturn> keyboardReturn_;
   std::map<const Form*, std::unique_ptr<FormView>> views_;
   std::map<const Control*, QPointer<QWidget>> widgets_;
   QHash<const QObject*, Binding> bindings_;

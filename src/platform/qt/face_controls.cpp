@@ -68,6 +68,9 @@ QWidget* QtFace::createWidget(FormView& view, Control& control) {
   QWidget* widget = nullptr;
   switch (control.kind()) {
   case ControlKind::CommandButton: {
+    // A button the form keeps from the user (the off-screen focus holder)
+    // has no widget: out of the accessible tree and the Tab order.
+    if (view.form->accessibleOf(control).role == AccessibleInfo::Role::Hidden) return nullptr;
     auto* button = new CommandButtonWidget(parent);
     QObject::connect(button, &QAbstractButton::clicked, router_.get(),
                      [this, button] { raiseClick(button); });

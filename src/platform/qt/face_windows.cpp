@@ -16,6 +16,7 @@
 #include "platform/qt/face_events.h"
 #include "platform/qt/face_view.h"
 #include "platform/qt/units.h"
+#include "platform/qt/widgets.h"
 
 namespace qb {
 
@@ -44,7 +45,7 @@ void QtFace::createWindow(Form& form) {
   FormView& view = *owned;
   view.form = &form;
   view.generation = ++generations_;
-  auto* window = new QWidget(nullptr);
+  auto* window = new FormWindow(form.KeyPreview() && form.handler("Form_KeyDown"));
   window->setObjectName(fromBytes(form.name()));
   window->setMouseTracking(true);
   // A bar is pointed at while the user works in another window.
@@ -85,6 +86,7 @@ QWidget* QtFace::createLateWidget(Control& control) {
   FormView* view = viewOf(control.form());
   if (!view || !view->window || control.kind() != ControlKind::CommandButton) return nullptr;
   QWidget* widget = createWidget(*view, control);
+  if (!widget) return nullptr;
   // Stacked where it would stand had it been made with the window: under
   // the next control the form made after it, among those between the
   // backgrounds at the bottom and the scroll bars on top.

@@ -166,4 +166,11 @@ void PictureWidget::paintEvent(QPaintEvent*) {
   painter.drawPixmap(QRect(QPoint(0, 0), picture_.size()), picture_.pixmap());
 }
 
+bool FormWindow::focusNextPrevChild(bool next) {
+  // Qt passes the focus on when it hides the control that has it.
+  const QWidget* focused = focusWidget();
+  if (formMovesFocus_ && focused && !focused->isVisible()) return true;
+  return QWidget::focusNextPrevChild(next);
+}
+
 } // namespace qb

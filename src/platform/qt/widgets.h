@@ -37,6 +37,21 @@ private:
   QSize size_;
 };
 
+// A form's window. A window whose form moves the focus itself (it hears
+// every key first) keeps the focus on a control the program hides instead
+// of passing it along the controls: the program moves it next, straight to
+// where the user lands, and a screen reader hears that one change only.
+class FormWindow : public QWidget {
+public:
+  explicit FormWindow(bool formMovesFocus) : formMovesFocus_(formMovesFocus) {}
+
+protected:
+  bool focusNextPrevChild(bool next) override;
+
+private:
+  bool formMovesFocus_ = false;
+};
+
 // A command button. Graphical buttons show their picture centred above the
 // caption; standard ones show the caption alone. The caption keeps its
 // access key ("&&" shows one "&").

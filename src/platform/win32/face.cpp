@@ -210,6 +210,28 @@ void Win32Face::topMostRequested(Form& form, bool onTop) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void Win32Face::rememberKeyboardOwner() {
+  const HWND foreground = ::GetForegroundWindow();
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(foreground, &process);
+  if (foreground && process != ::GetCurrentProcessId()) keyboardOwner_ = foreground;
+}
+
+void Win32Face::focusReleased(Form& form) {
+  FormView* view = viewOf(form);
+  if (!view) return;
+  const HWND focus = ::GetFocus();
+  const bool holds = ::GetForegroundWindow() == view->window || (focus && ::IsChild(view->window, focus));
+  if (!holds) return;
+  view->focusWanted = nullptr;
+  // Back to the window the user came from, else to the desktop; at the
+  // least no control of the bar keeps the keys.
+  const HWND owner = keyboardOwner_ && ::IsWindow(keyboardOwner_) && ::IsWindowVisible(keyboardOwner_)
+                         ? keyboardOwner_
+                         : ::GetShellWindow();
+  if (!owner || !::SetForegroundWindow(owner)) ::SetFocus(nullptr);
+}
+
 void Win32Face::focusRequested(Form& form, Control* control) {
   FormView* view = viewOf(form);
   if (!view) return;
@@ -217,6 +239,11 @@ void Win32Face::focusRequested(Form& form, Control* control) {
     ::SetForegroundWindow(view->window);
     return;
   }
+  // The off-screen holder the program parks the focus on is no control of
+  // the user's: the focus stays where it is, and no reader hears it.
+  if (control->kind() == ControlKind::CommandButton &&
+      form.accessibleOf(*control).role == AccessibleInfo::Role::Hidden)
+    return;
   const HWND window = windowOf(*control);
   if (!window) return;
   // As a toolkit gives the focus inside a window that is not active: the

@@ -48,6 +48,9 @@ public:
   // Shows, raises and activates the loaded form whose caption is `title`;
   // false when there is none.
   bool activateByTitle(const std::string& title);
+  // Before a later copy's summons: the window in the foreground now gets
+  // the keyboard back when the form rolls up or hides.
+  void rememberKeyboardOwner();
 
   // FormsObserver
   void formLoaded(Form& form) override;
@@ -57,6 +60,7 @@ public:
   void controlChanged(Control& control, Property property) override;
   void topMostRequested(Form& form, bool onTop) override;
   void focusRequested(Form& form, Control* control) override;
+  void focusReleased(Form& form) override;
 
   // MenuPresenter: the menu at the pointer; the chosen item's Click runs
   // after the menu has closed.
@@ -197,6 +201,8 @@ private:
   FileDrop dragged_;
   // While a key's handler runs: the window its menus open at.
   HWND keyAnchor_ = nullptr;
+  // The window that had the keyboard before the bar was summoned.
+  HWND keyboardOwner_ = nullptr;
   std::uint64_t generations_ = 0;
 };
 
