@@ -27,6 +27,13 @@ constexpr const char* kUnheldName = "its name holds characters that this system'
 // A refusal names this many items at most, then says how many more.
 constexpr std::size_t kNamesShown = 10;
 
+// The short form of a copy's bare name in the program folder, the name
+// itself when the system gives none.
+std::string shortNameOfCopy(Module1& m, const std::string& name) {
+  const std::string shortened = m.GetShortPath(joinPath(m.platform.programFolder, name));
+  return shortened.empty() ? name : fileNamePart(shortened);
+}
+
 } // namespace
 
 void Form1::registerAddingHandlers() {
@@ -146,7 +153,10 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
     name = !entry.name.empty() ? singleLine(entry.name) : name.substr(0, name.size() - 8);
   }
 
-  const std::string shortPath = GetShortPath(path);
+  // A copy is asked for by its full path: a bare name would be looked for in
+  // the working folder, which need not be the program folder. Its record
+  // keeps the bare name, so that the copy goes with its button.
+  const std::string shortPath = extension.empty() ? GetShortPath(path) : shortNameOfCopy(*this, path);
   std::string record = trimSpaces(shortPath);
   record += kFieldSeparator;
   record += std::to_string(section);
