@@ -232,7 +232,7 @@ TEST(Win32ProgramFolderTest, TheProgramsOwnFolderUnlessItCannotBeWritten) {
   const std::string binary = temp.path() + "\\bin";
   const std::string appData = temp.path() + "\\AppData";
   ASSERT_TRUE(::CreateDirectoryW(widen(binary).c_str(), nullptr));
-  WindowsFolderSources sources{std::nullopt, binary, temp.path(), appData};
+  WindowsFolderSources sources{std::nullopt, binary, temp.path(), appData, binary};
   EXPECT_EQ(chooseWindowsProgramFolder(sources).folder, binary);
   EXPECT_EQ(chooseWindowsProgramFolder(sources).problem, "");
 
@@ -260,8 +260,9 @@ TEST(Win32ProgramFolderTest, AFolderNameOutsideTheCodePageIsHeldByItsShortName) 
   ASSERT_TRUE(held);
   EXPECT_NE(*held, "");
   EXPECT_TRUE(folderIsWritable(*held)) << *held;
-  EXPECT_EQ(chooseWindowsProgramFolder({std::nullopt, held, temp.path(), temp.path() + "\\AppData"}).folder,
-            *held);
+  EXPECT_EQ(
+      chooseWindowsProgramFolder({std::nullopt, held, temp.path(), temp.path() + "\\AppData", *held}).folder,
+      *held);
   EXPECT_FALSE(heldPathName(folder + L"\\missing"));
 }
 

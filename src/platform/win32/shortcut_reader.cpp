@@ -71,12 +71,12 @@ ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   // the code page cannot hold cannot be started through it.
   const auto ansi = [](const std::string& text) { return ansiFromUtf8(text).value_or(std::string()); };
   // A path the code page cannot hold is named by its short form, where it has one.
-  const auto path = [](const std::string& text) {
+  const auto heldPath = [](const std::string& text) {
     return heldPathName(expandedEnvironmentStrings(wideFromUtf8(text).value_or(std::wstring())))
         .value_or(std::string());
   };
-  ShortcutInfo info{path(link->target), path(link->workingFolder), ansi(link->arguments),
-                    ansi(link->name),   ansi(link->iconLocation),  {}};
+  ShortcutInfo info{heldPath(link->target), heldPath(link->workingFolder), ansi(link->arguments),
+                    ansi(link->name),       ansi(link->iconLocation),      {}};
   if (info.target.empty()) {
     if (link->target.empty() && link->hasIdList)
       info.shellItem = true;
