@@ -126,7 +126,13 @@ int main() {
   if (FAILED(::OleInitialize(nullptr))) return 1;
   const qb::WindowsFolderChoice chosen =
       qb::chooseWindowsProgramFolder(qb::windowsFolderSourcesOfThisProcess(options.folder));
-  if (!chosen.problem.empty()) say(stderr, "quillbay: " + chosen.problem + "\n");
+  // A program started from the desktop has no standard error: what the user
+  // must know about the folder is shown.
+  for (const std::string& said : {chosen.notice, chosen.problem}) {
+    if (!said.empty())
+      ::MessageBoxW(nullptr, qb::widen(said).c_str(), qb::widen(qb::kAppTitle).c_str(),
+                    MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+  }
 
   // The face comes after the program it shows; the services that own
   // windows ask it for the bar's window when they need it.
@@ -148,7 +154,9 @@ int main() {
   qb::Win32Shell shell(barWindow);
   qb::Win32ShortcutReader shortcuts;
   qb::Win32Icons icons;
-  qb::Win32Sound sound;
+  // Cues come beside quillbay.exe; one the user put in the program folder
+  // is played too.
+  qb::Win32Sound sound({qb::binaryFolderOfThisProcess()});
   qb::Win32Tray tray;
   qb::Win32Dialogs dialogs(activeWindow);
   qb::Win32Instance instance(chosen.folder);

@@ -45,9 +45,11 @@ add_dependencies(quillbay-tests quillbay-headless)
 # Cases left out here, for what only Linux' rules give (the Windows rule is
 # checked by the cases named):
 # desktop entries as shortcuts (where they are documents, by Launch.ClickPaths
-# and Adding.NamesOfTheNewButtons).
+# and Adding.NamesOfTheNewButtons); UTF-8 as the texts' encoding (the code
+# page's, by Win32TextTest.CharactersAreCountedByTheCodePage).
 set(LINUX_PATH_FORM_CASES
-  HeadlessHost.DesktopEntriesAreReadAsShortcutsAndRecorded Adding.ADesktopEntrysNameGoesOnOneLine)
+  HeadlessHost.DesktopEntriesAreReadAsShortcutsAndRecorded Adding.ADesktopEntrysNameGoesOnOneLine
+  Characters.OnLinuxTextsAreCountedAsUtf8)
 list(JOIN LINUX_PATH_FORM_CASES ":" left_out)
 # Suites whose names end in "OnDisplay" open windows: they run apart, on the
 # virtual display that tools/test-windows.sh gives the label windows-display.

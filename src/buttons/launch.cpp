@@ -149,6 +149,7 @@ void Module1::ResolveShortcut(const std::string& path) {
   LinkWorkDir = cutAtNul(info.workingFolder);
   LinkArguments = cutAtNul(info.arguments);
   LinkFault = LinkTarget.empty() ? info.fault : std::string();
+  LinkNamesShellItem = LinkTarget.empty() && info.shellItem;
 }
 
 void Module1::CopyDroppedFiles(const std::string& folder) {
@@ -190,7 +191,12 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
     LinkWorkDir.clear();
     if (isShortcutName(resolved)) {
       ResolveShortcut(resolved);
-      // A shortcut that gives nothing to start is no document to open.
+      // A shortcut to an item of the shell without a path is the shell's to
+      // open; one that gives nothing else to start is no document to open.
+      if (LinkNamesShellItem) {
+        reportFailedStart(*this, resolved, shell.openDocument(resolved));
+        return;
+      }
       if (LinkTarget.empty()) {
         reportFailedStart(*this, resolved, StartResult::failure(LinkFault));
         return;

@@ -1,11 +1,14 @@
 #include "platform/profile.h"
 
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <utility>
 
 #include "platform/profile_files.h"
 #include "platform/profile_text.h"
+#include "platform/shortcut.h"
+#include "platform/values.h"
 
 namespace qb {
 
@@ -13,13 +16,16 @@ namespace qb {
 using namespace ini;
 
 struct ProfileStore::CachedFile {
-  CachedFile(std::string fileBytes, const FileStamp& fileStamp)
-      : bytes(std::move(fileBytes)), stamp(fileStamp), parsed(parseProfile(bytes)) {}
+  CachedFile(std::string fileText, const FileStamp& fileStamp, bool inUtf16)
+      : bytes(std::move(fileText)), stamp(fileStamp), utf16(inUtf16), parsed(parseProfile(bytes)) {}
   CachedFile(const CachedFile&) = delete;
   CachedFile& operator=(const CachedFile&) = delete;
 
-  const std::string bytes; // `parsed` views into it: never moved or changed
+  // The file's bytes, or its text in UTF-8 when the file is in UTF-16.
+  // `parsed` views into it: never moved or changed.
+  const std::string bytes;
   const FileStamp stamp;
+  const bool utf16;
   const ParsedProfile parsed;
 };
 
@@ -71,7 +77,9 @@ bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
     return false;
   }
   ++parses_;
-  auto entry = std::make_unique<CachedFile>(std::move(bytes), stamp);
+  const bool utf16 = bytes.starts_with(utf16ByteOrderMark);
+  if (utf16) bytes = utf16leToUtf8(std::string_view(bytes).substr(utf16ByteOrderMark.size()));
+  auto entry = std::make_unique<CachedFile>(std::move(bytes), stamp, utf16);
   file = entry.get();
   cache_.insert_or_assign(path, std::move(entry));
   return true;
@@ -87,6 +95,12 @@ std::string ProfileStore::read(const std::string& path, std::string_view section
   // Two calls, not one with `file ? file->parsed : ParsedProfile{}`: that
   // would copy the whole parsed file on every read.
   if (file == nullptr) return lookup(ParsedProfile{}, section, key, defaultValue, bufferSize);
+  if (file->utf16) {
+    // Looked up in UTF-8, then cut to the buffer in the host's own texts.
+    const std::string value = lookup(file->parsed, utf8FromHostText(section), utf8FromHostText(key),
+                                     utf8FromHostText(defaultValue), std::numeric_limits<std::size_t>::max());
+    return bufferSize == 0 ? std::string() : firstBytes(hostTextFromUtf8(value), bufferSize - 1);
+  }
   return lookup(file->parsed, section, key, defaultValue, bufferSize);
 }
 
@@ -154,14 +168,17 @@ bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
   // the new file takes the old one's place only while it is the one read.
   std::function<bool()> unchanged;
   if (guarded) unchanged = [&path, &base] { return sameVersion(fileStatus(path), base); };
-  return store(path,
-               file != nullptr ? edits.applyTo(file->bytes, file->parsed)
-                               : edits.applyTo(std::string_view(), ParsedProfile{}),
-               unchanged, commit);
+  if (file == nullptr)
+    return store(path, edits.applyTo(std::string_view(), ParsedProfile{}), false, unchanged, commit);
+  // A file in UTF-16 stays in UTF-16, edited as UTF-8 text.
+  if (file->utf16)
+    return store(path, edits.recoded(utf8FromHostText).applyTo(file->bytes, file->parsed), true, unchanged,
+                 commit);
+  return store(path, edits.applyTo(file->bytes, file->parsed), false, unchanged, commit);
 }
 
-bool ProfileStore::store(const std::string& path, std::string edited, const std::function<bool()>& unchanged,
-                         const std::function<bool()>& commit) {
+bool ProfileStore::store(const std::string& path, std::string edited, bool utf16,
+                         const std::function<bool()>& unchanged, const std::function<bool()>& commit) {
   std::optional<std::string> target = writeTarget(path);
   FileStatus status = target ? fileStatus(*target) : FileStatus{FileKind::failed, {}, 0, 0, 0, ELOOP};
   if (status.kind != FileKind::regular && status.kind != FileKind::missing) {
@@ -184,7 +201,8 @@ bool ProfileStore::store(const std::string& path, std::string edited, const std:
     original = status;
   }
   FileStamp written;
-  if (!replaceFile(*target, edited, original, written, unchanged, commit)) {
+  const std::string encoded = utf16 ? std::string(utf16ByteOrderMark) + utf8ToUtf16le(edited) : std::string();
+  if (!replaceFile(*target, utf16 ? encoded : edited, original, written, unchanged, commit)) {
     lastError_ = errno;
     return false;
   }
@@ -193,7 +211,7 @@ bool ProfileStore::store(const std::string& path, std::string edited, const std:
   const FileStatus now = fileStatus(path);
   if (now.kind == FileKind::regular && now.stamp.sameFile(written)) {
     ++parses_;
-    cache_.insert_or_assign(path, std::make_unique<CachedFile>(std::move(edited), now.stamp));
+    cache_.insert_or_assign(path, std::make_unique<CachedFile>(std::move(edited), now.stamp, utf16));
   } else {
     cache_.erase(path);
   }

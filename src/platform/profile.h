@@ -132,8 +132,10 @@ private:
   // `commit`, only when it returns true once the new file is complete.
   bool apply(const std::string& path, const ini::ProfileEdits& edits,
              const std::function<bool()>& commit = {});
-  // Writes `edited` over the file at `path` and caches it; `commit` as for apply.
-  bool store(const std::string& path, std::string edited, const std::function<bool()>& unchanged,
+  // Writes `edited` over the file at `path` and caches it, in UTF-16 when
+  // `utf16` (`edited` being UTF-8 then); `unchanged` and `commit` as for
+  // replaceFile and apply.
+  bool store(const std::string& path, std::string edited, bool utf16, const std::function<bool()>& unchanged,
              const std::function<bool()>& commit);
 
   std::map<std::string, std::unique_ptr<CachedFile>> cache_;

@@ -88,6 +88,13 @@ bool userMayWrite(const std::string& path, const FileStatus& status);
 // Returns how many went.
 std::size_t removeStaleTemporaries(const std::string& target, std::int64_t before);
 
+// The host's texts (UTF-8 on Linux, the ANSI code page on Windows) from
+// and to UTF-8, the form a UTF-16 file is edited in. A character the code
+// page cannot hold reads as "?", as Windows' own conversion gives it; the
+// record separator 0xFF is "\xC3\xBF" (U+00FF) in UTF-8 on both hosts.
+std::string hostTextFromUtf8(std::string_view utf8);
+std::string utf8FromHostText(std::string_view text);
+
 // The name of a temporary copy of the file `name`: `.NAME.XXXXXX`.
 std::string temporaryName(std::string_view name, std::string_view suffix);
 bool isTemporaryName(std::string_view entry, std::string_view name);

@@ -137,6 +137,14 @@ void ProfileEdits::clear() {
   sectionIndex_.clear();
 }
 
+ProfileEdits ProfileEdits::recoded(std::string (*recode)(std::string_view)) const {
+  ProfileEdits copy;
+  for (const SectionEdits& section : sections_) {
+    for (const Key& key : section.keys) copy.set(recode(section.name), recode(key.name), recode(key.value));
+  }
+  return copy;
+}
+
 std::string ProfileEdits::applyTo(std::string_view bytes, const ParsedProfile& parsed) const {
   struct Splice {
     std::size_t begin;

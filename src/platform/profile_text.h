@@ -92,6 +92,9 @@ struct ParsedProfile {
 // A byte-order mark some editors put at the start of a file: no part of the
 // first line, and kept where it is.
 inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+// The mark of a file in UTF-16 (little-endian), as Windows' editors save
+// "Unicode" text: the profile functions read and write such a file in UTF-16.
+inline constexpr std::string_view utf16ByteOrderMark = "\xFF\xFE";
 
 ParsedProfile parseProfile(std::string_view bytes);
 
@@ -120,6 +123,8 @@ public:
   const std::string* find(std::string_view section, std::string_view key) const;
   bool empty() const { return sections_.empty(); }
   void clear();
+  // The same edits with every name and value passed through `recode`.
+  ProfileEdits recoded(std::string (*recode)(std::string_view)) const;
   // The file's bytes with every edit applied, every other byte kept.
   std::string applyTo(std::string_view bytes, const ParsedProfile& parsed) const;
 

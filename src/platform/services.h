@@ -155,8 +155,11 @@ struct ShortcutInfo {
   std::string name; // display name, empty when the shortcut has none
   std::string icon; // icon name or file, empty when none
   // Why it gives no target (unreadable, missing, naming nothing), in the
-  // platform's words; empty when it gives one.
+  // platform's words; empty when it gives one, or names a shell item.
   std::string fault;
+  // It names an item of the shell with no path (This PC, a printer), which
+  // the shell opens through the shortcut itself.
+  bool shellItem = false;
 };
 
 class ShortcutReader {

@@ -1,50 +1,18 @@
+// Reading shell links (.lnk) from untrusted files.
+
 #include "platform/shortcut.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 
 #include "platform/paths.h"
+#include "platform/shortcut_format.h"
 
 namespace qb {
 
+using namespace shell_link;
+
 namespace {
-
-constexpr std::uint32_t kHeaderSize = 0x4C;
-constexpr std::array<unsigned char, 16> kLinkClsid = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                      0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
-
-enum LinkFlag : std::uint32_t {
-  HasLinkTargetIdList = 0x1,
-  HasLinkInfo = 0x2,
-  HasName = 0x4,
-  HasRelativePath = 0x8,
-  HasWorkingDir = 0x10,
-  HasArguments = 0x20,
-  HasIconLocation = 0x40,
-  IsUnicode = 0x80,
-  ForceNoLinkInfo = 0x100,
-  HasExpString = 0x200,
-  DisableLinkPathTracking = 0x100000,
-};
-
-constexpr std::uint32_t kLinkInfoMinHeader = 0x1C;
-constexpr std::uint32_t kLinkInfoUnicodeHeader = 0x24;
-constexpr std::uint32_t kVolumeIdAndLocalBasePath = 0x1;
-constexpr std::uint32_t kCommonNetworkRelativeLink = 0x2;
-constexpr std::uint32_t kNetworkLinkMinSize = 0x14;
-constexpr std::uint32_t kEnvironmentSignature = 0xA0000001;
-constexpr std::uint32_t kEnvironmentBlockSize = 0x314;
-constexpr std::size_t kEnvironmentAnsiOffset = 8, kEnvironmentAnsiSize = 260;
-constexpr std::size_t kEnvironmentUnicodeOffset = 0x10C, kEnvironmentUnicodeSize = 520;
-constexpr std::size_t kMaxStringUnits = 0xFFFF;
-
-// The code points of bytes 0x80..0x9F; the five bytes Windows leaves
-// undefined keep their own value, as Windows itself converts them.
-constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -64,79 +32,6 @@ void appendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-}
-
-// Decodes one character of UTF-8 at `i` and moves past it; a malformed
-// sequence gives U+FFFD and moves one byte on.
-char32_t nextUtf8(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  std::size_t length = 0;
-  char32_t c = 0, minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, c = lead & 0x1Fu, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, c = lead & 0x0Fu, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, c = lead & 0x07u, minimum = 0x10000;
-  } else {
-    ++i;
-    return kReplacement;
-  }
-  if (text.size() - i < length) {
-    ++i;
-    return kReplacement;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    c = (c << 6) | (byte(i + k) & 0x3Fu);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return kReplacement;
-  }
-  i += length;
-  return c;
-}
-
-std::u16string utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = nextUtf8(text, i);
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
-
-// Characters outside Windows-1252 become '?'; only Windows programs that
-// ignore the Unicode copy of a path ever see this form.
-std::string utf8ToWindows1252(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = nextUtf8(text, i);
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    char mapped = '?';
-    for (std::size_t k = 0; k < kWindows1252High.size(); ++k) {
-      if (kWindows1252High[k] == c) mapped = static_cast<char>(0x80 + k);
-    }
-    out += mapped;
-  }
-  return out;
 }
 
 // Embedded NULs would silently shorten a path in every C interface later on.
@@ -277,69 +172,6 @@ std::string resolveRelative(std::string_view linkFolder, std::string_view relati
   return std::filesystem::path(path).lexically_normal().string();
 }
 
-void putU16(std::string& out, std::uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
-void putU32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-void setU32(std::string& out, std::size_t offset, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) out[offset + k] = static_cast<char>((value >> (8 * k)) & 0xFF);
-}
-
-void putUtf16(std::string& out, std::u16string_view text) {
-  for (char16_t unit : text) putU16(out, unit);
-}
-
-// A StringData entry: its count, then its UTF-16 units.
-void putCountedString(std::string& out, std::string_view text) {
-  std::u16string units = utf8ToUtf16(text);
-  if (units.size() > kMaxStringUnits) {
-    std::size_t keep = kMaxStringUnits;
-    if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep; // never half a pair
-    units.resize(keep);
-  }
-  putU16(out, static_cast<std::uint16_t>(units.size()));
-  putUtf16(out, units);
-}
-
-std::string makeLinkInfo(std::string_view target) {
-  const std::string ansi = utf8ToWindows1252(target);
-  const std::u16string unicode = utf8ToUtf16(target);
-  constexpr std::uint32_t kVolumeIdSize = 0x11; // fixed part and an empty label
-  constexpr std::uint32_t kDriveFixed = 3;
-
-  std::string info(kLinkInfoUnicodeHeader, '\0');
-  putU32(info, kVolumeIdSize);
-  putU32(info, kDriveFixed);
-  putU32(info, 0); // serial number
-  putU32(info, 0x10);
-  info += '\0';
-  const std::size_t localBase = info.size();
-  info.append(ansi).push_back('\0');
-  const std::size_t suffix = info.size();
-  info += '\0';
-  const std::size_t localBaseUnicode = info.size();
-  putUtf16(info, unicode);
-  putU16(info, 0);
-  const std::size_t suffixUnicode = info.size();
-  putU16(info, 0);
-
-  setU32(info, 0, static_cast<std::uint32_t>(info.size()));
-  setU32(info, 4, kLinkInfoUnicodeHeader);
-  setU32(info, 8, kVolumeIdAndLocalBasePath);
-  setU32(info, 0x0C, kLinkInfoUnicodeHeader);
-  setU32(info, 0x10, static_cast<std::uint32_t>(localBase));
-  setU32(info, 0x14, 0);
-  setU32(info, 0x18, static_cast<std::uint32_t>(suffix));
-  setU32(info, 0x1C, static_cast<std::uint32_t>(localBaseUnicode));
-  setU32(info, 0x20, static_cast<std::uint32_t>(suffixUnicode));
-  return info;
-}
-
 } // namespace
 
 std::string windows1252ToUtf8(std::string_view bytes) {
@@ -374,6 +206,25 @@ std::string utf16leToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string
+expandEnvironmentStrings(std::string_view text,
+                         const std::function<std::optional<std::string>(const std::string&)>& lookup) {
+  std::string expanded;
+  std::size_t from = 0;
+  for (std::size_t open; (open = text.find('%', from)) != std::string_view::npos;) {
+    const std::size_t close = text.find('%', open + 1);
+    if (close == std::string_view::npos) break;
+    expanded += text.substr(from, open - from);
+    const std::string name(text.substr(open + 1, close - open - 1));
+    // An unknown name is copied with both its "%", and the search goes on after it.
+    const auto value = name.empty() ? std::nullopt : lookup(name);
+    expanded += value ? *value : std::string(text.substr(open, close - open + 1));
+    from = close + 1;
+  }
+  expanded += text.substr(from);
+  return expanded;
+}
+
 std::optional<ShellLink> readShellLink(std::string_view bytes, std::string_view linkFolder) {
   if (bytes.size() > kMaxShellLinkSize || bytes.size() < kHeaderSize) return std::nullopt;
   const Reader file(bytes);
@@ -389,6 +240,7 @@ std::optional<ShellLink> readShellLink(std::string_view bytes, std::string_view 
   if (flags & HasLinkTargetIdList) {
     const auto size = file.u16(pos);
     if (!size || !file.has(pos + 2, *size)) return std::nullopt;
+    link.hasIdList = *size > 0;
     pos += 2 + *size;
   }
 
@@ -442,37 +294,6 @@ std::optional<ShellLink> readShellLink(std::string_view bytes, std::string_view 
     link.target = resolveRelative(linkFolder, relativePath);
   }
   return link;
-}
-
-std::string makeShellLink(std::string_view target, std::string_view workingFolder, std::string_view arguments,
-                          std::string_view name, std::string_view iconLocation, int iconIndex) {
-  std::uint32_t flags = HasLinkInfo | IsUnicode;
-  if (!name.empty()) flags |= HasName;
-  if (!workingFolder.empty()) flags |= HasWorkingDir;
-  if (!arguments.empty()) flags |= HasArguments;
-  if (!iconLocation.empty()) flags |= HasIconLocation;
-  constexpr std::uint32_t kShowNormal = 1;
-
-  std::string out;
-  putU32(out, kHeaderSize);
-  for (unsigned char b : kLinkClsid) out += static_cast<char>(b);
-  putU32(out, flags);
-  out.append(0x38 - out.size(), '\0'); // attributes, times and file size stay 0
-  putU32(out, static_cast<std::uint32_t>(iconIndex));
-  putU32(out, kShowNormal);
-  out.append(kHeaderSize - out.size(), '\0'); // no hot key, reserved
-
-  out += makeLinkInfo(target);
-  for (std::string_view text : {name, workingFolder, arguments, iconLocation}) {
-    if (!text.empty()) putCountedString(out, text);
-  }
-  putU32(out, 0); // the terminal ExtraData block
-  return out;
-}
-
-std::string makeShellLink(const ShellLink& link) {
-  return makeShellLink(link.target, link.workingFolder, link.arguments, link.name, link.iconLocation,
-                       link.iconIndex);
 }
 
 } // namespace qb

@@ -6,9 +6,11 @@
 // Windows holds a Windows path ("C:\Tools\x.exe", "\\server\share\x.exe")
 // which is returned unchanged, since no Linux path corresponds to it. Only a
 // relative path is turned into a Linux path, against the link's own folder.
-// Environment variables in a target ("%windir%\...") are not expanded.
+// Environment variables in a target ("%windir%\...") are kept as written:
+// the host's reader expands them (expandEnvironmentStrings).
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,9 @@ struct ShellLink {
   std::string name;         // the link's description
   std::string iconLocation; // icon file, empty when none
   int iconIndex = 0;
+  // The link holds the shell's own name of its target (an ID list), which
+  // the shell can open where no path is given (This PC, a printer).
+  bool hasIdList = false;
 };
 
 // Parses a whole .lnk file. `linkFolder` is the folder holding the link,
@@ -34,6 +39,12 @@ struct ShellLink {
 // well-formed link: wrong header, or a structure its flags announce that
 // does not fit in the file.
 std::optional<ShellLink> readShellLink(std::string_view bytes, std::string_view linkFolder);
+
+// `text` with each %NAME% that `lookup` knows replaced by its value, as
+// ExpandEnvironmentStrings does; an unknown name stays as written.
+std::string
+expandEnvironmentStrings(std::string_view text,
+                         const std::function<std::optional<std::string>(const std::string&)>& lookup);
 
 // A complete Unicode .lnk whose LinkInfo holds `target` as a local path and
 // whose strings hold the rest (each left out when empty). Strings longer
@@ -47,5 +58,7 @@ std::string makeShellLink(const ShellLink& link);
 // surrogate becomes U+FFFD).
 std::string windows1252ToUtf8(std::string_view bytes);
 std::string utf16leToUtf8(std::string_view bytes);
+// UTF-8 as UTF-16LE code units (a malformed sequence becomes U+FFFD).
+std::string utf8ToUtf16le(std::string_view text);
 
 } // namespace qb

@@ -48,9 +48,9 @@ bool isContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
-// Length of the character starting at `pos`: a well-formed UTF-8 sequence, or
-// a single byte when the bytes there do not form one.
-std::size_t charLength(std::string_view text, std::size_t pos) {
+} // namespace
+
+std::size_t utf8CharLength(std::string_view text, std::size_t pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   std::size_t length = 1;
   unsigned char secondLow = 0x80;
@@ -92,8 +92,10 @@ std::size_t charLength(std::string_view text, std::size_t pos) {
   return length;
 }
 
+namespace {
+
 // Byte offset just past the first `count` characters.
-std::size_t offsetAfterChars(std::string_view text, std::size_t count) {
+std::size_t offsetAfterChars(std::string_view text, std::size_t count, CharLength charLength) {
   std::size_t pos = 0;
   for (std::size_t n = 0; n < count && pos < text.size(); ++n) {
     pos += charLength(text, pos);
@@ -170,7 +172,7 @@ std::string trimTrailingSpaces(std::string_view text) {
   return std::string(text.substr(0, last + 1));
 }
 
-std::size_t charCount(std::string_view text) {
+std::size_t charCount(std::string_view text, CharLength charLength) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); pos += charLength(text, pos)) {
     ++count;
@@ -178,11 +180,11 @@ std::size_t charCount(std::string_view text) {
   return count;
 }
 
-std::string firstChars(std::string_view text, std::size_t count) {
-  return std::string(text.substr(0, offsetAfterChars(text, count)));
+std::string firstChars(std::string_view text, std::size_t count, CharLength charLength) {
+  return std::string(text.substr(0, offsetAfterChars(text, count, charLength)));
 }
 
-std::string lastChars(std::string_view text, std::size_t count) {
+std::string lastChars(std::string_view text, std::size_t count, CharLength charLength) {
   // Character starts are only known walking forwards: invalid bytes make a
   // backward walk ambiguous.
   std::vector<std::size_t> starts;
@@ -198,7 +200,7 @@ std::string lastChars(std::string_view text, std::size_t count) {
   return std::string(text.substr(starts[starts.size() - count]));
 }
 
-std::string firstBytes(std::string_view text, std::size_t maxBytes) {
+std::string firstBytes(std::string_view text, std::size_t maxBytes, CharLength charLength) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t next = pos + charLength(text, pos);

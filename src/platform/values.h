@@ -25,13 +25,23 @@ std::string trimSpaces(std::string_view text);
 // Loses trailing spaces only.
 std::string trimTrailingSpaces(std::string_view text);
 
-// Character counts in UTF-8: a character is never cut in two.
-std::size_t charCount(std::string_view text);
-std::string firstChars(std::string_view text, std::size_t count);
-std::string lastChars(std::string_view text, std::size_t count);
+// The length in bytes of the character that starts at `pos` (< size).
+using CharLength = std::size_t (*)(std::string_view text, std::size_t pos);
+// A well-formed UTF-8 sequence, or a single byte when the bytes there do not
+// form one.
+std::size_t utf8CharLength(std::string_view text, std::size_t pos);
+// By the host's rule for its texts: UTF-8 on Linux, the ANSI code page
+// (one or two bytes) on Windows.
+std::size_t hostCharLength(std::string_view text, std::size_t pos);
+
+// Character counts by a rule, the host's unless told: a character is never
+// cut in two.
+std::size_t charCount(std::string_view text, CharLength charLength = hostCharLength);
+std::string firstChars(std::string_view text, std::size_t count, CharLength charLength = hostCharLength);
+std::string lastChars(std::string_view text, std::size_t count, CharLength charLength = hostCharLength);
 // At most `maxBytes` bytes of a text, cut before a character that would not
 // fit whole, so that a fixed buffer never holds half a character.
-std::string firstBytes(std::string_view text, std::size_t maxBytes);
+std::string firstBytes(std::string_view text, std::size_t maxBytes, CharLength charLength = hostCharLength);
 
 // The text on one line: each line break (CR LF, CR or LF) becomes one space.
 // A line break in a value would end its line of the settings file.

@@ -131,6 +131,8 @@ public:
   std::string LinkWorkDir;
   std::string LinkArguments;
   std::string LinkFault; // why the last shortcut read gave no target
+  // The last shortcut read gave no target, naming an item the shell opens.
+  bool LinkNamesShellItem = false;
   std::string CopySourceList;
   bool ButtonDown = false;
 
@@ -295,7 +297,9 @@ public:
   // ---- Disk eject
   void EjectAllDrives();
   // Fills EjectDrives and EjectDriveCount from the drive list as it is now.
-  void ScanEjectDrives();
+  // At start-up a drive whose type is not known yet is asked again for a
+  // while; a later scan asks once and leaves it out, not to hold the bar.
+  void ScanEjectDrives(bool waitForUnknownTypes = true);
   // Takes the drive list again, keeping the drive shown on MinBut when it is
   // still there (else the first); false when the shown drive is gone.
   bool RefreshEjectDrives();

@@ -41,9 +41,9 @@ void Module1::EjectRefusedLate(char letter, const std::string& reason) {
   platform.dialogs.messageBox(refusalText(letter, reason), MessageStyle::Ok, AppTitle);
 }
 
-void Module1::ScanEjectDrives() {
-  // A drive whose type is not known yet is asked again for up to 15
-  // seconds, on a clock that never wraps.
+void Module1::ScanEjectDrives(bool waitForUnknownTypes) {
+  // At start-up a drive whose type is not known yet is asked again for up
+  // to 15 seconds, on a clock that never wraps.
   Control& driveList = form1().Drive1();
   driveList.setList(platform.drives.list());
   EjectDrives.fill({});
@@ -52,7 +52,7 @@ void Module1::ScanEjectDrives() {
     const std::string root = toLowerAscii(firstChars(entry, 2)) + "\\";
     const std::int64_t firstAttempt = platform.clock.monotonicMilliseconds();
     int type = platform.drives.driveType(root);
-    while (type < DriveRemovable &&
+    while (waitForUnknownTypes && type < DriveRemovable &&
            platform.clock.monotonicMilliseconds() - firstAttempt < kDriveTypeRetryMilliseconds)
       type = platform.drives.driveType(root);
     const std::string letter = toLowerAscii(firstChars(entry, 1));
@@ -65,7 +65,7 @@ void Module1::ScanEjectDrives() {
 bool Module1::RefreshEjectDrives() {
   const bool valid = EjectIndex >= 0 && EjectIndex < EjectDriveCount;
   const char shown = valid ? driveLetter(EjectDrives[static_cast<std::size_t>(EjectIndex)]) : '\0';
-  ScanEjectDrives();
+  ScanEjectDrives(false);
   EjectIndex = 0;
   bool stays = false;
   for (int i = 0; i < EjectDriveCount; ++i) {

@@ -271,6 +271,19 @@ TEST_F(ShortcutFiles, ResolvesARelativeLinkBesideTheLinkFile) {
   EXPECT_EQ(info.target, (folder_ / "run.exe").string());
 }
 
+TEST_F(ShortcutFiles, ExpandsTheEnvironmentInAShellLinksTargetAndFolder) {
+  ASSERT_EQ(::setenv("QUILLBAY_TEST_TOOLS", "/opt/tools", 1), 0);
+  ::unsetenv("QUILLBAY_TEST_UNSET");
+  const ShortcutInfo info = PosixShortcutReader().read(
+      write("tool.lnk", makeShellLink("%QUILLBAY_TEST_TOOLS%/run", "%QUILLBAY_TEST_UNSET%/work",
+                                      "%QUILLBAY_TEST_TOOLS%")));
+  ::unsetenv("QUILLBAY_TEST_TOOLS");
+  EXPECT_EQ(info.target, "/opt/tools/run");
+  EXPECT_EQ(info.workingFolder, "%QUILLBAY_TEST_UNSET%/work");
+  // Arguments go to the program as written, as Windows passes them.
+  EXPECT_EQ(info.arguments, "%QUILLBAY_TEST_TOOLS%");
+}
+
 TEST_F(ShortcutFiles, GivesAnEmptyTargetForWhatCannotBeRead) {
   const std::string link = makeShellLink("/usr/bin/xterm");
   std::string big = link;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -377,6 +378,37 @@ TEST(ShellLinkReader, TakesTheTargetFromTheEnvironmentBlockOnlyWhenFlagged) {
   for (const Case& c : cases) {
     EXPECT_EQ(targetOf(header(kLinkInfo | c.flags) + info + c.extra + kEnd), c.target) << c.what;
   }
+}
+
+TEST(ShellLinkReader, NotesALinkThatNamesItsTargetByAnIdList) {
+  const auto onlyIdList = readShellLink(header(kIdList) + idList(20) + kEnd, "/links");
+  ASSERT_TRUE(onlyIdList);
+  EXPECT_EQ(onlyIdList->target, "");
+  EXPECT_TRUE(onlyIdList->hasIdList);
+  const auto withPath = readShellLink(makeShellLink("C:\\Tools\\a.exe"), "/links");
+  ASSERT_TRUE(withPath);
+  EXPECT_FALSE(withPath->hasIdList);
+}
+
+TEST(EnvironmentStrings, ExpandKnownNamesAndKeepUnknownOnesAsWritten) {
+  const auto lookup = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "windir") return "C:\\Windows";
+    if (name == "EMPTY") return "";
+    return std::nullopt;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"%windir%\\notepad.exe", "C:\\Windows\\notepad.exe"},
+      {"%windir%%windir%", "C:\\WindowsC:\\Windows"},
+      {"%UNSET%\\a.exe", "%UNSET%\\a.exe"},
+      {"%UNSET%windir%", "%UNSET%windir%"},
+      {"a%EMPTY%b", "ab"},
+      {"50%", "50%"},
+      {"%%windir%", "%%windir%"},
+      {"no names", "no names"},
+      {"", ""},
+  };
+  for (const auto& [text, expanded] : cases)
+    EXPECT_EQ(expandEnvironmentStrings(text, lookup), expanded) << text;
 }
 
 TEST(ShellLinkReader, BuildsTheTargetFromLinkInfo) {

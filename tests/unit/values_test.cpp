@@ -181,10 +181,18 @@ TEST(Characters, CountingAndCuttingNeverSplitACharacter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "text \"" << c.text << '"');
-    EXPECT_EQ(charCount(c.text), c.count);
-    EXPECT_EQ(firstChars(c.text, c.take), c.first);
-    EXPECT_EQ(lastChars(c.text, c.take), c.last);
+    EXPECT_EQ(charCount(c.text, utf8CharLength), c.count);
+    EXPECT_EQ(firstChars(c.text, c.take, utf8CharLength), c.first);
+    EXPECT_EQ(lastChars(c.text, c.take, utf8CharLength), c.last);
   }
+}
+
+// Texts on Linux are UTF-8; Windows' rule is its code page's (win32_text_test).
+TEST(Characters, OnLinuxTextsAreCountedAsUtf8) {
+  EXPECT_EQ(charCount("h\xC3\xA9llo"), 5u);
+  EXPECT_EQ(firstChars("\xE2\x82\xAC\xE2\x82\xAC", 1), "\xE2\x82\xAC");
+  EXPECT_EQ(lastChars("a\xF0\x9F\x98\x80", 1), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(firstBytes("a\xC3\xA9", 2), "a");
 }
 
 TEST(Characters, AByteBudgetCutsBeforeACharacterThatDoesNotFit) {
@@ -211,7 +219,7 @@ TEST(Characters, AByteBudgetCutsBeforeACharacterThatDoesNotFit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "text \"" << c.text << "\" budget " << c.budget);
-    EXPECT_EQ(firstBytes(c.text, c.budget), c.kept);
+    EXPECT_EQ(firstBytes(c.text, c.budget, utf8CharLength), c.kept);
   }
 }
 

@@ -173,6 +173,21 @@ TEST(Win32SoundTest, AMissingCueNeitherHangsNorFails) {
   SUCCEED();
 }
 
+TEST(Win32SoundTest, CuesBesideTheProgramComeFirstThenTheProgramFolder) {
+  test::TempFolder binary;
+  test::TempFolder settings;
+  const std::string inBinary = binary.path() + "\\shade.wav";
+  const std::string inSettings = settings.path() + "\\shade.wav";
+  ::CloseHandle(::CreateFileW(widen(inBinary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ::CloseHandle(::CreateFileW(widen(inSettings).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  const std::vector<std::wstring> besideTheProgram{widen(binary.path())};
+  EXPECT_EQ(cueFile(inSettings, besideTheProgram), widen(inBinary));
+  // Only beside the settings file: played from there.
+  const std::string welcome = settings.path() + "\\welcome.wav";
+  EXPECT_EQ(cueFile(welcome, besideTheProgram), widen(welcome));
+  EXPECT_EQ(cueFile(inSettings, {}), widen(inSettings));
+}
+
 TEST(Win32EventLoopTest, PostedMessagesRunOnYieldAndQuitStops) {
   Win32EventLoop loop;
   int ran = 0;
@@ -217,7 +232,7 @@ TEST(Win32ProgramFolderTest, TheProgramsOwnFolderUnlessItCannotBeWritten) {
   const std::string binary = temp.path() + "\\bin";
   const std::string appData = temp.path() + "\\AppData";
   ASSERT_TRUE(::CreateDirectoryW(widen(binary).c_str(), nullptr));
-  WindowsFolderSources sources{std::nullopt, binary, temp.path(), appData};
+  WindowsFolderSources sources{std::nullopt, binary, temp.path(), appData, binary};
   EXPECT_EQ(chooseWindowsProgramFolder(sources).folder, binary);
   EXPECT_EQ(chooseWindowsProgramFolder(sources).problem, "");
 
@@ -232,6 +247,39 @@ TEST(Win32ProgramFolderTest, TheProgramsOwnFolderUnlessItCannotBeWritten) {
 
   sources.folderOption = "mine";
   EXPECT_EQ(chooseWindowsProgramFolder(sources).folder, temp.path() + "\\mine");
+}
+
+TEST(Win32ProgramFolderTest, AFolderNameOutsideTheCodePageIsHeldByItsShortName) {
+  test::TempFolder temp;
+  // "Programs" in Cyrillic, which code page 1252 cannot hold.
+  const std::wstring folder =
+      widen(temp.path()) + L"\\\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u044B";
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_FALSE(narrowExactly(folder));
+  const auto held = heldPathName(folder);
+  ASSERT_TRUE(held);
+  EXPECT_NE(*held, "");
+  EXPECT_TRUE(folderIsWritable(*held)) << *held;
+  EXPECT_EQ(
+      chooseWindowsProgramFolder({std::nullopt, held, temp.path(), temp.path() + "\\AppData", *held}).folder,
+      *held);
+  EXPECT_FALSE(heldPathName(folder + L"\\missing"));
+}
+
+TEST(Win32ProgramFolderTest, AFolderNamedNoWayGoesToAppDataAndIsToldOnce) {
+  test::TempFolder temp;
+  const std::string appData = temp.path() + "\\AppData";
+  const WindowsFolderSources sources{std::nullopt, std::nullopt, temp.path(), appData, "U+041Fx"};
+  const WindowsFolderChoice first = chooseWindowsProgramFolder(sources);
+  EXPECT_EQ(first.folder, appData + "\\Quillbay");
+  EXPECT_EQ(first.problem, "");
+  EXPECT_NE(first.notice.find("U+041Fx"), std::string::npos) << first.notice;
+  EXPECT_NE(first.notice.find(first.folder), std::string::npos) << first.notice;
+  ::CloseHandle(::CreateFileW(widen(first.folder + "\\Quillbay.ini").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, 0, nullptr));
+  const WindowsFolderChoice later = chooseWindowsProgramFolder(sources);
+  EXPECT_EQ(later.folder, first.folder);
+  EXPECT_EQ(later.notice, "");
 }
 
 } // namespace

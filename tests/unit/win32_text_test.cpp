@@ -9,10 +9,16 @@
 #include <iterator>
 
 #include "platform/profile.h"
+#include "platform/values.h"
 #include "support/temp_folder.h"
 
 namespace qb {
 namespace {
+
+// Characters as a code page other than the system's counts them.
+template <unsigned CodePage> std::size_t lengthIn(std::string_view text, std::size_t pos) {
+  return ansiCharLength(CodePage, text, pos);
+}
 
 // The tests run with Windows' western code page, 1252, as tools/test.sh
 // starts Wine with an English locale.
@@ -44,6 +50,40 @@ TEST_F(Win32TextTest, UtfEightFromTheLinkReaderBecomesAnsi) {
   EXPECT_EQ(ansiFromUtf8("C:\\Caf\xC3\xA9\\x.exe"), "C:\\Caf\xE9\\x.exe");
   EXPECT_FALSE(ansiFromUtf8("\xD0\x9F").has_value());
   EXPECT_FALSE(ansiFromUtf8("\xFF\xFE").has_value()); // not UTF-8 at all
+}
+
+TEST_F(Win32TextTest, CharactersAreCountedByTheCodePage) {
+  // In code page 1252 every byte is a character, whatever UTF-8 would make of it.
+  EXPECT_EQ(charCount("\xC3\xA9"), 2u);
+  EXPECT_EQ(firstChars("\xC3\xA9llo", 1), "\xC3");
+  EXPECT_EQ(lastChars("\xE2\x82\xAC", 1), "\xAC");
+  EXPECT_EQ(firstBytes("\xF0\x9F\x98\x80", 3), "\xF0\x9F\x98");
+
+  // In the double-byte code pages a lead byte and its trail are one character.
+  struct Case {
+    CharLength rule;
+    std::string text;
+    std::size_t count;
+    std::size_t take;
+    std::string first;
+  };
+  const std::string katakana = "\x83\x41"; // "a" in Shift-JIS
+  std::string tenKatakana;
+  for (int i = 0; i < 10; ++i) tenKatakana += katakana;
+  const Case cases[] = {
+      {lengthIn<932>, tenKatakana, 10, 9, tenKatakana.substr(0, 18)},
+      {lengthIn<932>, "\xB1" + katakana + "x", 3, 2, "\xB1" + katakana}, // a half-width katakana is one byte
+      {lengthIn<932>, "a\x83", 2, 1, "a"}, // a lead byte at the end stands alone
+      {lengthIn<936>, "\xC4\xE3\xBA\xC3", 2, 1, "\xC4\xE3"},
+      {lengthIn<949>, "\xC7\xD1\xB1\xDB", 2, 1, "\xC7\xD1"},
+      {lengthIn<950>, "\xA4\xA4\xA4\xE5", 2, 1, "\xA4\xA4"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(charCount(c.text, c.rule), c.count) << c.text;
+    EXPECT_EQ(firstChars(c.text, c.take, c.rule), c.first) << c.text;
+  }
+  // A byte budget never holds half a character.
+  EXPECT_EQ(firstBytes(tenKatakana, 19, lengthIn<932>), tenKatakana.substr(0, 18));
 }
 
 TEST_F(Win32TextTest, SettingsWithAccentedNamesReadBackByteForByte) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/paths.h"
@@ -42,6 +43,13 @@ ShortcutInfo unreadable(const std::string& path) {
   ShortcutInfo info;
   info.fault = ::access(path.c_str(), R_OK) != 0 ? std::strerror(errno) : kUnreadableShortcut;
   return info;
+}
+
+// A variable of the process environment; an unset one stays as written.
+std::optional<std::string> fromEnvironment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
 }
 
 ShortcutInfo withFault(ShortcutInfo info) {
@@ -87,8 +95,8 @@ ShortcutInfo PosixShortcutReader::read(const std::string& path) {
     if (!bytes) return unreadable(path);
     const auto link = readShellLink(*bytes, folderOf(path));
     if (!link) return unreadable(path);
-    return withFault(ShortcutInfo{link->target,
-                                  link->workingFolder,
+    return withFault(ShortcutInfo{expandEnvironmentStrings(link->target, fromEnvironment),
+                                  expandEnvironmentStrings(link->workingFolder, fromEnvironment),
                                   asShellWords(link->arguments),
                                   link->name,
                                   link->iconLocation,

@@ -22,7 +22,8 @@ public:
   // Chooses by extension, ignoring case: ".desktop" is read as a desktop
   // entry, ".lnk" as a shell link; anything else gives an empty target.
   // A shell link's arguments come back as shell words, split by Windows'
-  // rules for the command line they were written for.
+  // rules for the command line they were written for. %NAME% in a shell
+  // link's target and working folder is taken from the environment.
   ShortcutInfo read(const std::string& path) override;
 };
 

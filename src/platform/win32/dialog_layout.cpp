@@ -65,6 +65,10 @@ INT_PTR DialogLayout::run(HWND owner, DLGPROC procedure, LPARAM parameter) const
                                    parameter);
 }
 
+void tellRefusal(HWND owner, const std::wstring& text) {
+  ::MessageBoxW(owner, text.c_str(), kProgramTitle, MB_OK | MB_ICONEXCLAMATION);
+}
+
 std::wstring controlText(HWND dialog, int id) {
   const HWND control = ::GetDlgItem(dialog, id);
   const int length = ::GetWindowTextLengthW(control);
@@ -77,8 +81,7 @@ std::wstring controlText(HWND dialog, int id) {
 bool takeTyped(HWND dialog, int id, std::string& typed) {
   const auto held = narrowExactly(controlText(dialog, id));
   if (!held) {
-    ::MessageBoxW(dialog, L"The text holds characters that this system's code page cannot hold.", nullptr,
-                  MB_OK | MB_ICONEXCLAMATION);
+    tellRefusal(dialog, L"The text holds characters that this system's code page cannot hold.");
     ::SetFocus(::GetDlgItem(dialog, id));
     return false;
   }

@@ -32,6 +32,13 @@ private:
   std::vector<WORD> words_;
 };
 
+// The program's name, the title of every message box it shows.
+inline constexpr wchar_t kProgramTitle[] = L"Ostra Quillbay";
+
+// Tells the user why what they gave was not taken, in a message box over
+// `owner` under the program's title.
+void tellRefusal(HWND owner, const std::wstring& text);
+
 // The text of a dialog's control.
 std::wstring controlText(HWND dialog, int id);
 

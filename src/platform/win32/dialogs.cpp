@@ -139,9 +139,7 @@ std::optional<std::int32_t> Win32Dialogs::colorDialog(std::int32_t start) {
 
 std::optional<std::string> chosenPath(HWND window, const std::wstring& path) {
   if (const auto held = narrowExactly(path)) return held;
-  ::MessageBoxW(window,
-                (path + L"\n\nIts name holds characters that this system's code page cannot hold.").c_str(),
-                nullptr, MB_OK | MB_ICONEXCLAMATION);
+  tellRefusal(window, path + L"\n\nIts name holds characters that this system's code page cannot hold.");
   return std::nullopt;
 }
 

@@ -24,6 +24,17 @@ unsigned long long ticksOf(const FILETIME& time) {
   return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// GetShortPathNameW's answer; nothing when it fails (a missing file).
+std::optional<std::wstring> shortForm(const std::wstring& path) {
+  const DWORD needed = ::GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::wstring shortened(needed, L'\0');
+  const DWORD length = ::GetShortPathNameW(path.c_str(), shortened.data(), needed);
+  if (length == 0 || length >= needed) return std::nullopt;
+  shortened.resize(length);
+  return shortened;
+}
+
 } // namespace
 
 Win32Files::Win32Files() {
@@ -123,14 +134,14 @@ bool Win32Files::isReadOnly(const std::string& path) {
 }
 
 std::string Win32Files::shortPath(const std::string& path) {
-  const std::wstring wide = widen(path);
-  const DWORD needed = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
-  if (needed == 0) return {};
-  std::wstring shortened(needed, L'\0');
-  const DWORD length = ::GetShortPathNameW(wide.c_str(), shortened.data(), needed);
-  if (length == 0 || length >= needed) return {};
-  shortened.resize(length);
-  return narrowExactly(shortened).value_or(std::string());
+  const auto shortened = shortForm(widen(path));
+  return shortened ? narrowExactly(*shortened).value_or(std::string()) : std::string();
+}
+
+std::optional<std::string> heldPathName(const std::wstring& path) {
+  if (auto held = narrowExactly(path)) return held;
+  const auto shortened = shortForm(path);
+  return shortened ? narrowExactly(*shortened) : std::nullopt;
 }
 
 std::optional<std::string> Win32Environment::get(const std::string& name) {

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/win32/files.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/text.h"
 
@@ -22,6 +24,10 @@ bool makeFolder(const std::string& folder) {
   return std::filesystem::is_directory(path, error);
 }
 
+bool fileExists(const std::string& path) {
+  return ::GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 } // namespace
 
 bool folderIsWritable(const std::string& folder) {
@@ -34,43 +40,61 @@ bool folderIsWritable(const std::string& folder) {
 
 WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sources) {
   WindowsFolderChoice choice;
+  const bool appDataKnown = sources.appData && !sources.appData->empty();
   if (sources.folderOption) {
     choice.folder = resolveInFolder(sources.currentFolder, *sources.folderOption);
-  } else if (folderIsWritable(sources.binaryFolder) || !sources.appData || sources.appData->empty()) {
-    choice.folder = sources.binaryFolder;
-  } else {
+  } else if (sources.binaryFolder && (folderIsWritable(*sources.binaryFolder) || !appDataKnown)) {
+    choice.folder = *sources.binaryFolder;
+  } else if (appDataKnown) {
     choice.folder = joinPath(*sources.appData, "Quillbay");
+    // Said only the first time: afterwards the settings are there.
+    if (!sources.binaryFolder && !fileExists(joinPath(choice.folder, "Quillbay.ini")))
+      choice.notice =
+          "The name of the folder " + sources.binaryFolderShown +
+          " holds characters that this system's code page cannot hold. The settings are kept in " +
+          choice.folder + " instead.";
   }
-  if (!makeFolder(choice.folder) || !folderIsWritable(choice.folder))
+  if (choice.folder.empty()) {
+    choice.problem =
+        "The name of the folder " + sources.binaryFolderShown +
+        " holds characters that this system's code page cannot hold: settings will not be saved.";
+  } else if (!makeFolder(choice.folder) || !folderIsWritable(choice.folder)) {
     choice.problem =
         "The program folder " + choice.folder + " cannot be written: settings will not be saved.";
+  }
   return choice;
+}
+
+std::wstring binaryFolderOfThisProcess() {
+  std::vector<wchar_t> module(MAX_PATH);
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+    if (length < module.size()) {
+      std::wstring folder(module.data(), length);
+      folder.erase(std::min(folder.size(), folder.find_last_of(L'\\') + 1));
+      // A drive's root keeps its separator.
+      if (folder.size() > 3) folder.pop_back();
+      return folder;
+    }
+    module.resize(module.size() * 2);
+  }
 }
 
 WindowsFolderSources windowsFolderSourcesOfThisProcess(std::optional<std::string> folderOption) {
   WindowsFolderSources sources;
   sources.folderOption = std::move(folderOption);
-  std::vector<wchar_t> module(MAX_PATH);
-  for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-    if (length < module.size()) {
-      const std::string program = narrowExactly(std::wstring_view(module.data(), length)).value_or("");
-      std::string folder = folderPart(program);
-      if (folder.size() > 3) folder.pop_back();
-      sources.binaryFolder = folder;
-      break;
-    }
-    module.resize(module.size() * 2);
-  }
+  const std::wstring binary = binaryFolderOfThisProcess();
+  sources.binaryFolder = heldPathName(binary);
+  sources.binaryFolderShown = narrowForShowing(binary);
   const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
   std::wstring current(needed, L'\0');
   current.resize(::GetCurrentDirectoryW(needed, current.data()));
-  sources.currentFolder = narrowExactly(current).value_or("");
+  sources.currentFolder = heldPathName(current).value_or("");
   const DWORD appDataSize = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
   if (appDataSize > 0) {
     std::wstring appData(appDataSize, L'\0');
     appData.resize(::GetEnvironmentVariableW(L"APPDATA", appData.data(), appDataSize));
-    sources.appData = narrowExactly(appData);
+    sources.appData = heldPathName(appData);
   }
   return sources;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program folder on Windows: the folder of quillbay.exe, or
-// %APPDATA%\Quillbay when that folder cannot be written; --folder DIR
-// chooses one outright.
+// %APPDATA%\Quillbay when that folder cannot be written or named in the
+// code page; --folder DIR chooses one outright.
 
 #include <optional>
 #include <string>
@@ -10,21 +10,30 @@ namespace qb {
 
 struct WindowsFolderSources {
   std::optional<std::string> folderOption; // --folder DIR
-  std::string binaryFolder;                // where quillbay.exe lies
-  std::string currentFolder;               // what a relative --folder is taken against
-  std::optional<std::string> appData;      // %APPDATA%
+  // Where quillbay.exe lies, in the code page (by its short name where its
+  // own cannot be held); nothing when neither name can be held.
+  std::optional<std::string> binaryFolder;
+  std::string currentFolder;          // what a relative --folder is taken against
+  std::optional<std::string> appData; // %APPDATA%
+  std::string binaryFolderShown;      // the name of quillbay.exe's folder, for a message
 };
 
 struct WindowsFolderChoice {
   std::string folder;
   // Empty when the bar can save there; else a sentence saying why not.
   std::string problem;
+  // Empty, or why the settings are not beside quillbay.exe: said once, when
+  // they first go elsewhere.
+  std::string notice;
 };
 
 // True when a new file can be made in `folder` (tried, and removed at once).
 bool folderIsWritable(const std::string& folder);
 
 WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sources);
+
+// The folder of quillbay.exe, as Windows names it.
+std::wstring binaryFolderOfThisProcess();
 
 // The sources of this process: its program file, working folder and environment.
 WindowsFolderSources windowsFolderSourcesOfThisProcess(std::optional<std::string> folderOption);

@@ -84,7 +84,8 @@ StartResult Win32Shell::shellExecute(Owner owner, const std::string& operation, 
     if (createProcess(commandLine, folder, show).started) return StartResult::success();
   }
   const std::wstring verb = widen(operation);
-  const std::wstring target = widen(file);
+  // A bare name is the file in `folder`, never one of the working folder.
+  const std::wstring target = widen(resolved);
   const std::wstring arguments = widen(parameters);
   const std::wstring directory = widen(folder);
   SHELLEXECUTEINFOW info{};

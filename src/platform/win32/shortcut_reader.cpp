@@ -36,6 +36,22 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t li
   return bytes;
 }
 
+namespace {
+
+// %NAME% replaced as the system's own shortcut reader replaces it.
+std::wstring expandedEnvironmentStrings(const std::wstring& text) {
+  const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+  if (needed == 0) return text;
+  std::wstring expanded(needed, L'\0');
+  const DWORD length = ::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), needed);
+  if (length == 0 || length > needed) return text;
+  // The length counts the terminating NUL.
+  expanded.resize(length - 1);
+  return expanded;
+}
+
+} // namespace
+
 ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   ShortcutInfo unreadable;
   unreadable.fault = "The shortcut cannot be read: it is damaged or incomplete";
@@ -54,12 +70,20 @@ ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   // The reader gives UTF-8; the program's texts are ANSI. A link whose target
   // the code page cannot hold cannot be started through it.
   const auto ansi = [](const std::string& text) { return ansiFromUtf8(text).value_or(std::string()); };
-  ShortcutInfo info{ansi(link->target), ansi(link->workingFolder), ansi(link->arguments),
-                    ansi(link->name),   ansi(link->iconLocation),  {}};
+  // A path the code page cannot hold is named by its short form, where it has one.
+  const auto heldPath = [](const std::string& text) {
+    return heldPathName(expandedEnvironmentStrings(wideFromUtf8(text).value_or(std::wstring())))
+        .value_or(std::string());
+  };
+  ShortcutInfo info{heldPath(link->target), heldPath(link->workingFolder), ansi(link->arguments),
+                    ansi(link->name),       ansi(link->iconLocation),      {}};
   if (info.target.empty()) {
-    info.fault = link->target.empty()
-                     ? "The shortcut names no file or program"
-                     : "The shortcut names a file whose name this system's code page cannot hold";
+    if (link->target.empty() && link->hasIdList)
+      info.shellItem = true;
+    else
+      info.fault = link->target.empty()
+                       ? "The shortcut names no file or program"
+                       : "The shortcut names a file whose name this system's code page cannot hold";
   }
   return info;
 }

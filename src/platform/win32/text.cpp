@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/values.h"
+
 namespace qb {
 
 std::wstring widen(std::string_view text) {
@@ -31,14 +33,33 @@ std::optional<std::string> narrowExactly(std::wstring_view text) {
   return narrow;
 }
 
-std::optional<std::string> ansiFromUtf8(std::string_view text) {
-  if (text.empty()) return std::string();
+std::optional<std::wstring> wideFromUtf8(std::string_view text) {
+  if (text.empty()) return std::wstring();
   const int size = static_cast<int>(text.size());
   const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
   if (length <= 0) return std::nullopt;
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-  return narrowExactly(wide);
+  return wide;
+}
+
+std::optional<std::string> ansiFromUtf8(std::string_view text) {
+  const auto wide = wideFromUtf8(text);
+  if (!wide) return std::nullopt;
+  return narrowExactly(*wide);
+}
+
+std::size_t ansiCharLength(unsigned codePage, std::string_view text, std::size_t pos) {
+  // The character is copied with a NUL after it, so that the call never
+  // reads past the text.
+  const char character[3] = {text[pos], pos + 1 < text.size() ? text[pos + 1] : '\0', '\0'};
+  const auto length =
+      static_cast<std::size_t>(::CharNextExA(static_cast<WORD>(codePage), character, 0) - character);
+  return length == 0 ? 1 : length;
+}
+
+std::size_t hostCharLength(std::string_view text, std::size_t pos) {
+  return ansiCharLength(CP_ACP, text, pos);
 }
 
 std::string narrowForShowing(std::wstring_view text) {

@@ -86,7 +86,8 @@ TEST_F(Dialogs, TextTheCodePageCannotHoldIsRefusedAndTheInputBoxStaysOpen) {
                             typeInto(dialog, 101, L"\u0151r");
                             DialogAnswers::press(dialog, IDOK);
                           }},
-                         {L"Error", [](HWND box) { DialogAnswers::press(box, IDOK); }},
+                         // Under the program's title, as every box it shows.
+                         {L"Ostra Quillbay", [](HWND box) { DialogAnswers::press(box, IDOK); }},
                          {L"Button Text", [](HWND dialog) {
                             typeInto(dialog, 101, L"or");
                             DialogAnswers::press(dialog, IDOK);
@@ -179,6 +180,22 @@ TEST_F(Dialogs, TheFileDialogGivesTheFileChosen) {
                             DialogAnswers::press(dialog, IDOK);
                           }}});
   EXPECT_EQ(dialogs.fileDialog(), file);
+}
+
+TEST_F(Dialogs, AFileWhoseNameTheCodePageCannotHoldIsRefusedUnderTheProgramsTitle) {
+  test::TempFolder folder;
+  const std::wstring file = widen(folder.path()) + L"\\\u0444\u0430\u0439\u043B.ico";
+  ::CloseHandle(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  DialogAnswers answers({{L"Open",
+                          [&](HWND dialog) {
+                            const int field =
+                                ::GetDlgItem(dialog, kFileNameCombo) ? kFileNameCombo : kFileNameEdit;
+                            typeInto(dialog, field, file.c_str());
+                            DialogAnswers::press(dialog, IDOK);
+                          }},
+                         {L"Ostra Quillbay", [](HWND box) { DialogAnswers::press(box, IDOK); }}});
+  EXPECT_EQ(dialogs.fileDialog(), std::nullopt);
+  EXPECT_EQ(answers.answered(), 2);
 }
 
 TEST_F(Dialogs, ThePropertiesDialogShowsTheButtonAndGivesThePathAsLeft) {
