@@ -33,7 +33,8 @@ QIcon appIcon(const std::string& icon) {
 } // namespace
 
 AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* parent)
-    : QDialog(parent), search_(new QLineEdit(this)), applications_(new QListWidget(this)) {
+    : QDialog(parent), search_(new QLineEdit(this)), applications_(new QListWidget(this)),
+      noMatch_(new QLabel(tr("No programs match"), this)) {
   setWindowTitle(tr("Add Button"));
   search_->setPlaceholderText(tr("Search"));
   search_->setClearButtonEnabled(true);
@@ -51,7 +52,10 @@ AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* p
     auto* item = new QListWidgetItem(appIcon(app->icon), fromBytes(app->name), applications_);
     item->setData(kEntryRole, fromPath(app->entry));
     item->setToolTip(fromPath(app->entry));
+    alphabetical_.push_back(item);
   }
+  noMatch_->setAlignment(Qt::AlignCenter);
+  noMatch_->setVisible(alphabetical_.empty());
 
   auto* label = new QLabel(tr("&Applications:"), this);
   label->setBuddy(applications_);
@@ -68,6 +72,7 @@ AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* p
   layout->addWidget(search_);
   layout->addWidget(label);
   layout->addWidget(applications_);
+  layout->addWidget(noMatch_);
   layout->addWidget(buttons);
 
   connect(search_, &QLineEdit::textChanged, this, [this] { filter(); });
@@ -82,18 +87,27 @@ AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* p
 }
 
 void AddItemChooser::filter() {
-  const QStringList words = search_->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const QString text = search_->text().trimmed();
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const auto rank = [&text](const QListWidgetItem* item) {
+    if (item->text().compare(text, Qt::CaseInsensitive) == 0) return 0;
+    return item->text().startsWith(text, Qt::CaseInsensitive) ? 1 : 2;
+  };
+  std::vector<QListWidgetItem*> order = alphabetical_;
+  std::stable_sort(order.begin(), order.end(),
+                   [&rank](const QListWidgetItem* a, const QListWidgetItem* b) { return rank(a) < rank(b); });
+  while (applications_->count() > 0) applications_->takeItem(0);
   QListWidgetItem* firstShown = nullptr;
-  for (int i = 0; i < applications_->count(); ++i) {
-    QListWidgetItem* item = applications_->item(i);
+  for (QListWidgetItem* item : order) {
+    applications_->addItem(item);
     const bool shown = std::all_of(words.begin(), words.end(), [item](const QString& word) {
       return item->text().contains(word, Qt::CaseInsensitive);
     });
     item->setHidden(!shown);
     if (shown && !firstShown) firstShown = item;
   }
-  QListWidgetItem* current = applications_->currentItem();
-  if (!current || current->isHidden()) applications_->setCurrentItem(firstShown);
+  applications_->setCurrentItem(firstShown);
+  noMatch_->setVisible(!firstShown);
 }
 
 void AddItemChooser::accept() {
