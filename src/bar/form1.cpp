@@ -1,5 +1,6 @@
 #include "bar/form1.h"
 
+#include "platform/host_words.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -102,8 +103,8 @@ void Form1::design() {
     const char* tip;
   };
   for (const SystemButton& system : {SystemButton{"buttonRestart", "R", "Force Restart Computer"},
-                                     SystemButton{"buttonShutdown", "S", "Force Shutdown Windows"},
-                                     SystemButton{"buttonLogoff", "L", "Logoff from Network"}}) {
+                                     SystemButton{"buttonShutdown", "S", kHostWords.shutdownTip},
+                                     SystemButton{"buttonLogoff", "L", kHostWords.logoffTip}}) {
     Control& button = add(ControlKind::CommandButton, system.name);
     button.setCaption(system.caption);
     button.setToolTipText(system.tip);

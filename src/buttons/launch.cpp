@@ -38,17 +38,24 @@ std::string cutAtNul(const std::string& text) {
   return text.substr(0, text.find('\0'));
 }
 
-// One message for a start that came to nothing: the item and the platform's
-// reason, unless the platform has told the user itself.
-void reportFailedStart(Module1& m, const std::string& item, const StartResult& result) {
+// One message for a start that came to nothing, naming the button as the
+// user knows it, with the platform's reason, unless the platform has told
+// the user itself. A click that fails says what to do about the button.
+void reportFailedStart(Module1& m, std::int16_t index, bool dropped, const StartResult& result) {
   if (result.started || result.reported) return;
-  std::string text = "Cannot open \"" + shownPath(item) + "\"";
+  Form1& form = m.form1();
+  const std::string name = form.accessibleOf(form.buttonObj(index)).name;
+  std::string text =
+      dropped ? "Cannot open the dropped files with \"" + name + "\"" : "Cannot start \"" + name + "\"";
   if (result.reason.empty()) {
     text += '.';
   } else {
     text += ":\n" + result.reason;
     if (std::string_view(".!?").find(result.reason.back()) == std::string_view::npos) text += '.';
   }
+  if (!dropped)
+    text += "\n\nCheck what the button starts with \"Properties\u2026\" on its menu (right press on the "
+            "button), or remove the button there with \"Delete Button\".";
   m.platform.dialogs.messageBox(text, MessageStyle::Ok, m.AppTitle);
 }
 
@@ -169,18 +176,20 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
   const std::string& stored = ButtonPath[static_cast<std::size_t>(index)];
   const std::string resolved = resolveInFolder(platform.programFolder, stored);
   Shell& shell = platform.shell;
+  const auto report = [&](const StartResult& result) {
+    reportFailedStart(*this, index, !args.empty(), result);
+  };
 
   if (args.empty()) {
     if (isProgramPath(resolved)) {
-      reportFailedStart(
-          *this, resolved,
+      report(
           shell.shellExecute(Shell::Owner::Desktop, "open", resolved, "", folderPart(resolved), kShowNormal));
       return;
     }
     // A desktop entry starts as the desktop starts it: its own field codes,
     // terminal, activation or link.
     if (isDesktopEntryName(resolved)) {
-      reportFailedStart(*this, resolved, shell.startEntry(resolved, ""));
+      report(shell.startEntry(resolved, ""));
       return;
     }
     LinkTarget.clear();
@@ -189,24 +198,22 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
       ResolveShortcut(resolved);
       // A shortcut that gives nothing to start is no document to open.
       if (LinkTarget.empty()) {
-        reportFailedStart(*this, resolved, StartResult::failure(LinkFault));
+        report(StartResult::failure(LinkFault));
         return;
       }
-      reportFailedStart(*this, LinkTarget,
-                        shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments,
-                                           LinkWorkDir, kShowNormal));
+      report(shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments, LinkWorkDir,
+                                kShowNormal));
       return;
     }
     if (!platform.files.exists(resolved)) {
       if (const auto command = programAndArguments(resolved)) {
         const auto& [program, arguments] = *command;
-        reportFailedStart(*this, program,
-                          shell.shellExecute(Shell::Owner::Desktop, "open", program, arguments,
-                                             folderPart(program), kShowNormal));
+        report(shell.shellExecute(Shell::Owner::Desktop, "open", program, arguments, folderPart(program),
+                                  kShowNormal));
         return;
       }
     }
-    reportFailedStart(*this, resolved, shell.openDocument(resolved));
+    report(shell.openDocument(resolved));
     return;
   }
 
@@ -217,7 +224,7 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
     StartResult result =
         shell.shellExecute(Shell::Owner::Form1, "open", stored, args, platform.programFolder, kShowNormal);
     if (!why.empty()) result.reason = why;
-    reportFailedStart(*this, resolved, result);
+    report(result);
   };
   if (isProgramPath(resolved)) {
     if (!shell.startProcess(quoteArgument(resolved) + " " + args, kShowNormal).started) fallback();
@@ -229,9 +236,8 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
       fallback();
     } else if (!files.isDirectory(resolved)) {
       const std::string folder = folderPart(resolved);
-      reportFailedStart(*this, resolved,
-                        shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args,
-                                           folder, kShowNormal));
+      report(shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args, folder,
+                                kShowNormal));
     } else {
       CopyDroppedFiles(resolved);
     }
@@ -247,7 +253,7 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
   // be a wrapper ("env", "sh -c") that would run a dropped file itself. An
   // entry that cannot take them says why rather than being opened as a file.
   if (isDesktopEntryName(stored)) {
-    reportFailedStart(*this, resolved, shell.startEntry(resolved, args));
+    report(shell.startEntry(resolved, args));
     return;
   }
   if (LinkTarget.empty() || !files.exists(LinkTarget)) {
@@ -260,9 +266,8 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
     if (!shell.startProcess(quoteArgument(LinkTarget) + " " + args, kShowNormal).started) fallback();
     return;
   }
-  reportFailedStart(*this, resolved,
-                    shell.shellExecute(Shell::Owner::Form1, "open", stored, args,
-                                       joinPath(platform.programFolder, ""), kShowNormal));
+  report(shell.shellExecute(Shell::Owner::Form1, "open", stored, args, joinPath(platform.programFolder, ""),
+                            kShowNormal));
 }
 
 } // namespace qb

@@ -161,7 +161,7 @@ public:
   // together at the outermost EndSave; reads in between see them, so a
   // read-back never takes a stale file over the model. A save that cannot be
   // written leaves the file as it was, sets UnsavedChanges and tells the user
-  // once per episode; while UnsavedChanges is set, the next save writes the
+  // once per action (retries tell nothing); while UnsavedChanges is set, the next save writes the
   // whole state. EndSave with `abandon` (an error ended the action) writes
   // nothing; so does an outermost save after GiveUpSave.
   void BeginSave();
@@ -238,7 +238,8 @@ public:
   void ShowSection(std::int16_t number);
   // Makes the home section current after a launch.
   void ShowHomeSection();
-  // Adds one button; empty when it was added, else why it could not be.
+  // Adds one button; empty when it was added, else the item and why it could
+  // not be.
   std::string AddButton(std::string& path, std::int16_t section);
   // The new name of a copy in the program folder, or empty with `failure`
   // set when the copy could not be made.

@@ -55,6 +55,17 @@ protected:
     return run("start\n");
   }
 
+  static std::string editName() { return kHostPathRules == PathRules::Windows ? "edit.exe" : "edit"; }
+
+  // The message of a failed start: a click's says what to do about the button.
+  static std::string failureMessage(const std::string& button, const std::string& reason, bool dropped) {
+    if (dropped) return "Cannot open the dropped files with \"" + button + "\":\n" + reason;
+    return "Cannot start \"" + button + "\":\n" + reason +
+           "\n\nCheck what the button starts with \"Properties\u2026\" on its menu (right press on the "
+           "button), or "
+           "remove the button there with \"Delete Button\".";
+  }
+
   std::vector<std::string> click(const std::string& shift = "0") {
     return run("buttonObj_MouseDown 0 1 " + shift + " 0 0\nbuttonObj_MouseUp 0 1 " + shift + " 0 0\n");
   }
@@ -108,39 +119,40 @@ TEST_F(Launch, ARelativeShortcutOpensItsTargetWithItsOwnArgumentsAndFolder) {
       << transcript();
 }
 
-// A start that comes to nothing shows one message naming the item and the
-// platform's reason; a reason the platform has shown itself is not repeated.
+// A start that comes to nothing shows one message naming the button as the
+// user sees it and the platform's reason, and a failed click says what to do
+// about the button; a reason the platform has shown itself is not repeated.
 TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
   struct Case {
     std::string name;
     std::string setup;  // script lines before the click or drop, as writtenInFolder reads them
     std::string stored; // as inFolder reads it, with "<edit>" for the folder's program
     std::string action; // empty for a click
-    std::string item;   // what the message names, as stored is read
+    std::string button; // the name the message gives the button
     std::string reason; // as the platform gave it
   };
   const std::vector<Case> cases = {
-      {"a missing program", "answer start \"No such file or directory\"\n", "<f>/<edit>", "", "<f>/<edit>",
+      {"a missing program", "answer start \"No such file or directory\"\n", "<f>/<edit>", "", editName(),
        "No such file or directory."},
       {"a file that is not executable", "answer start \"Permission denied\"\n", "<f>/notes.txt", "",
-       "<f>/notes.txt", "Permission denied."},
+       "notes.txt", "Permission denied."},
       {"a document with no application",
        "answer start \"No application is registered as handling this file\"\n", "<f>/notes.txt", "",
-       "<f>/notes.txt", "No application is registered as handling this file."},
+       "notes.txt", "No application is registered as handling this file."},
       {"a folder without a file manager", "answer start \"No application for folders.\"\n",
-       "<f>/target folder", "", "<f>/target folder", "No application for folders."},
+       "<f>/target folder", "", "target folder", "No application for folders."},
       {"a desktop entry that cannot start", "answer start \"The desktop entry has no Exec line\"\n",
-       "tool.desktop", "", "<f>/tool.desktop", "The desktop entry has no Exec line."},
+       "tool.desktop", "", "tool.desktop", "The desktop entry has no Exec line."},
       {"a shortcut's target", "lnk prog.lnk \"<f>/opt/gone\"\nanswer start \"No such file or directory\"\n",
-       "prog.lnk", "", "<f>/opt/gone", "No such file or directory."},
+       "prog.lnk", "", "prog.lnk", "No such file or directory."},
       {"a damaged shortcut copy", "file broken.lnk \"L\\x00\\x00\\x00\\x01\\x14\\x02\"\n", "broken.lnk", "",
-       "<f>/broken.lnk", "The shortcut cannot be read: it is damaged or incomplete."},
-      {"a missing shortcut copy", "", "gone.lnk", "", "<f>/gone.lnk", missingFileReason()},
+       "broken.lnk", "The shortcut cannot be read: it is damaged or incomplete."},
+      {"a missing shortcut copy", "", "gone.lnk", "", "gone.lnk", missingFileReason()},
       {"files beyond the argument limit",
        "answer start \"Argument list too long\"\nanswer start \"Argument list too long\"\n", "<f>/<edit>",
-       "drop buttonObj(0) c.txt\n", "<f>/<edit>", "Argument list too long."},
+       "drop buttonObj(0) c.txt\n", editName(), "Argument list too long."},
       {"files a desktop entry cannot take", "answer start \"A link opens its address and takes no files\"\n",
-       "tool.desktop", "drop buttonObj(0) c.txt\n", "<f>/tool.desktop",
+       "tool.desktop", "drop buttonObj(0) c.txt\n", "tool.desktop",
        "A link opens its address and takes no files."},
   };
   for (const Case& c : cases) {
@@ -148,9 +160,9 @@ TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
     startWithButton(inFolder(withEdit(c.stored)));
     run(writtenInFolder(c.setup));
     const auto lines = c.action.empty() ? click() : run(c.action);
-    const std::string message =
-        "msgbox " + test::transcriptText("Cannot open \"" + inFolder(withEdit(c.item)) + "\":\n" + c.reason) +
-        " ok \"Ostra Quillbay\" -> ok";
+    const std::string message = "msgbox " +
+                                test::transcriptText(failureMessage(c.button, c.reason, !c.action.empty())) +
+                                " ok \"Ostra Quillbay\" -> ok";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.rfind("msgbox", 0) == 0; }),
               1)
@@ -162,6 +174,24 @@ TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
   }
 }
 
+// A button is named by what the user sees on it, never by the dated name of
+// the bar's own copy of a menu entry.
+TEST_F(Launch, AFailedStartNamesTheButtonByItsCaption) {
+  if (!isDesktopEntryName("a.desktop")) GTEST_SKIP() << "menu entries are shortcuts on Linux only";
+  writeSettings({"[Buttons]", "Button1=12-13-2026 20-57-53-1.desktop\xFF"
+                              "1\xFF"
+                              "Sketchpad\xFF"
+                              "Sketchpad\xFF"});
+  run("start\nanswer start \"The program /usr/bin/sketchpad is not installed\"\n");
+  const auto lines = click();
+  EXPECT_TRUE(
+      contains(lines, "msgbox " +
+                          test::transcriptText(failureMessage(
+                              "Sketchpad", "The program /usr/bin/sketchpad is not installed.", false)) +
+                          " ok \"Ostra Quillbay\" -> ok"))
+      << transcript();
+}
+
 // However a shortcut copy is cut short, a click starts its target or says
 // that the shortcut cannot be read; it never hands the broken file on.
 TEST_F(Launch, EveryTruncationOfAShortcutCopyStartsOrSaysItCannotBeRead) {
@@ -171,8 +201,8 @@ TEST_F(Launch, EveryTruncationOfAShortcutCopyStartsOrSaysItCannotBeRead) {
   const std::string started = lineOf("shellexecute desktop {open} {<f>/tools/editor}");
   const std::string unreadable =
       "msgbox " +
-      test::transcriptText("Cannot open \"" + pathOf("copy.lnk") +
-                           "\":\nThe shortcut cannot be read: it is damaged or incomplete.") +
+      test::transcriptText(
+          failureMessage("copy.lnk", "The shortcut cannot be read: it is damaged or incomplete.", false)) +
       " ok \"Ostra Quillbay\" -> ok";
   startWithButton("copy.lnk");
   for (std::size_t length = 0; length < link.size(); ++length) {

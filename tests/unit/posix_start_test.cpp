@@ -184,13 +184,15 @@ TEST_F(PosixStart, AnEntryThatCannotStartSaysWhy) {
        "group"},
       {"a link with files", "[Desktop Entry]\nType=Link\nName=Site\nURL=qbtest://page\n",
        "A link opens its address and takes no files"},
+      {"a program that takes no files, with files", "[Desktop Entry]\nType=Application\nName=Tool\n" + exec,
+       "The program takes no files"},
   };
   PosixShell shell;
   const fs::path path = root / "entries" / "bad.desktop";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(path, c.bytes);
-    const std::string files = c.name == "a link with files" ? quoteArgument(path.string()) : "";
+    const std::string files = c.name.ends_with("with files") ? quoteArgument(path.string()) : "";
     const StartResult result = shell.startEntry(path.string(), files);
     EXPECT_FALSE(result.started);
     EXPECT_FALSE(result.reported);

@@ -100,6 +100,13 @@ StartResult launchApplication(const std::string& entry, const std::vector<std::s
   const std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info(
       g_desktop_app_info_new_from_filename(entry.c_str()));
   if (!info) return StartResult::failure("The desktop entry cannot be started");
+  // A program whose Exec line takes no files would start empty, as if the
+  // drop had not happened; one started over the bus is handed them there.
+  GAppInfo* app = G_APP_INFO(info.get());
+  if (!uris.empty() && !g_app_info_supports_uris(app) && !g_app_info_supports_files(app) &&
+      !g_desktop_app_info_get_boolean(info.get(), "DBusActivatable"))
+    return StartResult::failure("The program takes no files: start it with a click, then open them from "
+                                "inside it");
   std::unique_ptr<GAppLaunchContext, ObjectDeleter> context;
   if (notifier != nullptr) context.reset(newStartupContext(*notifier, count));
   // GLib asks for notices only of entries that take part themselves; the
