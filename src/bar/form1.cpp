@@ -12,6 +12,8 @@ constexpr const char* kBullet = "\xE2\x80\xA2";
 constexpr const char* kGuillemet = "\xC2\xAB";
 constexpr std::int32_t kLightGrey = 0xC0C0C0;
 constexpr std::int32_t kMidGrey = 0x808080;
+// The most of a menu entry's own actions that its button's menu offers.
+constexpr int kMaxEntryActions = 8;
 
 } // namespace
 
@@ -131,6 +133,10 @@ void Form1::design() {
   drives.setVisible(false);
 
   Control& buttonMenu = addMenu("buttonMenu", "&Button Menu");
+  // A menu entry's own actions ("New Window") head its button's menu; the
+  // menu shows them for such a button only.
+  for (int i = 0; i < kMaxEntryActions; ++i) addMenuItem(buttonMenu, "entryAction", "", i).setVisible(false);
+  addMenuItem(buttonMenu, "entryActionsEnd", "-").setVisible(false);
   for (const auto& [name, caption] :
        std::initializer_list<std::pair<const char*, const char*>>{{"addbuttontext", "Add/Edit &Button Text"},
                                                                   {"tooltip", "Add/Edit &Tooltip"},

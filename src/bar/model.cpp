@@ -4,6 +4,7 @@
 
 #include "bar/form1.h"
 #include "platform/paths.h"
+#include "platform/program_command.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 #include "settings/records.h"
@@ -124,8 +125,13 @@ void Module1::DrawButtonIcon(const std::string& path, std::int16_t index, IconKi
   Control& surface = form.Picture1();
   surface.setPicture({});
   surface.setAutoRedraw(true);
-  surface.setPicture(kind == IconKind::Chosen ? platform.icons.chosenIconFor(path)
-                                              : platform.icons.iconFor(path));
+  // A program given with arguments shows the program's icon.
+  std::string source = path;
+  if (kind == IconKind::OfTarget && path.find(' ') != std::string::npos && !platform.files.exists(path)) {
+    if (const auto command = programAndArguments(path)) source = command->first;
+  }
+  surface.setPicture(kind == IconKind::Chosen ? platform.icons.chosenIconFor(source)
+                                              : platform.icons.iconFor(source));
   form.buttonObj(index).setPicture(surface.Picture());
 }
 

@@ -1,11 +1,11 @@
 // Starting what a button stands for, and drops of files onto buttons.
 
-#include <optional>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 #include "bar/form1.h"
 #include "platform/paths.h"
+#include "platform/program_command.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 
@@ -16,20 +16,6 @@ namespace {
 constexpr int kShowNormal = 1;
 constexpr int kControlAlone = 2;
 constexpr int kRightButton = 2;
-
-// A path the user gave with arguments ("/usr/bin/editor --new-window"),
-// which names no file as a whole: the longest part before a blank that
-// names a program, and the rest. Only an absolute program path counts, so
-// no word of the text is looked up as a command.
-std::optional<std::pair<std::string, std::string>> programAndArguments(const std::string& path) {
-  for (auto blank = path.rfind(' '); blank != std::string::npos && blank > 0;
-       blank = path.rfind(' ', blank - 1)) {
-    const std::string program = path.substr(0, blank);
-    if (isAbsolutePath(program) && isProgramPath(program))
-      return std::make_pair(program, trimSpaces(path.substr(blank + 1)));
-  }
-  return std::nullopt;
-}
 
 // A reader that pads its texts with NULs ends each at its first NUL. Other
 // control characters, a tab or a line break inside a quoted argument, are
@@ -59,6 +45,39 @@ void reportFailedStart(Module1& m, std::int16_t index, bool dropped, const Start
   m.platform.dialogs.messageBox(text, MessageStyle::Ok, m.AppTitle);
 }
 
+// The menu entry of the button in `slot`: its path, or empty for a button
+// that is none.
+std::string entryOfButton(const Module1& m, int slot) {
+  if (slot < 0 || slot >= m.ButtonCount) return {};
+  const std::string resolved =
+      resolveInFolder(m.platform.programFolder, m.ButtonPath[static_cast<std::size_t>(slot)]);
+  return isDesktopEntryName(resolved) ? resolved : std::string();
+}
+
+// A menu entry's own actions head its button's menu; other buttons show none.
+void showEntryActions(Form1& bar, Module1& m, int slot) {
+  const std::string entry = entryOfButton(m, slot);
+  const std::vector<EntryAction> actions =
+      entry.empty() ? std::vector<EntryAction>() : m.platform.shortcuts.read(entry).actions;
+  for (Control* item : bar.buttonMenu().items()) {
+    if (item->name() == "entryActionsEnd") item->setVisible(!actions.empty());
+    if (item->name() != "entryAction") continue;
+    const auto action = static_cast<std::size_t>(item->index());
+    item->setCaption(action < actions.size() ? literalCaption(actions[action].name) : std::string());
+    item->setVisible(action < actions.size());
+  }
+}
+
+// Starts the chosen action of the menu's button as the desktop would.
+void startEntryAction(Module1& m, int index) {
+  const std::string entry = entryOfButton(m, m.MenuIndex);
+  if (entry.empty() || index < 0) return;
+  const std::vector<EntryAction> actions = m.platform.shortcuts.read(entry).actions;
+  if (static_cast<std::size_t>(index) >= actions.size()) return;
+  reportFailedStart(m, m.MenuIndex, false,
+                    m.platform.shell.startEntryAction(entry, actions[static_cast<std::size_t>(index)].id));
+}
+
 } // namespace
 
 void Form1::registerLaunchHandlers() {
@@ -70,6 +89,8 @@ void Form1::registerLaunchHandlers() {
      [this](const EventArgs& a) { buttonObj_OLEDragDrop(a.index, a.data); });
   on("buttonObj_OLEDragOver", HandlerShape::OleDrag, true,
      [this](const EventArgs& a) { buttonObj_OLEDragOver(a.index); });
+  on("entryAction_Click", HandlerShape::Index, true,
+     [this](const EventArgs& a) { startEntryAction(m, a.index); });
 }
 
 void Form1::buttonObj_MouseDown(int Index, int Button, int, double, double) {
@@ -78,6 +99,7 @@ void Form1::buttonObj_MouseDown(int Index, int Button, int, double, double) {
   m.MenuIndex = static_cast<std::int16_t>(Index);
   m.PlaySoundCue("clickdown", true);
   if (Button == kRightButton) {
+    showEntryActions(*this, m, Index);
     PopupMenu(buttonMenu());
     // The menu takes the release of a right press: it never launches.
     m.ButtonDown = false;

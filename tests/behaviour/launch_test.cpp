@@ -110,6 +110,43 @@ TEST_F(Launch, ClickPaths) {
   }
 }
 
+// A program path with arguments names no file: its button shows the
+// program's icon, not an empty one.
+TEST_F(Launch, AProgramWithArgumentsShowsTheProgramsIcon) {
+  startWithButton(inFolder(withEdit("<f>/<edit> --new-window  a.txt")));
+  EXPECT_EQ(bar().buttonObj(0).Picture().source, inFolder(withEdit("<f>/<edit>")));
+}
+
+// A menu entry's own actions head its button's menu and start through the
+// desktop's launching; another button's menu shows none.
+TEST_F(Launch, AMenuEntrysOwnActionsAreInItsButtonsMenu) {
+  if (!isDesktopEntryName("a.desktop")) GTEST_SKIP() << "menu entries are shortcuts on Linux only";
+  writeFile("tool.desktop",
+            "[Desktop Entry]\nType=Application\nName=Tool\nExec=/bin/true\n"
+            "Actions=window;private;\n[Desktop Action window]\nName=New &Window\n"
+            "Exec=/bin/true --new\n[Desktop Action private]\nName=Private\nExec=/bin/true -p\n");
+  writeSettings({"[Buttons]",
+                 "Button1=tool.desktop\xFF"
+                 "1\xFF\xFF\xFF",
+                 "Button2=notes.txt\xFF"
+                 "1\xFF\xFF\xFF"});
+  run("start\nbuttonObj_MouseDown 0 2 0 0 0\n");
+  const auto shown = [this](int action) {
+    const Control& item = bar().control("entryAction", action);
+    return item.Visible() ? item.Caption() : std::string("<hidden>");
+  };
+  EXPECT_EQ(shown(0), "New &&Window");
+  EXPECT_EQ(shown(1), "Private");
+  EXPECT_EQ(shown(2), "<hidden>");
+  EXPECT_TRUE(bar().control("entryActionsEnd").Visible());
+  EXPECT_TRUE(contains(run("entryAction_Click 1\n"), lineOf("startaction {<f>/tool.desktop} {private}")))
+      << transcript();
+
+  run("buttonObj_MouseDown 1 2 0 0 0\n");
+  EXPECT_EQ(shown(0), "<hidden>");
+  EXPECT_FALSE(bar().control("entryActionsEnd").Visible());
+}
+
 TEST_F(Launch, ARelativeShortcutOpensItsTargetWithItsOwnArgumentsAndFolder) {
   startWithButton("3-28-1998 14-05-09-1.lnk");
   run("lnk \"3-28-1998 14-05-09-1.lnk\" /usr/bin/gimp /home/u \"--new-window\"\n");

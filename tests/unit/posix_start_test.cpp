@@ -204,6 +204,30 @@ TEST_F(PosixStart, AnEntryThatCannotStartSaysWhy) {
   EXPECT_FALSE(fs::exists(marker));
 }
 
+// An entry's own action runs its own Exec line; one that cannot start says
+// why, as GLib's launching of an action would not.
+TEST_F(PosixStart, AnEntrysOwnActionStartsItsExecLine) {
+  const std::string exec = "\"" + recorder.string() + "\"";
+  const fs::path path = entry("Type=Application\nName=Tool\nExec=" + exec + " --main\nActions=new;broken;\n" +
+                              "[Desktop Action new]\nName=New Window\nExec=" + exec + " --new-window\n" +
+                              "[Desktop Action broken]\nName=Broken\nExec=quillbay-not-installed\n");
+  PosixShell shell;
+  const StartResult started = shell.startEntryAction(path.string(), "new");
+  ASSERT_TRUE(started.started) << started.reason;
+  EXPECT_EQ(seen(), std::vector<std::string>{"--new-window"});
+
+  struct Case {
+    std::string action;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"broken", "The program \u201Cquillbay-not-installed\u201D is not installed"},
+                        Case{"missing", "The desktop entry has no such action"}}) {
+    const StartResult result = shell.startEntryAction(path.string(), c.action);
+    EXPECT_FALSE(result.started) << c.action;
+    EXPECT_EQ(result.reason, c.reason);
+  }
+}
+
 // An activatable entry is started over D-Bus: the bus starts the service
 // that owns the entry's name. Here the bus is a private one, and its service
 // is the recorder.

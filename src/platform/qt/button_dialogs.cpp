@@ -136,22 +136,29 @@ void AddItemChooser::chooseFolder() {
 PropertiesDialog::PropertiesDialog(const ButtonProperties& button, QWidget* parent)
     : QDialog(parent), path_(new QLineEdit(fromBytes(button.path), this)) {
   setWindowTitle(tr("Button Properties"));
+  // Shown only: plain text, out of the Tab order, changed on the button's menu.
   auto shown = [this](const std::string& text, const QString& none) {
-    auto* field = new QLineEdit(fromBytes(text), this);
-    field->setPlaceholderText(none);
-    field->setReadOnly(true);
-    return field;
+    auto* value = new QLabel(text.empty() ? none : fromBytes(text), this);
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setEnabled(!text.empty());
+    return value;
   };
   auto* fields = new QFormLayout;
   fields->addRow(tr("&Path:"), path_);
+  if (!button.startsName.empty()) fields->addRow(tr("Starts:"), shown(button.startsName, {}));
+  if (!button.startsProgram.empty()) fields->addRow(tr("Program:"), shown(button.startsProgram, {}));
   fields->addRow(tr("Text:"), shown(button.text, tr("(none)")));
   fields->addRow(tr("Tooltip:"), shown(button.tooltip, tr("(none)")));
   fields->addRow(tr("Icon:"), shown(button.icon, tr("(its own)")));
+  auto* note = new QLabel(tr("Change the text, tooltip and icon on the button's menu."), this);
+  note->setWordWrap(true);
   path_->setMinimumWidth(kListWidth);
   path_->selectAll();
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fields);
+  layout->addWidget(note);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
