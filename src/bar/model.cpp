@@ -108,7 +108,12 @@ void Module1::LoadButtons() {
 void Module1::MarkCurrentSection(std::int16_t bold) {
   if (CurrentSection < 1 || CurrentSection > kMaxSections) return;
   Form1& form = form1();
-  form.sectionButton(CurrentSection - 1).setFontBold(bold != 0);
+  Control& button = form.sectionButton(CurrentSection - 1);
+  // The mark is the bold face; where the section font is bold already, every
+  // section button is bold and the current one is shown pressed instead.
+  const bool fontBold = !sFontName.empty() && sFontBold != 0;
+  button.setFontBold(bold != 0 || fontBold);
+  button.setValue(bold != 0 && fontBold ? 1 : 0);
   if (bold != 0 && EnableColors != 0)
     form.buttonBG().setBackColor(SectionColor[static_cast<std::size_t>(CurrentSection)]);
 }
