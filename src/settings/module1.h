@@ -161,7 +161,7 @@ public:
   // together at the outermost EndSave; reads in between see them, so a
   // read-back never takes a stale file over the model. A save that cannot be
   // written leaves the file as it was, sets UnsavedChanges and tells the user
-  // once per action (retries tell nothing); while UnsavedChanges is set, the next save writes the
+  // once per episode; while UnsavedChanges is set, the next save writes the
   // whole state. EndSave with `abandon` (an error ended the action) writes
   // nothing; so does an outermost save after GiveUpSave.
   void BeginSave();

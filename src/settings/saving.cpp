@@ -1,6 +1,6 @@
 // Saving the settings file action by action: each user action reaches the
-// file in one replacement; a save that fails is told once per action and not
-// forgotten, and a hand edit of the file is taken in while the bar runs.
+// file in one replacement; a save that fails is told once and not forgotten,
+// and a hand edit of the file is taken in while the bar runs.
 
 #include <cerrno>
 #include <exception>
@@ -50,9 +50,6 @@ SettingsSave::~SettingsSave() {
 void Module1::BeginSave() {
   if (saveDepth_++ > 0) return;
   saveGivenUp_ = false;
-  // Each action is an episode of its own: a failure of this one is told
-  // even when an earlier one's was.
-  saveFailureTold_ = false;
   afterSaveMark_ = afterSave_.size();
   profile.beginBatch(settingsPath());
   // What the file could not take comes first, so that the action's own
@@ -76,6 +73,7 @@ void Module1::EndSave(bool abandon) {
     return;
   }
   UnsavedChanges = false;
+  saveFailureTold_ = false;
   const std::vector<std::function<void()>> actions = std::move(afterSave_);
   afterSave_.clear();
   for (const auto& action : actions) action();
@@ -103,8 +101,6 @@ void Module1::RetrySave() {
   // Never in the middle of an action: its model is only half changed.
   if (!UnsavedChanges || saveDepth_ > 0 || ShadeBusy != 0) return;
   SettingsSave save(*this);
-  // No action of the user's: the failure it meets again was told already.
-  saveFailureTold_ = true;
 }
 
 void Module1::TellSaveFailed() {

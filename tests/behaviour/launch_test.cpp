@@ -429,7 +429,17 @@ TEST_F(Launch, DataWithoutAFileListDoesNothing) {
 
 TEST_F(Launch, TheButtonMenuHoldsItsItemsInOrder) {
   startWithButton("/bin/true");
-  const char* expected[][2] = {{"addbuttontext", "Add/Edit &Button Text"},
+  // A menu entry's own actions come first; a button of a program shows none.
+  const char* expected[][2] = {{"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryActionsEnd", "-"},
+                               {"addbuttontext", "Add/Edit &Button Text"},
                                {"tooltip", "Add/Edit &Tooltip"},
                                {"l1", "-"},
                                {"reseticon", "&Reset to Default Icon"},
@@ -448,6 +458,7 @@ TEST_F(Launch, TheButtonMenuHoldsItsItemsInOrder) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i]->name(), expected[i][0]);
     EXPECT_EQ(items[i]->Caption(), expected[i][1]);
+    EXPECT_EQ(items[i]->Visible(), i > 8) << i;
   }
 }
 

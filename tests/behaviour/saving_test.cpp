@@ -1,7 +1,6 @@
 // Saves that fail and hand edits of the settings file while the bar runs:
-// the user is told once per action, the bar keeps what it shows and writes
-// it all at the next save that can, and an edit made outside the bar is
-// taken in.
+// the user is told once, the bar keeps what it shows and writes it all at the
+// next save that can, and an edit made outside the bar is taken in.
 
 #include <sys/stat.h>
 
@@ -46,14 +45,14 @@ protected:
   void protect(bool readOnly) const { ::chmod(pathOf("Quillbay.ini").c_str(), readOnly ? 0444 : 0644); }
 };
 
-TEST_F(Saving, AFailedSaveIsToldOncePerActionAndTheNextSaveThatCanWritesEverything) {
+TEST_F(Saving, AFailedSaveIsToldOnceAndTheNextSaveThatCanWritesEverything) {
   startBar();
   protect(true);
   const std::string before = readFile("Quillbay.ini");
-  const auto failing = run("set MenuIndex 0\nanswer input Office\nrenamesection_Click\n");
+  const auto failing = run("set MenuIndex 0\nanswer input Office\nrenamesection_Click\n"
+                           "answer input Games\naddsection_Click\n"
+                           "set MenuIndex 1\ntooltip_Click\n");
   EXPECT_EQ(failureMessages(failing), 1) << transcript();
-  // The next change cannot be saved either: a new action, told again.
-  EXPECT_EQ(failureMessages(run("answer input Games\naddsection_Click\n")), 1) << transcript();
   EXPECT_TRUE(contains(failing, "msgbox \"The settings could not be saved: Quillbay.ini or its folder is "
                                 "read-only.\\x0A\\x0AThe bar keeps your changes and saves them all with the "
                                 "next change, or when it is closed.\" ok \"Ostra Quillbay\" -> ok"))
