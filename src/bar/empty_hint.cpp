@@ -10,7 +10,10 @@ namespace qb {
 
 namespace {
 
-constexpr const char* kEmptySectionHint = "Drop programs, files or folders here";
+// Says also how to add without dragging, for those who do not drag.
+constexpr const char* kEmptySectionHint =
+    "Drop programs, files or folders here, or right-click the section's button and choose \"Add "
+    "Button\u2026\"";
 
 } // namespace
 

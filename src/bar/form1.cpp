@@ -1,5 +1,6 @@
 #include "bar/form1.h"
 
+#include "platform/host_words.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -11,6 +12,8 @@ constexpr const char* kBullet = "\xE2\x80\xA2";
 constexpr const char* kGuillemet = "\xC2\xAB";
 constexpr std::int32_t kLightGrey = 0xC0C0C0;
 constexpr std::int32_t kMidGrey = 0x808080;
+// The most of a menu entry's own actions that its button's menu offers.
+constexpr int kMaxEntryActions = 8;
 
 } // namespace
 
@@ -102,8 +105,8 @@ void Form1::design() {
     const char* tip;
   };
   for (const SystemButton& system : {SystemButton{"buttonRestart", "R", "Force Restart Computer"},
-                                     SystemButton{"buttonShutdown", "S", "Force Shutdown Windows"},
-                                     SystemButton{"buttonLogoff", "L", "Logoff from Network"}}) {
+                                     SystemButton{"buttonShutdown", "S", kHostWords.shutdownTip},
+                                     SystemButton{"buttonLogoff", "L", kHostWords.logoffTip}}) {
     Control& button = add(ControlKind::CommandButton, system.name);
     button.setCaption(system.caption);
     button.setToolTipText(system.tip);
@@ -130,6 +133,10 @@ void Form1::design() {
   drives.setVisible(false);
 
   Control& buttonMenu = addMenu("buttonMenu", "&Button Menu");
+  // A menu entry's own actions ("New Window") head its button's menu; the
+  // menu shows them for such a button only.
+  for (int i = 0; i < kMaxEntryActions; ++i) addMenuItem(buttonMenu, "entryAction", "", i).setVisible(false);
+  addMenuItem(buttonMenu, "entryActionsEnd", "-").setVisible(false);
   for (const auto& [name, caption] :
        std::initializer_list<std::pair<const char*, const char*>>{{"addbuttontext", "Add/Edit &Button Text"},
                                                                   {"tooltip", "Add/Edit &Tooltip"},

@@ -4,6 +4,7 @@
 
 #include "bar/form1.h"
 #include "platform/paths.h"
+#include "platform/program_command.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 #include "settings/records.h"
@@ -107,7 +108,12 @@ void Module1::LoadButtons() {
 void Module1::MarkCurrentSection(std::int16_t bold) {
   if (CurrentSection < 1 || CurrentSection > kMaxSections) return;
   Form1& form = form1();
-  form.sectionButton(CurrentSection - 1).setFontBold(bold != 0);
+  Control& button = form.sectionButton(CurrentSection - 1);
+  // The mark is the bold face; where the section font is bold already, every
+  // section button is bold and the current one is shown pressed instead.
+  const bool fontBold = !sFontName.empty() && sFontBold != 0;
+  button.setFontBold(bold != 0 || fontBold);
+  button.setValue(bold != 0 && fontBold ? 1 : 0);
   if (bold != 0 && EnableColors != 0)
     form.buttonBG().setBackColor(SectionColor[static_cast<std::size_t>(CurrentSection)]);
 }
@@ -124,8 +130,13 @@ void Module1::DrawButtonIcon(const std::string& path, std::int16_t index, IconKi
   Control& surface = form.Picture1();
   surface.setPicture({});
   surface.setAutoRedraw(true);
-  surface.setPicture(kind == IconKind::Chosen ? platform.icons.chosenIconFor(path)
-                                              : platform.icons.iconFor(path));
+  // A program given with arguments shows the program's icon.
+  std::string source = path;
+  if (kind == IconKind::OfTarget && path.find(' ') != std::string::npos && !platform.files.exists(path)) {
+    if (const auto command = programAndArguments(path)) source = command->first;
+  }
+  surface.setPicture(kind == IconKind::Chosen ? platform.icons.chosenIconFor(source)
+                                              : platform.icons.iconFor(source));
   form.buttonObj(index).setPicture(surface.Picture());
 }
 

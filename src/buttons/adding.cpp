@@ -4,6 +4,7 @@
 
 #include "bar/form1.h"
 #include "buttons/copy_names.h"
+#include "platform/host_words.h"
 #include "platform/paths.h"
 #include "platform/values.h"
 #include "settings/module1.h"
@@ -13,12 +14,6 @@ namespace qb {
 
 namespace {
 
-constexpr const char* kBackgroundNoFiles =
-    "You must create a shortcut for this item first, then drop it onto "
-    "Quillbay.  You can delete the shortcut when you're done.";
-constexpr const char* kSectionNoFiles =
-    "Can't directly add that type of object...  try creating a shortcut for "
-    "it first, then dropping that onto the Quillbay!";
 constexpr const char* kBarFull =
     "Quillbay holds at most 200 buttons; the rest of the dropped items were not added.";
 
@@ -63,16 +58,16 @@ void Form1::addbutton_Click() {
 }
 
 void Form1::buttonBG_OLEDragDrop(DropData* Data) {
-  AddDroppedFiles(Data, m.CurrentSection, kBackgroundNoFiles);
+  AddDroppedFiles(Data, m.CurrentSection, kHostWords.backgroundNoFiles);
 }
 
 void Form1::Form_OLEDragDrop(DropData* Data) {
-  AddDroppedFiles(Data, m.CurrentSection, kBackgroundNoFiles);
+  AddDroppedFiles(Data, m.CurrentSection, kHostWords.backgroundNoFiles);
 }
 
 void Form1::sectionButton_OLEDragDrop(int Index, DropData* Data) {
   if (Index < 0 || Index >= kMaxSections) return;
-  AddDroppedFiles(Data, static_cast<std::int16_t>(Index + 1), kSectionNoFiles);
+  AddDroppedFiles(Data, static_cast<std::int16_t>(Index + 1), kHostWords.sectionNoFiles);
 }
 
 void Form1::buttonBG_OLEDragOver() {
@@ -104,10 +99,8 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
       full = true;
       break;
     }
-    const std::string dropped = item;
     const std::string failure = m.AddButton(item, section);
-    if (!failure.empty() && ++notAddedCount <= kNamesShown)
-      notAdded += "\n" + shownPath(dropped) + ": " + failure + ".";
+    if (!failure.empty() && ++notAddedCount <= kNamesShown) notAdded += "\n" + failure + ".";
     m.platform.loop.yield();
   }
   for (const std::string& unheld : Data->unheldFiles) {
@@ -134,14 +127,8 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   std::string named = dropped;
   named += kFieldSeparator;
   named += "1\xFF\xFF\xFF";
-  if (const RecordFault fault = recordFault(named); fault != RecordFault::none) return faultReason(fault);
-
-  const std::string extension = copiedExtension(path);
-  if (!extension.empty()) {
-    std::string failure;
-    path = CopyIntoProgramFolder(path, extension, failure);
-    if (path.empty()) return "it could not be copied into the program folder: " + failure;
-  }
+  if (const RecordFault fault = recordFault(named); fault != RecordFault::none)
+    return shownPath(dropped) + ": " + faultReason(fault);
 
   // The name keeps the case of the dropped path. A desktop entry is named by
   // its own Name (on one line), or by its file name without the extension.
@@ -151,6 +138,15 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   if (isDesktopEntryName(dropped)) {
     const ShortcutInfo entry = platform.shortcuts.read(dropped);
     name = !entry.name.empty() ? singleLine(entry.name) : name.substr(0, name.size() - 8);
+  }
+
+  const std::string extension = copiedExtension(path);
+  if (!extension.empty()) {
+    std::string failure;
+    path = CopyIntoProgramFolder(path, extension, failure);
+    // Named as its button would have been: the user knows the item, not
+    // where the bar keeps its copies.
+    if (path.empty()) return "\"" + name + "\": the bar could not keep its own copy of it: " + failure;
   }
 
   // A copy of the bar's own has a plain name, and no short form before it
@@ -167,7 +163,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   if (const RecordFault fault = recordFault(record); fault != RecordFault::none) {
     if (!extension.empty())
       platform.files.deleteFile(joinPath(platform.programFolder, pendingCopyName(path)));
-    return faultReason(fault);
+    return shownPath(dropped) + ": " + faultReason(fault);
   }
 
   const auto slot = static_cast<std::size_t>(ButtonCount);

@@ -118,8 +118,15 @@ void Form1::properties_Click() {
   if (!isLiveSlot(m, slot)) return;
   const auto s = static_cast<std::size_t>(slot);
   const ButtonRecord current = recordOf(m, slot);
-  auto answer =
-      m.platform.dialogs.propertiesDialog({current.path, current.text, current.tooltip, current.icon});
+  ButtonProperties shown{current.path, current.text, current.tooltip, current.icon};
+  // A shortcut copy's dated name says nothing: what it starts is shown too.
+  if (isShortcutName(current.path)) {
+    const ShortcutInfo info =
+        m.platform.shortcuts.read(resolveInFolder(m.platform.programFolder, current.path));
+    shown.startsName = singleLine(info.name);
+    shown.startsProgram = info.target;
+  }
+  auto answer = m.platform.dialogs.propertiesDialog(shown);
   // The same refusals as the text and tooltip edits: a pasted line break
   // becomes a space, an empty answer changes nothing, and a path the file
   // cannot keep is refused with the reason.

@@ -1,11 +1,11 @@
 // Starting what a button stands for, and drops of files onto buttons.
 
-#include <optional>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 #include "bar/form1.h"
 #include "platform/paths.h"
+#include "platform/program_command.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 
@@ -17,20 +17,6 @@ constexpr int kShowNormal = 1;
 constexpr int kControlAlone = 2;
 constexpr int kRightButton = 2;
 
-// A path the user gave with arguments ("/usr/bin/editor --new-window"),
-// which names no file as a whole: the longest part before a blank that
-// names a program, and the rest. Only an absolute program path counts, so
-// no word of the text is looked up as a command.
-std::optional<std::pair<std::string, std::string>> programAndArguments(const std::string& path) {
-  for (auto blank = path.rfind(' '); blank != std::string::npos && blank > 0;
-       blank = path.rfind(' ', blank - 1)) {
-    const std::string program = path.substr(0, blank);
-    if (isAbsolutePath(program) && isProgramPath(program))
-      return std::make_pair(program, trimSpaces(path.substr(blank + 1)));
-  }
-  return std::nullopt;
-}
-
 // A reader that pads its texts with NULs ends each at its first NUL. Other
 // control characters, a tab or a line break inside a quoted argument, are
 // part of the text and reach the program as they are.
@@ -38,18 +24,58 @@ std::string cutAtNul(const std::string& text) {
   return text.substr(0, text.find('\0'));
 }
 
-// One message for a start that came to nothing: the item and the platform's
-// reason, unless the platform has told the user itself.
-void reportFailedStart(Module1& m, const std::string& item, const StartResult& result) {
+// One message for a start that came to nothing, naming the button as the
+// user knows it, with the platform's reason, unless the platform has told
+// the user itself. A click that fails says what to do about the button.
+void reportFailedStart(Module1& m, std::int16_t index, bool dropped, const StartResult& result) {
   if (result.started || result.reported) return;
-  std::string text = "Cannot open \"" + shownPath(item) + "\"";
+  Form1& form = m.form1();
+  const std::string name = form.accessibleOf(form.buttonObj(index)).name;
+  std::string text =
+      dropped ? "Cannot open the dropped files with \"" + name + "\"" : "Cannot start \"" + name + "\"";
   if (result.reason.empty()) {
     text += '.';
   } else {
     text += ":\n" + result.reason;
     if (std::string_view(".!?").find(result.reason.back()) == std::string_view::npos) text += '.';
   }
+  if (!dropped)
+    text += "\n\nCheck what the button starts with \"Properties\u2026\" on its menu (right press on the "
+            "button), or remove the button there with \"Delete Button\".";
   m.platform.dialogs.messageBox(text, MessageStyle::Ok, m.AppTitle);
+}
+
+// The menu entry of the button in `slot`: its path, or empty for a button
+// that is none.
+std::string entryOfButton(const Module1& m, int slot) {
+  if (slot < 0 || slot >= m.ButtonCount) return {};
+  const std::string resolved =
+      resolveInFolder(m.platform.programFolder, m.ButtonPath[static_cast<std::size_t>(slot)]);
+  return isDesktopEntryName(resolved) ? resolved : std::string();
+}
+
+// A menu entry's own actions head its button's menu; other buttons show none.
+void showEntryActions(Form1& bar, Module1& m, int slot) {
+  const std::string entry = entryOfButton(m, slot);
+  const std::vector<EntryAction> actions =
+      entry.empty() ? std::vector<EntryAction>() : m.platform.shortcuts.read(entry).actions;
+  for (Control* item : bar.buttonMenu().items()) {
+    if (item->name() == "entryActionsEnd") item->setVisible(!actions.empty());
+    if (item->name() != "entryAction") continue;
+    const auto action = static_cast<std::size_t>(item->index());
+    item->setCaption(action < actions.size() ? literalCaption(actions[action].name) : std::string());
+    item->setVisible(action < actions.size());
+  }
+}
+
+// Starts the chosen action of the menu's button as the desktop would.
+void startEntryAction(Module1& m, int index) {
+  const std::string entry = entryOfButton(m, m.MenuIndex);
+  if (entry.empty() || index < 0) return;
+  const std::vector<EntryAction> actions = m.platform.shortcuts.read(entry).actions;
+  if (static_cast<std::size_t>(index) >= actions.size()) return;
+  reportFailedStart(m, m.MenuIndex, false,
+                    m.platform.shell.startEntryAction(entry, actions[static_cast<std::size_t>(index)].id));
 }
 
 } // namespace
@@ -63,6 +89,8 @@ void Form1::registerLaunchHandlers() {
      [this](const EventArgs& a) { buttonObj_OLEDragDrop(a.index, a.data); });
   on("buttonObj_OLEDragOver", HandlerShape::OleDrag, true,
      [this](const EventArgs& a) { buttonObj_OLEDragOver(a.index); });
+  on("entryAction_Click", HandlerShape::Index, true,
+     [this](const EventArgs& a) { startEntryAction(m, a.index); });
 }
 
 void Form1::buttonObj_MouseDown(int Index, int Button, int, double, double) {
@@ -71,6 +99,7 @@ void Form1::buttonObj_MouseDown(int Index, int Button, int, double, double) {
   m.MenuIndex = static_cast<std::int16_t>(Index);
   m.PlaySoundCue("clickdown", true);
   if (Button == kRightButton) {
+    showEntryActions(*this, m, Index);
     PopupMenu(buttonMenu());
     // The menu takes the release of a right press: it never launches.
     m.ButtonDown = false;
@@ -173,18 +202,20 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
   const std::string& stored = ButtonPath[static_cast<std::size_t>(index)];
   const std::string resolved = resolveInFolder(platform.programFolder, stored);
   Shell& shell = platform.shell;
+  const auto report = [&](const StartResult& result) {
+    reportFailedStart(*this, index, !args.empty(), result);
+  };
 
   if (args.empty()) {
     if (isProgramPath(resolved)) {
-      reportFailedStart(
-          *this, resolved,
+      report(
           shell.shellExecute(Shell::Owner::Desktop, "open", resolved, "", folderPart(resolved), kShowNormal));
       return;
     }
     // A desktop entry starts as the desktop starts it: its own field codes,
     // terminal, activation or link.
     if (isDesktopEntryName(resolved)) {
-      reportFailedStart(*this, resolved, shell.startEntry(resolved, ""));
+      report(shell.startEntry(resolved, ""));
       return;
     }
     LinkTarget.clear();
@@ -198,24 +229,22 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
         return;
       }
       if (LinkTarget.empty()) {
-        reportFailedStart(*this, resolved, StartResult::failure(LinkFault));
+        report(StartResult::failure(LinkFault));
         return;
       }
-      reportFailedStart(*this, LinkTarget,
-                        shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments,
-                                           LinkWorkDir, kShowNormal));
+      report(shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments, LinkWorkDir,
+                                kShowNormal));
       return;
     }
     if (!platform.files.exists(resolved)) {
       if (const auto command = programAndArguments(resolved)) {
         const auto& [program, arguments] = *command;
-        reportFailedStart(*this, program,
-                          shell.shellExecute(Shell::Owner::Desktop, "open", program, arguments,
-                                             folderPart(program), kShowNormal));
+        report(shell.shellExecute(Shell::Owner::Desktop, "open", program, arguments, folderPart(program),
+                                  kShowNormal));
         return;
       }
     }
-    reportFailedStart(*this, resolved, shell.openDocument(resolved));
+    report(shell.openDocument(resolved));
     return;
   }
 
@@ -226,7 +255,7 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
     StartResult result =
         shell.shellExecute(Shell::Owner::Form1, "open", stored, args, platform.programFolder, kShowNormal);
     if (!why.empty()) result.reason = why;
-    reportFailedStart(*this, resolved, result);
+    report(result);
   };
   if (isProgramPath(resolved)) {
     if (!shell.startProcess(quoteArgument(resolved) + " " + args, kShowNormal).started) fallback();
@@ -238,9 +267,8 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
       fallback();
     } else if (!files.isDirectory(resolved)) {
       const std::string folder = folderPart(resolved);
-      reportFailedStart(*this, resolved,
-                        shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args,
-                                           folder, kShowNormal));
+      report(shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args, folder,
+                                kShowNormal));
     } else {
       CopyDroppedFiles(resolved);
     }
@@ -256,7 +284,7 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
   // be a wrapper ("env", "sh -c") that would run a dropped file itself. An
   // entry that cannot take them says why rather than being opened as a file.
   if (isDesktopEntryName(stored)) {
-    reportFailedStart(*this, resolved, shell.startEntry(resolved, args));
+    report(shell.startEntry(resolved, args));
     return;
   }
   if (LinkTarget.empty() || !files.exists(LinkTarget)) {
@@ -269,9 +297,8 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
     if (!shell.startProcess(quoteArgument(LinkTarget) + " " + args, kShowNormal).started) fallback();
     return;
   }
-  reportFailedStart(*this, resolved,
-                    shell.shellExecute(Shell::Owner::Form1, "open", stored, args,
-                                       joinPath(platform.programFolder, ""), kShowNormal));
+  report(shell.shellExecute(Shell::Owner::Form1, "open", stored, args, joinPath(platform.programFolder, ""),
+                            kShowNormal));
 }
 
 } // namespace qb

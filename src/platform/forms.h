@@ -226,7 +226,8 @@ public:
   void setFontItalic(bool v) { setFlag(Property::FontItalic, v); }
 
   // Scroll bar position (raises its Change when it changes), check-box state
-  // 0/1/2; an option button's Value is a flag (see OptionValue).
+  // 0/1/2, a command button shown pressed at 1; an option button's Value is a
+  // flag (see OptionValue).
   double Value() const { return number(Property::Value); }
   void setValue(double v);
   bool OptionValue() const { return flag(Property::Value); }

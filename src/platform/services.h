@@ -144,8 +144,18 @@ public:
   // its field codes filled, in a terminal when it asks for one, over D-Bus
   // when it is activatable; a link entry opens its URL.
   virtual StartResult startEntry(const std::string& entry, const std::string& arguments) = 0;
+  // Starts one of the desktop entry's own actions (EntryAction::id) as the
+  // desktop would.
+  virtual StartResult startEntryAction(const std::string& entry, const std::string& action) = 0;
   // SHFileOperation copy of files into a folder, with progress and questions.
   virtual CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) = 0;
+};
+
+// One of a menu entry's own actions ("New Window"): its [Desktop Action]
+// group's id and its name.
+struct EntryAction {
+  std::string id;
+  std::string name;
 };
 
 struct ShortcutInfo {
@@ -160,6 +170,8 @@ struct ShortcutInfo {
   // It names an item of the shell with no path (This PC, a printer), which
   // the shell opens through the shortcut itself.
   bool shellItem = false;
+  // A menu entry's own actions, as its Actions key orders them.
+  std::vector<EntryAction> actions{};
 };
 
 class ShortcutReader {
@@ -224,6 +236,10 @@ struct ButtonProperties {
   std::string text;
   std::string tooltip;
   std::string icon; // the icon file chosen for it, empty for its own icon
+  // What a shortcut copy or menu entry stands for: its own name and the
+  // program it starts; both empty for any other path.
+  std::string startsName{};
+  std::string startsProgram{};
 };
 
 class Dialogs {

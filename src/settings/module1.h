@@ -251,7 +251,8 @@ public:
   void ShowSection(std::int16_t number);
   // Makes the home section current after a launch.
   void ShowHomeSection();
-  // Adds one button; empty when it was added, else why it could not be.
+  // Adds one button; empty when it was added, else the item and why it could
+  // not be.
   std::string AddButton(std::string& path, std::int16_t section);
   // The new name of a copy in the program folder, or empty with `failure`
   // set when the copy could not be made. The copy is on the disk under its

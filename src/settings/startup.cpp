@@ -53,10 +53,9 @@ void Form1::Form_Load() {
 void Module1::StartUp() {
   Form1& form = form1();
 
-  // Ejectable drives, in drive-list order.
-  ScanEjectDrives();
+  // Ejectable drives, in drive-list order; the first is shown.
   EjectIndex = 0;
-  form.MinBut().setCaption(EjectDrives[0]);
+  RefreshEjectDrives();
 
   ignoringErrors(*this, [&] { DeleteTempFiles(); });
   // Copies of the settings file left by a save that a crash cut short.

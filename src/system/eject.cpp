@@ -23,6 +23,11 @@ char driveLetter(const std::string& entry) {
   return first.empty() ? '\0' : first[0];
 }
 
+constexpr const char* kEjectTip = "Right-click to change drive, left click to eject that drive";
+// Without a drive the button is blank: the tooltip says why, and that a
+// click looks for drives again.
+constexpr const char* kNoDriveTip = "No drive to eject. Plug one in, then click here to look again.";
+
 std::string refusalText(char letter, const std::string& reason) {
   return std::string("The drive ") + letter + ": could not be ejected: " + reason;
 }
@@ -78,6 +83,7 @@ bool Module1::RefreshEjectDrives() {
   Control& button = form1().MinBut();
   const std::string& caption = EjectDrives[static_cast<std::size_t>(EjectIndex)];
   if (button.Caption() != caption) button.setCaption(caption);
+  button.setToolTipText(EjectDriveCount > 0 ? kEjectTip : kNoDriveTip);
   return stays;
 }
 

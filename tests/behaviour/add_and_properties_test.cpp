@@ -102,6 +102,21 @@ TEST_F(AddAndProperties, CancellingTheChooserAddsNothing) {
   EXPECT_EQ(readFile("Quillbay.ini").find("Button1"), std::string::npos);
 }
 
+// A menu entry's copy is named by the date of its drop: the dialog shows
+// the entry's own name and the program it starts beside it.
+TEST_F(AddAndProperties, ThePropertiesOfAMenuEntryCopyShowWhatItStarts) {
+  if (!isDesktopEntryName("a.desktop")) GTEST_SKIP() << "menu entries are shortcuts on Linux only";
+  const std::string copy = "12-13-2026 20-57-53-1.desktop";
+  writeFile(copy, "[Desktop Entry]\nType=Application\nName=Sketchpad\nExec=/bin/sh -c true\n");
+  writeSettings({"[Options]", "EnableSound=0", "[Buttons]",
+                 "Button1=" + copy + "\xFF" + "1\xFF" + "Draws\xFF" + "Sketch\xFF"});
+  run("start\nbuttonObj_MouseDown 0 2 0 0 0\n");
+  const auto lines = run("answer properties cancel\nproperties_Click\n");
+  EXPECT_TRUE(contains(lines, "properties \"" + copy +
+                                  "\" \"Sketch\" \"Draws\" \"\" starts \"Sketchpad\" \"/bin/sh\" -> cancel"))
+      << transcript();
+}
+
 TEST_F(AddAndProperties, ThePropertiesDialogShowsTheButtonAndChangesItsPath) {
   using test::transcriptText;
   const std::string editor = outside("/usr/bin/editor");

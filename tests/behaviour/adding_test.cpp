@@ -101,20 +101,27 @@ TEST_F(Adding, ADropOnASectionButtonAddsToThatSection) {
   EXPECT_FALSE(bar().buttonObj(0).Visible());
 }
 
+// Each host's advice names what its desktop has: shortcuts on Windows, files
+// and menu entries on Linux.
 TEST_F(Adding, DataWithoutAFileListIsRefusedWithAMessage) {
+#ifdef _WIN32
+  const std::string onBackground =
+      "You must create a shortcut for this item first, then drop it onto Quillbay.  "
+      "You can delete the shortcut when you're done.";
+  const std::string onSection = "Can't directly add that type of object...  try creating a shortcut for it "
+                                "first, then dropping that onto the Quillbay!";
+#else
+  const std::string onBackground =
+      "Only files, folders and menu entries become buttons: drop a file or a menu entry here instead.";
+  const std::string onSection = "Only files, folders and menu entries become buttons: drop a file or a menu "
+                                "entry on the section button instead.";
+#endif
   run("start\n");
   const auto background = run("droptext buttonBG\n");
-  EXPECT_TRUE(contains(
-      background,
-      "msgbox \"You must create a shortcut for this item first, then drop it onto Quillbay.  You can "
-      "delete the shortcut when you're done.\" ok \"Ostra Quillbay\" -> ok"))
+  EXPECT_TRUE(contains(background, "msgbox \"" + onBackground + "\" ok \"Ostra Quillbay\" -> ok"))
       << transcript();
   const auto section = run("droptext sectionButton(0)\n");
-  EXPECT_TRUE(contains(
-      section,
-      "msgbox \"Can't directly add that type of object...  try creating a shortcut for it first, then "
-      "dropping that onto the Quillbay!\" ok \"Ostra Quillbay\" -> ok"))
-      << transcript();
+  EXPECT_TRUE(contains(section, "msgbox \"" + onSection + "\" ok \"Ostra Quillbay\" -> ok")) << transcript();
   EXPECT_EQ(module().ButtonCount, 0);
 }
 
@@ -139,9 +146,9 @@ TEST_F(Adding, AFailedCopyAddsNothingForThatItemAndTheRestGoOn) {
   EXPECT_EQ(module().ButtonCount, 1);
   EXPECT_EQ(module().ButtonPath[0], keptDropForm(pathOf("a.txt")));
   const std::string refusal =
-      "msgbox \"" +
-      test::transcriptEscaped("Some of the dropped items were not added:\n" + pathOf("missing.lnk") +
-                              ": it could not be copied into the program folder: ");
+      "msgbox \"" + test::transcriptEscaped(
+                        "Some of the dropped items were not added:\n\"missing\": the bar could not keep its "
+                        "own copy of it: ");
   bool reported = false;
   for (const auto& line : lines) reported |= line.rfind(refusal, 0) == 0;
   EXPECT_TRUE(reported) << transcript();
@@ -160,8 +167,7 @@ TEST_F(Adding, ARefusalOfManyItemsNamesTheFirstFewAndCountsTheRest) {
     if (line.rfind("msgbox ", 0) == 0) messages.push_back(line);
   ASSERT_EQ(messages.size(), 1u) << transcript();
   for (int i = 1; i <= 25; ++i) {
-    const bool named = messages[0].find(test::transcriptEscaped(pathOf("gone" + std::to_string(i) + ".lnk")) +
-                                        ":") != std::string::npos;
+    const bool named = messages[0].find("\\x0A\\\"gone" + std::to_string(i) + "\\\":") != std::string::npos;
     EXPECT_EQ(named, i <= 10) << i;
   }
   EXPECT_NE(messages[0].find("\\x0Aand 15 more.\" ok"), std::string::npos) << messages[0];

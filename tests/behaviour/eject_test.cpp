@@ -55,5 +55,16 @@ TEST_F(EjectTest, ARescanAsksADriveThatDoesNotAnswerOnlyOnce) {
   }
 }
 
+// A bar without a drive shows a blank eject button: its tooltip says why,
+// and a click that finds a drive shows it.
+TEST_F(EjectTest, WithoutADriveTheButtonSaysSoAndAClickLooksAgain) {
+  run("start\n");
+  EXPECT_EQ(bar().MinBut().Caption(), "");
+  EXPECT_EQ(bar().MinBut().ToolTipText(), "No drive to eject. Plug one in, then click here to look again.");
+  run("drive e 2 16000000000\nMinBut_MouseDown 2 0 0 0\n");
+  EXPECT_EQ(bar().MinBut().Caption(), "e: disk");
+  EXPECT_EQ(bar().MinBut().ToolTipText(), "Right-click to change drive, left click to eject that drive");
+}
+
 } // namespace
 } // namespace qb::testing_support

@@ -86,6 +86,27 @@ TEST_F(FontsColors, ASectionFontKeepsTheCurrentSectionBold) {
   EXPECT_EQ(bar().buttonObj(0).FontName(), "Arial");
 }
 
+// With a bold section font every section button is bold: the current one is
+// shown pressed instead, and the mark moves with the section shown.
+TEST_F(FontsColors, ABoldSectionFontMarksTheCurrentSectionPressed) {
+  startBar();
+  run("answer font \"Liberation Sans\" 7 1 0\nfonts_Click\n");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(bar().sectionButton(i).FontBold()) << i;
+    EXPECT_EQ(bar().sectionButton(i).Value(), i == 1 ? 1 : 0) << i;
+  }
+  run("set ButtonDown -1\nsectionButton_Click 2\n");
+  EXPECT_TRUE(bar().sectionButton(1).FontBold());
+  EXPECT_EQ(bar().sectionButton(1).Value(), 0);
+  EXPECT_EQ(bar().sectionButton(2).Value(), 1);
+  // Back to a plain font: the bold face marks it again, and nothing is pressed.
+  run("answer font \"Liberation Sans\" 7 0 0\nfonts_Click\n");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(bar().sectionButton(i).FontBold(), i == 2) << i;
+    EXPECT_EQ(bar().sectionButton(i).Value(), 0) << i;
+  }
+}
+
 TEST_F(FontsColors, CancelInTheFontDialogKeepsEverything) {
   startBar({"bFontName=Liberation Mono", "bFontSize=7", "bFontBold=-1", "sFontName=Liberation Sans",
             "sFontSize=9", "sFontItalic=1"});

@@ -55,6 +55,17 @@ protected:
     return run("start\n");
   }
 
+  static std::string editName() { return kHostPathRules == PathRules::Windows ? "edit.exe" : "edit"; }
+
+  // The message of a failed start: a click's says what to do about the button.
+  static std::string failureMessage(const std::string& button, const std::string& reason, bool dropped) {
+    if (dropped) return "Cannot open the dropped files with \"" + button + "\":\n" + reason;
+    return "Cannot start \"" + button + "\":\n" + reason +
+           "\n\nCheck what the button starts with \"Properties\u2026\" on its menu (right press on the "
+           "button), or "
+           "remove the button there with \"Delete Button\".";
+  }
+
   std::vector<std::string> click(const std::string& shift = "0") {
     return run("buttonObj_MouseDown 0 1 " + shift + " 0 0\nbuttonObj_MouseUp 0 1 " + shift + " 0 0\n");
   }
@@ -99,6 +110,43 @@ TEST_F(Launch, ClickPaths) {
   }
 }
 
+// A program path with arguments names no file: its button shows the
+// program's icon, not an empty one.
+TEST_F(Launch, AProgramWithArgumentsShowsTheProgramsIcon) {
+  startWithButton(inFolder(withEdit("<f>/<edit> --new-window  a.txt")));
+  EXPECT_EQ(bar().buttonObj(0).Picture().source, inFolder(withEdit("<f>/<edit>")));
+}
+
+// A menu entry's own actions head its button's menu and start through the
+// desktop's launching; another button's menu shows none.
+TEST_F(Launch, AMenuEntrysOwnActionsAreInItsButtonsMenu) {
+  if (!isDesktopEntryName("a.desktop")) GTEST_SKIP() << "menu entries are shortcuts on Linux only";
+  writeFile("tool.desktop",
+            "[Desktop Entry]\nType=Application\nName=Tool\nExec=/bin/true\n"
+            "Actions=window;private;\n[Desktop Action window]\nName=New &Window\n"
+            "Exec=/bin/true --new\n[Desktop Action private]\nName=Private\nExec=/bin/true -p\n");
+  writeSettings({"[Buttons]",
+                 "Button1=tool.desktop\xFF"
+                 "1\xFF\xFF\xFF",
+                 "Button2=notes.txt\xFF"
+                 "1\xFF\xFF\xFF"});
+  run("start\nbuttonObj_MouseDown 0 2 0 0 0\n");
+  const auto shown = [this](int action) {
+    const Control& item = bar().control("entryAction", action);
+    return item.Visible() ? item.Caption() : std::string("<hidden>");
+  };
+  EXPECT_EQ(shown(0), "New &&Window");
+  EXPECT_EQ(shown(1), "Private");
+  EXPECT_EQ(shown(2), "<hidden>");
+  EXPECT_TRUE(bar().control("entryActionsEnd").Visible());
+  EXPECT_TRUE(contains(run("entryAction_Click 1\n"), lineOf("startaction {<f>/tool.desktop} {private}")))
+      << transcript();
+
+  run("buttonObj_MouseDown 1 2 0 0 0\n");
+  EXPECT_EQ(shown(0), "<hidden>");
+  EXPECT_FALSE(bar().control("entryActionsEnd").Visible());
+}
+
 TEST_F(Launch, ARelativeShortcutOpensItsTargetWithItsOwnArgumentsAndFolder) {
   startWithButton("3-28-1998 14-05-09-1.lnk");
   run("lnk \"3-28-1998 14-05-09-1.lnk\" /usr/bin/gimp /home/u \"--new-window\"\n");
@@ -108,39 +156,40 @@ TEST_F(Launch, ARelativeShortcutOpensItsTargetWithItsOwnArgumentsAndFolder) {
       << transcript();
 }
 
-// A start that comes to nothing shows one message naming the item and the
-// platform's reason; a reason the platform has shown itself is not repeated.
+// A start that comes to nothing shows one message naming the button as the
+// user sees it and the platform's reason, and a failed click says what to do
+// about the button; a reason the platform has shown itself is not repeated.
 TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
   struct Case {
     std::string name;
     std::string setup;  // script lines before the click or drop, as writtenInFolder reads them
     std::string stored; // as inFolder reads it, with "<edit>" for the folder's program
     std::string action; // empty for a click
-    std::string item;   // what the message names, as stored is read
+    std::string button; // the name the message gives the button
     std::string reason; // as the platform gave it
   };
   const std::vector<Case> cases = {
-      {"a missing program", "answer start \"No such file or directory\"\n", "<f>/<edit>", "", "<f>/<edit>",
+      {"a missing program", "answer start \"No such file or directory\"\n", "<f>/<edit>", "", editName(),
        "No such file or directory."},
       {"a file that is not executable", "answer start \"Permission denied\"\n", "<f>/notes.txt", "",
-       "<f>/notes.txt", "Permission denied."},
+       "notes.txt", "Permission denied."},
       {"a document with no application",
        "answer start \"No application is registered as handling this file\"\n", "<f>/notes.txt", "",
-       "<f>/notes.txt", "No application is registered as handling this file."},
+       "notes.txt", "No application is registered as handling this file."},
       {"a folder without a file manager", "answer start \"No application for folders.\"\n",
-       "<f>/target folder", "", "<f>/target folder", "No application for folders."},
+       "<f>/target folder", "", "target folder", "No application for folders."},
       {"a desktop entry that cannot start", "answer start \"The desktop entry has no Exec line\"\n",
-       "tool.desktop", "", "<f>/tool.desktop", "The desktop entry has no Exec line."},
+       "tool.desktop", "", "tool.desktop", "The desktop entry has no Exec line."},
       {"a shortcut's target", "lnk prog.lnk \"<f>/opt/gone\"\nanswer start \"No such file or directory\"\n",
-       "prog.lnk", "", "<f>/opt/gone", "No such file or directory."},
+       "prog.lnk", "", "prog.lnk", "No such file or directory."},
       {"a damaged shortcut copy", "file broken.lnk \"L\\x00\\x00\\x00\\x01\\x14\\x02\"\n", "broken.lnk", "",
-       "<f>/broken.lnk", "The shortcut cannot be read: it is damaged or incomplete."},
-      {"a missing shortcut copy", "", "gone.lnk", "", "<f>/gone.lnk", missingFileReason()},
+       "broken.lnk", "The shortcut cannot be read: it is damaged or incomplete."},
+      {"a missing shortcut copy", "", "gone.lnk", "", "gone.lnk", missingFileReason()},
       {"files beyond the argument limit",
        "answer start \"Argument list too long\"\nanswer start \"Argument list too long\"\n", "<f>/<edit>",
-       "drop buttonObj(0) c.txt\n", "<f>/<edit>", "Argument list too long."},
+       "drop buttonObj(0) c.txt\n", editName(), "Argument list too long."},
       {"files a desktop entry cannot take", "answer start \"A link opens its address and takes no files\"\n",
-       "tool.desktop", "drop buttonObj(0) c.txt\n", "<f>/tool.desktop",
+       "tool.desktop", "drop buttonObj(0) c.txt\n", "tool.desktop",
        "A link opens its address and takes no files."},
   };
   for (const Case& c : cases) {
@@ -148,9 +197,9 @@ TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
     startWithButton(inFolder(withEdit(c.stored)));
     run(writtenInFolder(c.setup));
     const auto lines = c.action.empty() ? click() : run(c.action);
-    const std::string message =
-        "msgbox " + test::transcriptText("Cannot open \"" + inFolder(withEdit(c.item)) + "\":\n" + c.reason) +
-        " ok \"Ostra Quillbay\" -> ok";
+    const std::string message = "msgbox " +
+                                test::transcriptText(failureMessage(c.button, c.reason, !c.action.empty())) +
+                                " ok \"Ostra Quillbay\" -> ok";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.rfind("msgbox", 0) == 0; }),
               1)
@@ -162,6 +211,24 @@ TEST_F(Launch, AFailedStartSaysWhatAndWhy) {
   }
 }
 
+// A button is named by what the user sees on it, never by the dated name of
+// the bar's own copy of a menu entry.
+TEST_F(Launch, AFailedStartNamesTheButtonByItsCaption) {
+  if (!isDesktopEntryName("a.desktop")) GTEST_SKIP() << "menu entries are shortcuts on Linux only";
+  writeSettings({"[Buttons]", "Button1=12-13-2026 20-57-53-1.desktop\xFF"
+                              "1\xFF"
+                              "Sketchpad\xFF"
+                              "Sketchpad\xFF"});
+  run("start\nanswer start \"The program /usr/bin/sketchpad is not installed\"\n");
+  const auto lines = click();
+  EXPECT_TRUE(
+      contains(lines, "msgbox " +
+                          test::transcriptText(failureMessage(
+                              "Sketchpad", "The program /usr/bin/sketchpad is not installed.", false)) +
+                          " ok \"Ostra Quillbay\" -> ok"))
+      << transcript();
+}
+
 // However a shortcut copy is cut short, a click starts its target or says
 // that the shortcut cannot be read; it never hands the broken file on.
 TEST_F(Launch, EveryTruncationOfAShortcutCopyStartsOrSaysItCannotBeRead) {
@@ -171,8 +238,8 @@ TEST_F(Launch, EveryTruncationOfAShortcutCopyStartsOrSaysItCannotBeRead) {
   const std::string started = lineOf("shellexecute desktop {open} {<f>/tools/editor}");
   const std::string unreadable =
       "msgbox " +
-      test::transcriptText("Cannot open \"" + pathOf("copy.lnk") +
-                           "\":\nThe shortcut cannot be read: it is damaged or incomplete.") +
+      test::transcriptText(
+          failureMessage("copy.lnk", "The shortcut cannot be read: it is damaged or incomplete.", false)) +
       " ok \"Ostra Quillbay\" -> ok";
   startWithButton("copy.lnk");
   for (std::size_t length = 0; length < link.size(); ++length) {
@@ -362,7 +429,17 @@ TEST_F(Launch, DataWithoutAFileListDoesNothing) {
 
 TEST_F(Launch, TheButtonMenuHoldsItsItemsInOrder) {
   startWithButton("/bin/true");
-  const char* expected[][2] = {{"addbuttontext", "Add/Edit &Button Text"},
+  // A menu entry's own actions come first; a button of a program shows none.
+  const char* expected[][2] = {{"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryAction", ""},
+                               {"entryActionsEnd", "-"},
+                               {"addbuttontext", "Add/Edit &Button Text"},
                                {"tooltip", "Add/Edit &Tooltip"},
                                {"l1", "-"},
                                {"reseticon", "&Reset to Default Icon"},
@@ -381,6 +458,7 @@ TEST_F(Launch, TheButtonMenuHoldsItsItemsInOrder) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i]->name(), expected[i][0]);
     EXPECT_EQ(items[i]->Caption(), expected[i][1]);
+    EXPECT_EQ(items[i]->Visible(), i > 8) << i;
   }
 }
 

@@ -362,7 +362,10 @@ TEST_F(Bar, OtherDataDroppedOnTheFormIsRefusedWithAMessage) {
   QCoreApplication::sendEvent(&window(), &drop);
   pumpEvents();
   EXPECT_EQ(module->ButtonCount, 10);
-  EXPECT_NE(log.str().find("msgbox \"You must create a shortcut"), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("msgbox \"Only files, folders and menu entries become buttons: drop a file or a "
+                           "menu entry here instead."),
+            std::string::npos)
+      << log.str();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFontComboBox>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -313,13 +314,18 @@ TEST_F(MenuBar, AnApplicationAddedFromTheSectionMenuIsAddedAsItsDropWouldBe) {
 TEST_F(MenuBar, ThePropertiesDialogShowsTheButtonAndChangesItsPath) {
   QString text;
   QString path;
+  int editFields = 0;
   Answers answers({choose("&Properties\u2026"), [&](QWidget* dialog) {
                      auto* properties = dynamic_cast<PropertiesDialog*>(dialog);
                      ASSERT_NE(properties, nullptr);
                      path = properties->path().text();
-                     for (auto* field : properties->findChildren<QLineEdit*>()) {
-                       if (field->isReadOnly() && field->text() == QStringLiteral("True"))
+                     // The path is the one field that takes typing; the rest is shown only.
+                     editFields = static_cast<int>(properties->findChildren<QLineEdit*>().size());
+                     for (auto* field : properties->findChildren<QLabel*>()) {
+                       if (field->text() == QStringLiteral("True")) {
                          text = field->text();
+                         EXPECT_FALSE(field->focusPolicy() & Qt::TabFocus);
+                       }
                      }
                      properties->path().setText(QStringLiteral("/bin/false"));
                      properties->accept();
@@ -328,6 +334,7 @@ TEST_F(MenuBar, ThePropertiesDialogShowsTheButtonAndChangesItsPath) {
   EXPECT_TRUE(answers.done());
   EXPECT_EQ(path, QStringLiteral("/bin/true"));
   EXPECT_EQ(text, QStringLiteral("True"));
+  EXPECT_EQ(editFields, 1);
   EXPECT_EQ(module->ButtonPath[0], "/bin/false");
 }
 

@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -24,6 +25,7 @@
 
 #include "fixtures.h"
 #include "modal_answers.h"
+#include "platform/qt/button_dialogs.h"
 #include "platform/qt/copy_questions.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/font_chooser.h"
@@ -266,6 +268,51 @@ TEST(QtDialogs, IconFoldersAreTheIconThemeAndPixmapFolders) {
     EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
     EXPECT_EQ(folders.count(folder), 1) << folder.toStdString();
   }
+}
+
+// A search shows the name that is the search first, then the names that
+// start with it, then the rest that hold it; one that finds nothing says so.
+TEST(AddItemChooserTest, ExactAndPrefixMatchesComeFirstAndNoMatchIsSaid) {
+  std::vector<InstalledApp> apps;
+  for (const char* name : {"Text Editor", "Editor Pro", "Calculator", "Editor", "Hex editor"}) {
+    InstalledApp app;
+    app.name = name;
+    app.entry = std::string("/apps/") + name + ".desktop";
+    apps.push_back(app);
+  }
+  AddItemChooser chooser(apps, nullptr);
+  const auto shown = [&chooser] {
+    QStringList names;
+    for (int i = 0; i < chooser.applications().count(); ++i) {
+      const QListWidgetItem* item = chooser.applications().item(i);
+      if (!item->isHidden()) names.append(item->text());
+    }
+    return names;
+  };
+  QPushButton* add = chooser.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  EXPECT_EQ(shown(), (QStringList{"Calculator", "Editor", "Editor Pro", "Hex editor", "Text Editor"}));
+  EXPECT_TRUE(chooser.noMatch().isHidden());
+
+  QTest::keyClicks(&chooser.search(), QStringLiteral("editor"));
+  EXPECT_EQ(shown(), (QStringList{"Editor", "Editor Pro", "Hex editor", "Text Editor"}));
+  EXPECT_EQ(chooser.applications().currentItem()->text(), QStringLiteral("Editor"));
+  EXPECT_TRUE(chooser.noMatch().isHidden());
+  EXPECT_TRUE(add->isEnabled());
+
+  chooser.search().setText(QStringLiteral("edit"));
+  EXPECT_EQ(shown(), (QStringList{"Editor", "Editor Pro", "Hex editor", "Text Editor"}));
+  chooser.search().setText(QStringLiteral("text"));
+  EXPECT_EQ(shown(), (QStringList{"Text Editor"}));
+
+  chooser.search().setText(QStringLiteral("spreadsheet"));
+  EXPECT_TRUE(shown().isEmpty());
+  EXPECT_FALSE(chooser.noMatch().isHidden());
+  EXPECT_EQ(chooser.noMatch().text(), QStringLiteral("No programs match"));
+  EXPECT_FALSE(add->isEnabled());
+
+  chooser.search().clear();
+  EXPECT_EQ(shown().size(), 5);
+  EXPECT_TRUE(chooser.noMatch().isHidden());
 }
 
 TEST(QtCopyQuestions, ReplacingAFileIsTheUsersChoice) {

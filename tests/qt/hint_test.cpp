@@ -54,7 +54,9 @@ protected:
 
 TEST_P(EmptySection, ShowsTheHintOverTheButtonArea) {
   ASSERT_TRUE(hintShown());
-  EXPECT_EQ(hint()->text(), QStringLiteral("Drop programs, files or folders here"));
+  EXPECT_EQ(hint()->text(),
+            QStringLiteral("Drop programs, files or folders here, or right-click the section's button and "
+                           "choose \"Add Button\u2026\""));
   const Control& area = form().buttonBG();
   EXPECT_EQ(hint()->geometry(), controlRect(area.Left(), area.Top(), area.Width(), area.Height(), 15));
   // Quieter than text: between the background and black.

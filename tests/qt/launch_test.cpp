@@ -196,12 +196,14 @@ TEST_F(RealBar, AClickOnADesktopEntryStartsItAsTheDesktopDoes) {
 TEST_F(RealBar, AClickThatCannotStartSaysWhatAndWhy) {
   const std::string gone = tools.file("gone");
   module->ButtonPath[0] = gone;
+  module->ButtonText[0] = "Gone";
+  form().buttonObj(0).setToolTipText("Gone");
   QWidget& button = widget("buttonObj", 0);
   QTest::mousePress(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   QTest::mouseRelease(&button, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   pumpEvents();
-  EXPECT_NE(log.str().find("msgbox \"Cannot open \\\"" + gone +
-                           "\\\":\\x0ANo such file or directory.\" ok \"Ostra Quillbay\" -> ok"),
+  // The button is named as the user sees it; the reason is the system's.
+  EXPECT_NE(log.str().find("msgbox \"Cannot start \\\"Gone\\\":\\x0ANo such file or directory."),
             std::string::npos)
       << log.str();
 }

@@ -54,9 +54,10 @@ TEST_F(Tooltips, EveryControlWithATipShowsItWhileAnotherWindowIsActive) {
   };
   for (const Case& c :
        {Case{"oButton", -1, " Options "}, Case{"aButton", -1, " About Box and Help "},
-        Case{"MinBut", -1, "Right-click to change drive, left click to eject that drive"},
+        // The bar has no drive to eject.
+        Case{"MinBut", -1, "No drive to eject. Plug one in, then click here to look again."},
         Case{"reOrgBut", -1, "Click to make buttons movable (to arrange them) and click again when done"},
-        Case{"buttonLogoff", -1, "Logoff from Network"}, Case{"buttonShutdown", -1, "Force Shutdown Windows"},
+        Case{"buttonLogoff", -1, "Log Off"}, Case{"buttonShutdown", -1, "Force Shut Down Computer"},
         Case{"buttonRestart", -1, "Force Restart Computer"}, Case{"buttonObj", 0, "Shows the environment"},
         Case{"buttonBG", -1, "Right-click to change color"}}) {
     QWidget& shown = widget(c.control, c.index);

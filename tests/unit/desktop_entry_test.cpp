@@ -48,6 +48,25 @@ TEST(DesktopEntry, ReadsTheFieldsOfAShortcut) {
   EXPECT_EQ(info.workingFolder, "/home/ann/notes");
 }
 
+// The entry's own actions, in the order its Actions key gives, named in the
+// chosen language; one without a group or a name is none.
+TEST(DesktopEntry, ReadsTheEntrysOwnActions) {
+  const ShortcutInfo info = readDesktopEntry(entry("Name=Browser\nExec=browser %U\n"
+                                                   "Actions=private;window;gone;nameless;\n"
+                                                   "[Desktop Action window]\nName=New Window\n"
+                                                   "Name[de]=Neues Fenster\nExec=browser --new-window\n"
+                                                   "[Desktop Action private]\nName=New Private Window\n"
+                                                   "Exec=browser --private\n"
+                                                   "[Desktop Action nameless]\nExec=browser --x\n"),
+                                             "de_DE");
+  ASSERT_EQ(info.actions.size(), 2u);
+  EXPECT_EQ(info.actions[0].id, "private");
+  EXPECT_EQ(info.actions[0].name, "New Private Window");
+  EXPECT_EQ(info.actions[1].id, "window");
+  EXPECT_EQ(info.actions[1].name, "Neues Fenster");
+  EXPECT_TRUE(readDesktopEntry(entry("Name=Plain\nExec=plain\n"), "C").actions.empty());
+}
+
 TEST(DesktopEntry, SplitsTheExecLineIntoProgramAndArguments) {
   struct Case {
     const char* exec; // as written in the file

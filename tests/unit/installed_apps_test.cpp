@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -134,6 +136,76 @@ TEST_F(InstalledAppsTest, TheFoldersComeFromTheDataFolderVariables) {
   InstalledApps apps;
   ASSERT_TRUE(apps.starting(bin() + "/xterm"));
   EXPECT_EQ(apps.starting(bin() + "/xterm")->entry, folder.file("system/applications/xterm.desktop"));
+}
+
+TEST(ShownInDesktops, TheFirstCurrentDesktopEitherListNamesDecides) {
+  struct Case {
+    const char* only;
+    const char* never;
+    const char* current;
+    bool shown;
+  };
+  for (const Case& c :
+       {Case{"", "", "", true}, Case{"", "", "LXQt", true}, Case{"GNOME;", "", "LXQt", false},
+        Case{"GNOME;LXQt;", "", "LXQt", true}, Case{"GNOME;", "", "", false},
+        Case{"", "LXQt;", "LXQt", false}, Case{"", "KDE;", "LXQt", true},
+        Case{"", "GNOME;", "ubuntu:GNOME", false}, Case{"ubuntu;", "GNOME;", "ubuntu:GNOME", true},
+        Case{"", "GNOME", "GNOME-Flashback:GNOME", false}}) {
+    EXPECT_EQ(shownInDesktops(c.only, c.never, c.current), c.shown)
+        << c.only << " / " << c.never << " in " << c.current;
+  }
+}
+
+// The menu of the desktop running leaves out the entries of other desktops
+// and those that ask not to be shown; the chooser lists what the menu does.
+TEST_F(InstalledAppsTest, OnlyTheEntriesTheDesktopsMenuShowsAreListed) {
+  ScopedEnv desktop("XDG_CURRENT_DESKTOP", "LXQt");
+  entry("system", "plain.desktop", "Type=Application\nName=Plain\nExec=prog\n");
+  entry("system", "gnome.desktop", "Type=Application\nName=Saver\nExec=prog\nOnlyShowIn=GNOME;\n");
+  entry("system", "lxqt.desktop", "Type=Application\nName=Panel\nExec=prog\nOnlyShowIn=GNOME;LXQt;\n");
+  entry("system", "notlxqt.desktop", "Type=Application\nName=Other\nExec=prog\nNotShowIn=LXQt;\n");
+  entry("system", "nodisplay.desktop", "Type=Application\nName=Quiet\nExec=prog\nNoDisplay=true\n");
+  entry("system", "hidden.desktop", "Type=Application\nName=Gone\nExec=prog\nHidden=true\n");
+  InstalledApps apps({folder.file("system/applications")});
+  std::vector<std::string> listed;
+  for (const InstalledApp& app : apps.all())
+    if (app.listed) listed.push_back(app.name);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"Panel", "Plain"}));
+  EXPECT_EQ(apps.all().size(), 5u); // the hidden entry is none at all
+}
+
+// A program installed or removed while the bar runs is seen at the next use:
+// in the folder, in a folder below it, or in a folder made since.
+TEST_F(InstalledAppsTest, TheEntriesAreReadAgainWhenTheirFoldersChange) {
+  entry("system", "xterm.desktop", "Type=Application\nName=XTerm\nExec=xterm\n");
+  // Folders last changed an hour ago, as those of an installed system.
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* changed : {"system/applications", "system/applications/vendor"})
+    std::filesystem::last_write_time(folder.file(changed), anHourAgo);
+  InstalledApps apps({folder.file("user/applications"), folder.file("system/applications")});
+  ASSERT_EQ(apps.all().size(), 1u);
+  EXPECT_FALSE(apps.starting(bin() + "/tool"));
+  // Unchanged folders are not read again: an entry edited in place keeps its
+  // name until its folder changes.
+  entry("system", "xterm.desktop", "Type=Application\nName=Terminal\nExec=xterm\n");
+  std::filesystem::last_write_time(folder.file("system/applications"), anHourAgo);
+  EXPECT_EQ(apps.all().front().name, "XTerm");
+
+  entry("system", "tool.desktop", "Type=Application\nName=Tool\nExec=tool\nIcon=tool-icon\n");
+  EXPECT_EQ(apps.all().size(), 2u);
+  ASSERT_TRUE(apps.starting(bin() + "/tool"));
+  EXPECT_EQ(apps.starting(bin() + "/tool")->icon, "tool-icon");
+
+  entry("system", "vendor/editor.desktop", "Type=Application\nName=Editor\nExec=editor\n");
+  EXPECT_EQ(apps.all().size(), 3u);
+  entry("user", "prog.desktop", "Type=Application\nName=Prog\nExec=prog\n");
+  EXPECT_EQ(apps.all().size(), 4u);
+
+  std::filesystem::remove(folder.file("system/applications/tool.desktop"));
+  EXPECT_EQ(apps.all().size(), 3u);
+  EXPECT_FALSE(apps.starting(bin() + "/tool"));
+  EXPECT_EQ(apps.starting(bin() + "/xterm")->name, "Terminal");
 }
 
 } // namespace

@@ -397,9 +397,11 @@ public:
   int cancelAtReport = -1; // 0-based report that the user cancels
   std::vector<std::string> asked;
   std::vector<double> fractions;
+  std::size_t reportsBeforeLastQuestion = 0;
 
   bool overwrite(const std::string& path) override {
     asked.push_back(path);
+    reportsBeforeLastQuestion = fractions.size();
     return replace;
   }
   bool progress(double fraction, const std::string&) override {
@@ -479,15 +481,17 @@ TEST_F(PosixShellCopyTest, AnExistingFileIsReplacedOnlyWhenTheUserAgrees) {
     answers.replace = c.replace;
     PosixShell shell(c.haveQuestions ? &answers : nullptr);
     const CopyResult result = shell.copyFiles({from("a.txt"), from("album")}, into.string());
-    // A kept file is an aborted operation of a copy that otherwise worked.
+    // A kept file is the user's choice, not a failed copy.
     EXPECT_EQ(result.code, 0);
-    EXPECT_EQ(result.aborted, !c.replace);
+    EXPECT_FALSE(result.aborted);
     EXPECT_EQ(readAll(into / "a.txt"), c.expected);
     EXPECT_EQ(readAll(into / "album" / "one.txt"), c.replace ? "1" : "old one");
     EXPECT_EQ(readAll(into / "album" / "inner" / "two.txt"), "2"); // new files arrive all the same
     if (c.haveQuestions) {
       EXPECT_EQ(answers.asked,
                 (std::vector<std::string>{(into / "a.txt").string(), (into / "album/one.txt").string()}));
+      // Every question comes alone, before any progress is shown.
+      EXPECT_EQ(answers.reportsBeforeLastQuestion, 0u);
     }
     fs::remove_all(into);
     fs::create_directories(into);

@@ -184,13 +184,15 @@ TEST_F(PosixStart, AnEntryThatCannotStartSaysWhy) {
        "group"},
       {"a link with files", "[Desktop Entry]\nType=Link\nName=Site\nURL=qbtest://page\n",
        "A link opens its address and takes no files"},
+      {"a program that takes no files, with files", "[Desktop Entry]\nType=Application\nName=Tool\n" + exec,
+       "The program takes no files"},
   };
   PosixShell shell;
   const fs::path path = root / "entries" / "bad.desktop";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(path, c.bytes);
-    const std::string files = c.name == "a link with files" ? quoteArgument(path.string()) : "";
+    const std::string files = c.name.ends_with("with files") ? quoteArgument(path.string()) : "";
     const StartResult result = shell.startEntry(path.string(), files);
     EXPECT_FALSE(result.started);
     EXPECT_FALSE(result.reported);
@@ -200,6 +202,30 @@ TEST_F(PosixStart, AnEntryThatCannotStartSaysWhy) {
   EXPECT_EQ(missing.reason, std::strerror(ENOENT));
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(fs::exists(marker));
+}
+
+// An entry's own action runs its own Exec line; one that cannot start says
+// why, as GLib's launching of an action would not.
+TEST_F(PosixStart, AnEntrysOwnActionStartsItsExecLine) {
+  const std::string exec = "\"" + recorder.string() + "\"";
+  const fs::path path = entry("Type=Application\nName=Tool\nExec=" + exec + " --main\nActions=new;broken;\n" +
+                              "[Desktop Action new]\nName=New Window\nExec=" + exec + " --new-window\n" +
+                              "[Desktop Action broken]\nName=Broken\nExec=quillbay-not-installed\n");
+  PosixShell shell;
+  const StartResult started = shell.startEntryAction(path.string(), "new");
+  ASSERT_TRUE(started.started) << started.reason;
+  EXPECT_EQ(seen(), std::vector<std::string>{"--new-window"});
+
+  struct Case {
+    std::string action;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"broken", "The program \u201Cquillbay-not-installed\u201D is not installed"},
+                        Case{"missing", "The desktop entry has no such action"}}) {
+    const StartResult result = shell.startEntryAction(path.string(), c.action);
+    EXPECT_FALSE(result.started) << c.action;
+    EXPECT_EQ(result.reason, c.reason);
+  }
 }
 
 // An activatable entry is started over D-Bus: the bus starts the service

@@ -112,7 +112,8 @@ check("a text-only button reads its text", named(by_role(controls, pyatspi.ROLE_
 check("the Tools buttons are gone", named(controls, "Editor program") is None)
 
 press(named(by_role(controls, pyatspi.ROLE_PAGE_TAB), "Empty"))
-hint = until(lambda: named(shown(bar), "Drop programs, files or folders here"), 10)
+hint = until(lambda: named(shown(bar), "Drop programs, files or folders here, or right-click the section's button and choose "
+                             "\"Add Button\u2026\""), 10)
 check("the empty section's hint is read", hint is not None)
 if hint is not None:
     check("the hint is a label", hint.getRole() == pyatspi.ROLE_LABEL)

@@ -54,8 +54,11 @@ std::optional<std::string> HeadlessDialogs::addItemDialog() {
 
 std::optional<std::string> HeadlessDialogs::propertiesDialog(const ButtonProperties& button) {
   auto answer = takeFront(s.propertiesAnswers).value_or(std::nullopt);
+  std::string starts;
+  if (!button.startsName.empty() || !button.startsProgram.empty())
+    starts = " starts " + quoteText(button.startsName) + " " + quoteText(button.startsProgram);
   s.record("properties " + quoteText(button.path) + " " + quoteText(button.text) + " " +
-           quoteText(button.tooltip) + " " + quoteText(button.icon) + " -> " +
+           quoteText(button.tooltip) + " " + quoteText(button.icon) + starts + " -> " +
            (answer ? quoteText(*answer) : "cancel"));
   return answer;
 }

@@ -170,6 +170,7 @@ public:
   StartResult startProcess(const std::string& commandLine, int windowStyle) override;
   StartResult openDocument(const std::string& path) override;
   StartResult startEntry(const std::string& entry, const std::string& arguments) override;
+  StartResult startEntryAction(const std::string& entry, const std::string& action) override;
   CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;
 
 private:

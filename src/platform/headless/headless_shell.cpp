@@ -36,6 +36,10 @@ StartResult HeadlessShell::startEntry(const std::string& entry, const std::strin
   return recordStart("startentry " + quoteText(entry) + " " + quoteText(arguments));
 }
 
+StartResult HeadlessShell::startEntryAction(const std::string& entry, const std::string& action) {
+  return recordStart("startaction " + quoteText(entry) + " " + quoteText(action));
+}
+
 CopyResult HeadlessShell::copyFiles(const std::vector<std::string>& sources, const std::string& destination) {
   const CopyResult result = takeFront(s.copyAnswers).value_or(CopyResult{});
   std::string text = "shellcopy";

@@ -108,6 +108,17 @@ ShortcutInfo readDesktopEntry(std::string_view bytes, const std::string& locale)
   info.name = take(g_key_file_get_locale_string(file.get(), kGroup, "Name", language, nullptr));
   info.icon = take(g_key_file_get_locale_string(file.get(), kGroup, "Icon", language, nullptr));
   info.workingFolder = take(g_key_file_get_string(file.get(), kGroup, "Path", nullptr));
+  // The entry's own actions that have a group and a name, in the order the
+  // Actions key lists them.
+  gsize count = 0;
+  const std::unique_ptr<char*, StrvDeleter> ids(
+      g_key_file_get_string_list(file.get(), kGroup, "Actions", &count, nullptr));
+  for (gsize i = 0; ids && i < count; ++i) {
+    const std::string group = std::string("Desktop Action ") + ids.get()[i];
+    std::string name =
+        take(g_key_file_get_locale_string(file.get(), group.c_str(), "Name", language, nullptr));
+    if (!name.empty()) info.actions.push_back({ids.get()[i], std::move(name)});
+  }
 
   const std::string exec = take(g_key_file_get_string(file.get(), kGroup, "Exec", nullptr));
   int argc = 0;

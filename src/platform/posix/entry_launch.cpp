@@ -2,7 +2,8 @@
 // the field codes, runs Terminal=true programs in the desktop's terminal and
 // activates DBusActivatable applications (or, when the bus has no such
 // service, runs their Exec line as the desktop does); a link entry opens its
-// URL. An entry that cannot start says why.
+// URL. An entry that cannot start says why. An entry's own actions start the
+// same way.
 
 #include <gio/gdesktopappinfo.h>
 #include <sys/stat.h>
@@ -162,6 +163,13 @@ StartResult launchApplication(const std::string& entry, GKeyFile* file, const st
                               StartupNotifier* notifier, std::uint64_t& count) {
   std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info;
   if (const StartResult made = entryInfo(entry, file, info); !made.started) return made;
+  // A program whose Exec line takes no files would start empty, as if the
+  // drop had not happened; one started over the bus is handed them there.
+  GAppInfo* app = G_APP_INFO(info.get());
+  if (!uris.empty() && !g_app_info_supports_uris(app) && !g_app_info_supports_files(app) &&
+      !g_desktop_app_info_get_boolean(info.get(), "DBusActivatable"))
+    return StartResult::failure("The program takes no files: start it with a click, then open them from "
+                                "inside it");
   std::unique_ptr<GAppLaunchContext, ObjectDeleter> context;
   if (notifier != nullptr) context.reset(newStartupContext(*notifier, count));
   // GLib asks for notices only of entries that take part themselves; the
@@ -185,7 +193,43 @@ StartResult launchApplication(const std::string& entry, GKeyFile* file, const st
   return started ? StartResult::success() : StartResult::failure(error.reason());
 }
 
+// Why the action `group` cannot start: GLib's launching of an action
+// reports nothing, so what it would fail on is found out first.
+std::string whyActionNotStartable(GKeyFile* file, const std::string& group) {
+  if (!g_key_file_has_group(file, group.c_str())) return "The desktop entry has no such action";
+  const std::string exec = takeText(g_key_file_get_string(file, group.c_str(), "Exec", nullptr));
+  if (exec.empty()) {
+    if (g_key_file_get_boolean(file, kGroup, "DBusActivatable", nullptr)) return {};
+    return "The action has no Exec line";
+  }
+  int count = 0;
+  char** words = nullptr;
+  OwnedError error;
+  if (!g_shell_parse_argv(exec.c_str(), &count, &words, error.out())) return error.reason();
+  const std::unique_ptr<char*, StrvDeleter> owned(words);
+  if (!installed(words[0])) return "The program " + quoted(words[0]) + " is not installed";
+  return {};
+}
+
 } // namespace
+
+StartResult PosixShell::startEntryAction(const std::string& entry, const std::string& action) {
+  const std::optional<std::string> bytes = readSmallFile(entry, kMaxDesktopEntrySize);
+  if (!bytes) return StartResult::failure(systemReason(ENOENT));
+  const KeyFile file(g_key_file_new());
+  OwnedError error;
+  if (!g_key_file_load_from_data(file.get(), bytes->c_str(), bytes->size(), G_KEY_FILE_NONE, error.out()))
+    return StartResult::failure(error.reason());
+  if (const std::string why = whyActionNotStartable(file.get(), "Desktop Action " + action); !why.empty())
+    return StartResult::failure(why);
+  const std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info(
+      g_desktop_app_info_new_from_filename(entry.c_str()));
+  if (!info) return StartResult::failure("The desktop entry cannot be started");
+  std::unique_ptr<GAppLaunchContext, ObjectDeleter> context;
+  if (startupNotifier_ != nullptr) context.reset(newStartupContext(*startupNotifier_, startupCount_));
+  g_desktop_app_info_launch_action(info.get(), action.c_str(), context.get());
+  return StartResult::success();
+}
 
 StartResult PosixShell::startEntry(const std::string& entry, const std::string& arguments) {
   std::string reason;

@@ -1,8 +1,10 @@
 #include "platform/posix/installed_apps.h"
 
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +17,8 @@ namespace qb {
 namespace {
 
 constexpr const char* kGroup = "Desktop Entry";
+// Longer than the kernel's tick, which file times are set to.
+constexpr std::int64_t kTimeTick = 1'000'000'000;
 
 struct KeyFileDeleter {
   void operator()(GKeyFile* file) const { g_key_file_free(file); }
@@ -96,6 +100,18 @@ bool namedFor(const std::string& id, const std::string& name) {
   return false;
 }
 
+// The ";"-separated names of a list key, and the ":"-separated desktops.
+std::vector<std::string> splitList(const std::string& text, char separator) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(separator, start), text.size());
+    if (end > start) names.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
 std::optional<InstalledApp> readApp(const std::filesystem::path& file, const std::string& id) {
   std::error_code failed;
   const auto size = std::filesystem::file_size(file, failed);
@@ -114,7 +130,9 @@ std::optional<InstalledApp> readApp(const std::filesystem::path& file, const std
   app.icon = take(g_key_file_get_locale_string(keys.get(), kGroup, "Icon", nullptr, nullptr));
   app.program = execProgram(text("Exec"), app.hasArguments);
   app.tryExec = locate(text("TryExec"));
-  app.listed = !flag("NoDisplay");
+  const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+  app.listed =
+      !flag("NoDisplay") && shownInDesktops(text("OnlyShowIn"), text("NotShowIn"), desktops ? desktops : "");
   if (app.name.empty() || (app.program.empty() && app.tryExec.empty())) return std::nullopt;
   return app;
 }
@@ -141,10 +159,40 @@ std::vector<std::string> applicationFolders() {
   return folders;
 }
 
+bool shownInDesktops(const std::string& onlyShowIn, const std::string& notShowIn,
+                     const std::string& currentDesktops) {
+  const std::vector<std::string> only = splitList(onlyShowIn, ';');
+  const std::vector<std::string> never = splitList(notShowIn, ';');
+  for (const std::string& desktop : splitList(currentDesktops, ':')) {
+    if (std::find(only.begin(), only.end(), desktop) != only.end()) return true;
+    if (std::find(never.begin(), never.end(), desktop) != never.end()) return false;
+  }
+  return only.empty();
+}
+
+std::vector<std::pair<std::string, std::int64_t>> InstalledApps::stampNow() const {
+  std::vector<std::pair<std::string, std::int64_t>> stamp;
+  for (const std::string& folder : readFolders_) {
+    struct stat info {};
+    const std::int64_t time =
+        stat(folder.c_str(), &info) != 0
+            ? -1
+            : static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.emplace_back(folder, time);
+  }
+  return stamp;
+}
+
 const std::vector<InstalledApp>& InstalledApps::all() {
-  if (apps_) return *apps_;
+  if (apps_ && !racy_ && stampNow() == stamp_) return *apps_;
+  const std::int64_t readStart = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
   if (!folders_) folders_ = applicationFolders();
   apps_.emplace();
+  realFiles_.clear();
+  // A folder that is not there yet is watched as well: made, it changes.
+  readFolders_ = *folders_;
   std::set<std::string> seenIds;
   for (const std::string& folder : *folders_) {
     std::vector<std::filesystem::path> files;
@@ -153,6 +201,8 @@ const std::vector<InstalledApp>& InstalledApps::all() {
              folder, std::filesystem::directory_options::skip_permission_denied, failed);
          !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed)) {
       if (it->path().extension() == ".desktop") files.push_back(it->path());
+      std::error_code notFolder;
+      if (it->is_directory(notFolder)) readFolders_.push_back(it->path().string());
     }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
@@ -166,6 +216,12 @@ const std::vector<InstalledApp>& InstalledApps::all() {
       }
     }
   }
+  stamp_ = stampNow();
+  // A folder's time is only as fine as the kernel's clock tick: a change in
+  // the tick of the read would leave the time as read. Until the times are
+  // older than that, each use reads again.
+  racy_ = std::any_of(stamp_.begin(), stamp_.end(),
+                      [readStart](const auto& folder) { return folder.second >= readStart - kTimeTick; });
   return *apps_;
 }
 

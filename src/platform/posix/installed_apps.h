@@ -3,6 +3,7 @@
 // "applications" folders of the data folders, as the desktop's menus list
 // them, and the one among them that starts a given program.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,16 +19,27 @@ struct InstalledApp {
   std::string program;       // the program its Exec line starts, past "env" and its settings
   std::string tryExec;       // its TryExec
   bool hasArguments = false; // the Exec line gives the program arguments of its own
-  bool listed = true;        // false for NoDisplay entries, which menus leave out
+  // False for entries the desktop's menu leaves out: NoDisplay, or shown
+  // only in other desktops (OnlyShowIn, NotShowIn against XDG_CURRENT_DESKTOP).
+  bool listed = true;
 };
+
+// Whether an entry with these OnlyShowIn and NotShowIn lists (";"-separated,
+// empty when the key is missing) shows in `currentDesktops`, the
+// ":"-separated XDG_CURRENT_DESKTOP: the first current desktop that either
+// list names decides; none decides for an entry without OnlyShowIn.
+bool shownInDesktops(const std::string& onlyShowIn, const std::string& notShowIn,
+                     const std::string& currentDesktops);
 
 // The folders that hold desktop entries, first the user's, read from
 // XDG_DATA_HOME and XDG_DATA_DIRS as they are now (their defaults when unset).
 std::vector<std::string> applicationFolders();
 
-// Reads the desktop entries of `folders` once, at first use. An entry of an
-// earlier folder hides one of a later folder with the same desktop file id;
-// hidden entries (Hidden=true) and entries of other types are left out.
+// Reads the desktop entries of `folders` at first use, and again at a use
+// after a folder changed (a program installed or removed changes its
+// folder's time). An entry of an earlier folder hides one of a later folder
+// with the same desktop file id; hidden entries (Hidden=true) and entries of
+// other types are left out.
 class InstalledApps {
 public:
   // The entries of applicationFolders() as they are at first use.
@@ -44,7 +56,14 @@ public:
   std::optional<InstalledApp> starting(const std::string& program);
 
 private:
+  // The change times of the folders read and the folders below them.
+  std::vector<std::pair<std::string, std::int64_t>> stampNow() const;
+
   std::optional<std::vector<std::string>> folders_;
+  std::vector<std::string> readFolders_;
+  std::vector<std::pair<std::string, std::int64_t>> stamp_;
+  // Set while a folder's time is too new to show a later change.
+  bool racy_ = false;
   std::optional<std::vector<InstalledApp>> apps_;
   // Per application, the files its program and TryExec come to through their links.
   std::vector<std::pair<std::string, std::string>> realFiles_;

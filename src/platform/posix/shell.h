@@ -63,6 +63,8 @@ public:
   // its ID in DESKTOP_STARTUP_ID; one that only names its StartupWMClass
   // gets one notice, which its window ends.
   StartResult startEntry(const std::string& entry, const std::string& arguments) override;
+  // GLib's launching of the entry's [Desktop Action] group `action`.
+  StartResult startEntryAction(const std::string& entry, const std::string& action) override;
   // Files and folders (recursively) into the folder `destination`. A copy
   // never replaces a file unless the user agrees; a file is written beside
   // its final name first, so a cancelled or failed copy leaves no part.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "platform/paths.h"
@@ -23,12 +24,13 @@ namespace fs = std::filesystem;
 constexpr std::size_t kChunk = 1 << 20;
 
 struct CopyJob {
-  CopyQuestions* questions;
+  CopyQuestions* questions = nullptr;
   double total = 0; // bytes, plus one for every item
   double done = 0;
   bool cancelled = false;
   bool failed = false;
-  bool kept = false; // an existing file was not replaced
+  // The existing files the user agreed to replace, asked before any copying.
+  std::set<std::string> mayReplace;
 
   bool report(const std::string& current) {
     if (!questions || cancelled) return !cancelled;
@@ -36,7 +38,6 @@ struct CopyJob {
     if (!questions->progress(fraction, current)) cancelled = true;
     return !cancelled;
   }
-  bool mayOverwrite(const std::string& path) { return questions && questions->overwrite(path); }
 };
 
 double sizeOfTree(const std::string& path, bool follow) {
@@ -111,6 +112,19 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A file and a folder of one name, or a file onto itself, cannot be copied.
+bool clashes(const struct stat& source, const struct stat& existing) {
+  return sameFile(source, existing) || S_ISDIR(source.st_mode) != S_ISDIR(existing.st_mode);
+}
+
+std::vector<std::string> sortedNames(const std::string& folder, std::error_code& error) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // True when `inner` is `outer` or lies inside it.
 bool within(const std::string& inner, const std::string& outer) {
   std::error_code outerError, innerError;
@@ -134,11 +148,8 @@ void copyFolder(const std::string& source, const struct stat& info, const std::s
     return;
   }
   std::error_code error;
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(source, error))
-    names.push_back(entry.path().filename().string());
+  const std::vector<std::string> names = sortedNames(source, error);
   if (error) job.failed = true;
-  std::sort(names.begin(), names.end());
   for (const std::string& name : names) copyItem(joinPath(source, name), joinPath(target, name), false, job);
   if (!exists) chmod(target.c_str(), info.st_mode & 07777);
 }
@@ -158,8 +169,7 @@ void copyItem(const std::string& source, const std::string& target, bool follow,
 
   struct stat existing {};
   const bool exists = lstat(target.c_str(), &existing) == 0;
-  // A file onto itself, or a file and a folder of one name, cannot be copied.
-  if (exists && (sameFile(info, existing) || S_ISDIR(info.st_mode) != S_ISDIR(existing.st_mode))) {
+  if (exists && clashes(info, existing)) {
     job.failed = true;
     return;
   }
@@ -167,10 +177,11 @@ void copyItem(const std::string& source, const std::string& target, bool follow,
     copyFolder(source, info, target, exists, job);
     return;
   }
-  if (exists && !job.mayOverwrite(target)) {
+  // Kept as the user chose; a file that appeared after the questions was
+  // never offered for replacing, so it is kept too.
+  if (exists && !job.mayReplace.contains(target)) {
     job.done += S_ISREG(info.st_mode) ? static_cast<double>(info.st_size) : 0;
-    job.kept = true;
-    return; // kept, as the user chose
+    return;
   }
   bool copied = false;
   if (S_ISREG(info.st_mode)) {
@@ -182,6 +193,24 @@ void copyItem(const std::string& source, const std::string& target, bool follow,
     copied = !error && symlink(link.c_str(), target.c_str()) == 0;
   } // devices, pipes and sockets are not copied
   if (!copied && !job.cancelled) job.failed = true;
+}
+
+// Asks about every existing file the copy would replace, in the order of
+// the copy, before anything is copied: each question stands alone, with no
+// progress window over it.
+void askBeforeReplacing(const std::string& source, const std::string& target, bool follow, CopyJob& job) {
+  struct stat info {
+  }, existing{};
+  if ((follow ? stat(source.c_str(), &info) : lstat(source.c_str(), &info)) != 0) return;
+  if (lstat(target.c_str(), &existing) != 0 || clashes(info, existing)) return;
+  if (!S_ISDIR(info.st_mode)) {
+    if (job.questions->overwrite(target)) job.mayReplace.insert(target);
+    return;
+  }
+  if (within(target, source)) return;
+  std::error_code error;
+  for (const std::string& name : sortedNames(source, error))
+    askBeforeReplacing(joinPath(source, name), joinPath(target, name), false, job);
 }
 
 std::string lastName(std::string path) {
@@ -202,7 +231,8 @@ CopyResult PosixShell::copyFiles(const std::vector<std::string>& sources, const 
   // Each source keeps its last name in the destination; one without a name
   // of its own ("/", "..") cannot be copied.
   std::vector<std::pair<std::string, std::string>> items;
-  CopyJob job{questions_};
+  CopyJob job;
+  job.questions = questions_;
   for (const std::string& source : sources) {
     const std::string name = lastName(source);
     if (name.empty() || name == "/" || name == "." || name == "..")
@@ -210,16 +240,19 @@ CopyResult PosixShell::copyFiles(const std::vector<std::string>& sources, const 
     else
       items.emplace_back(source, joinPath(destination, name));
   }
+  if (questions_) {
+    for (const auto& [source, target] : items) askBeforeReplacing(source, target, true, job);
+  }
   for (const auto& item : items) job.total += sizeOfTree(item.first, true);
   for (const auto& [source, target] : items) {
     copyItem(source, target, true, job);
     if (job.cancelled) break;
   }
   if (!job.cancelled && questions_) questions_->progress(1.0, {});
-  // As the shell's copy reports: a cancelled or failed copy returns non-zero,
-  // and every file left out, a kept one too, is an aborted operation.
+  // A cancelled or failed copy returns non-zero and is an aborted operation;
+  // a file the user chose to keep is neither.
   result.code = job.failed || job.cancelled ? 1 : 0;
-  result.aborted = job.failed || job.cancelled || job.kept;
+  result.aborted = job.failed || job.cancelled;
   return result;
 }
 

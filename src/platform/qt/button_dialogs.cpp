@@ -33,7 +33,8 @@ QIcon appIcon(const std::string& icon) {
 } // namespace
 
 AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* parent)
-    : QDialog(parent), search_(new QLineEdit(this)), applications_(new QListWidget(this)) {
+    : QDialog(parent), search_(new QLineEdit(this)), applications_(new QListWidget(this)),
+      noMatch_(new QLabel(tr("No programs match"), this)) {
   setWindowTitle(tr("Add Button"));
   search_->setPlaceholderText(tr("Search"));
   search_->setClearButtonEnabled(true);
@@ -51,7 +52,10 @@ AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* p
     auto* item = new QListWidgetItem(appIcon(app->icon), fromBytes(app->name), applications_);
     item->setData(kEntryRole, fromPath(app->entry));
     item->setToolTip(fromPath(app->entry));
+    alphabetical_.push_back(item);
   }
+  noMatch_->setAlignment(Qt::AlignCenter);
+  noMatch_->setVisible(alphabetical_.empty());
 
   auto* label = new QLabel(tr("&Applications:"), this);
   label->setBuddy(applications_);
@@ -68,6 +72,7 @@ AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* p
   layout->addWidget(search_);
   layout->addWidget(label);
   layout->addWidget(applications_);
+  layout->addWidget(noMatch_);
   layout->addWidget(buttons);
 
   connect(search_, &QLineEdit::textChanged, this, [this] { filter(); });
@@ -82,18 +87,27 @@ AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* p
 }
 
 void AddItemChooser::filter() {
-  const QStringList words = search_->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const QString text = search_->text().trimmed();
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const auto rank = [&text](const QListWidgetItem* item) {
+    if (item->text().compare(text, Qt::CaseInsensitive) == 0) return 0;
+    return item->text().startsWith(text, Qt::CaseInsensitive) ? 1 : 2;
+  };
+  std::vector<QListWidgetItem*> order = alphabetical_;
+  std::stable_sort(order.begin(), order.end(),
+                   [&rank](const QListWidgetItem* a, const QListWidgetItem* b) { return rank(a) < rank(b); });
+  while (applications_->count() > 0) applications_->takeItem(0);
   QListWidgetItem* firstShown = nullptr;
-  for (int i = 0; i < applications_->count(); ++i) {
-    QListWidgetItem* item = applications_->item(i);
+  for (QListWidgetItem* item : order) {
+    applications_->addItem(item);
     const bool shown = std::all_of(words.begin(), words.end(), [item](const QString& word) {
       return item->text().contains(word, Qt::CaseInsensitive);
     });
     item->setHidden(!shown);
     if (shown && !firstShown) firstShown = item;
   }
-  QListWidgetItem* current = applications_->currentItem();
-  if (!current || current->isHidden()) applications_->setCurrentItem(firstShown);
+  applications_->setCurrentItem(firstShown);
+  noMatch_->setVisible(!firstShown);
 }
 
 void AddItemChooser::accept() {
@@ -122,22 +136,29 @@ void AddItemChooser::chooseFolder() {
 PropertiesDialog::PropertiesDialog(const ButtonProperties& button, QWidget* parent)
     : QDialog(parent), path_(new QLineEdit(fromBytes(button.path), this)) {
   setWindowTitle(tr("Button Properties"));
+  // Shown only: plain text, out of the Tab order, changed on the button's menu.
   auto shown = [this](const std::string& text, const QString& none) {
-    auto* field = new QLineEdit(fromBytes(text), this);
-    field->setPlaceholderText(none);
-    field->setReadOnly(true);
-    return field;
+    auto* value = new QLabel(text.empty() ? none : fromBytes(text), this);
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setEnabled(!text.empty());
+    return value;
   };
   auto* fields = new QFormLayout;
   fields->addRow(tr("&Path:"), path_);
+  if (!button.startsName.empty()) fields->addRow(tr("Starts:"), shown(button.startsName, {}));
+  if (!button.startsProgram.empty()) fields->addRow(tr("Program:"), shown(button.startsProgram, {}));
   fields->addRow(tr("Text:"), shown(button.text, tr("(none)")));
   fields->addRow(tr("Tooltip:"), shown(button.tooltip, tr("(none)")));
   fields->addRow(tr("Icon:"), shown(button.icon, tr("(its own)")));
+  auto* note = new QLabel(tr("Change the text, tooltip and icon on the button's menu."), this);
+  note->setWordWrap(true);
   path_->setMinimumWidth(kListWidth);
   path_->selectAll();
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fields);
+  layout->addWidget(note);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -10,8 +10,10 @@
 #include "platform/posix/installed_apps.h"
 #include "platform/services.h"
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 namespace qb {
 
@@ -25,18 +27,24 @@ public:
   const std::optional<std::string>& chosen() const { return chosen_; }
   QLineEdit& search() const { return *search_; }
   QListWidget& applications() const { return *applications_; }
+  // "No programs match", shown while the search leaves none.
+  QLabel& noMatch() const { return *noMatch_; }
 
   // Takes the application selected in the list.
   void accept() override;
 
 private:
-  // Shows the applications whose name holds every word searched for.
+  // Shows the applications whose name holds every word searched for: the
+  // name that is the search first, then those that start with it, each in
+  // alphabetical order; the first of them is selected.
   void filter();
   void chooseFile();
   void chooseFolder();
 
   QLineEdit* search_;
   QListWidget* applications_;
+  QLabel* noMatch_;
+  std::vector<QListWidgetItem*> alphabetical_;
   std::optional<std::string> chosen_;
 };
 

@@ -130,6 +130,10 @@ private:
   // The wheel, in whole notches, to the form; true when it is taken.
   bool wheelEvent(Form& form, Control* control, QEvent* event);
   bool dragEvent(Form& form, Control* control, QWidget* widget, QEvent* event);
+  // A frame around the control or window that takes the drop in progress,
+  // so that the user sees where it lands before letting go.
+  void showDropTarget(QWidget* widget);
+  void hideDropTarget();
 
   // Control drags (automatic drag mode), from the press on the control to
   // the release, inside the control's window.
@@ -189,6 +193,7 @@ private:
   // the leave event, which carries nothing.
   QPointer<QWidget> dragTarget_;
   QMimeData dragMime_;
+  QPointer<QWidget> dropFrame_;
   std::unique_ptr<ControlDrag> controlDrag_;
   // While a key's handler runs: the widget its menus open at.
   QPointer<QWidget> keyAnchor_;

@@ -204,6 +204,8 @@ void QtFace::applyControl(Control& control, QWidget* widget, Property property) 
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
       const QSignalBlocker quiet(option);
       option->setChecked(control.OptionValue());
+    } else if (auto* button = dynamic_cast<CommandButtonWidget*>(widget)) {
+      button->setShownPressed(control.Value() != 0);
     }
     break;
   }

@@ -72,6 +72,7 @@ bool QtFace::dragEvent(Form& form, Control* control, QWidget* widget, QEvent* ev
   if (event->type() == QEvent::DragLeave) {
     if (dragTarget_ != widget) return true;
     dragTarget_ = nullptr;
+    hideDropTarget();
     args.state = 1;
     DropData data = dropDataFrom(&dragMime_);
     args.data = &data;
@@ -83,6 +84,7 @@ bool QtFace::dragEvent(Form& form, Control* control, QWidget* widget, QEvent* ev
   const QMimeData* mime = drop->mimeData();
   if (!form.handler(over) && !form.handler(dropped)) {
     drop->ignore();
+    if (event->type() == QEvent::DragEnter) hideDropTarget();
     return true;
   }
   drop->acceptProposedAction();
@@ -95,6 +97,7 @@ bool QtFace::dragEvent(Form& form, Control* control, QWidget* widget, QEvent* ev
 
   if (event->type() == QEvent::Drop) {
     dragTarget_ = nullptr;
+    hideDropTarget();
     form.raise(dropped, args);
     return true;
   }
@@ -102,6 +105,7 @@ bool QtFace::dragEvent(Form& form, Control* control, QWidget* widget, QEvent* ev
   if (event->type() == QEvent::DragEnter) {
     // What is dragged, for the leave that carries no data.
     dragTarget_ = widget;
+    showDropTarget(widget);
     dragMime_.clear();
     if (mime) {
       for (const QString& format : mime->formats()) dragMime_.setData(format, mime->data(format));

@@ -82,6 +82,12 @@ void CommandButtonWidget::setGraphical(bool graphical) {
   update();
 }
 
+void CommandButtonWidget::setShownPressed(bool pressed) {
+  if (shownPressed_ == pressed) return;
+  shownPressed_ = pressed;
+  update();
+}
+
 void CommandButtonWidget::setPicture(PaintedPicture picture) {
   picture_ = std::move(picture);
   update();
@@ -93,11 +99,12 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
   initStyleOption(&option);
   option.text.clear();
   option.icon = QIcon();
+  if (shownPressed_) option.state |= QStyle::State_Sunken | QStyle::State_On;
   style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
 
   // Our own label: the style's would clip captions on buttons this small.
   QRect area = rect().adjusted(2, 2, -2, -2);
-  if (isDown() || isChecked()) area.translate(1, 1);
+  if (isDown() || isChecked() || shownPressed_) area.translate(1, 1);
   const bool showPicture = graphical_ && !picture_.pixmap().isNull();
   const QSize pictureSize = showPicture ? picture_.size() : QSize();
   const QString caption = text();

@@ -61,6 +61,9 @@ public:
 
   void setGraphical(bool graphical);
   void setPicture(PaintedPicture picture);
+  // Drawn pressed while it is not pressed: a mark, as a click never clears.
+  void setShownPressed(bool pressed);
+  bool shownPressed() const { return shownPressed_; }
   // What a press by an assistive tool does; a click until the face says.
   void setAssistedPress(std::function<void()> press) { assistedPress_ = std::move(press); }
   void pressForAssistiveTools();
@@ -71,6 +74,7 @@ protected:
 private:
   std::function<void()> assistedPress_;
   bool graphical_ = false;
+  bool shownPressed_ = false;
   PaintedPicture picture_;
 };
 

@@ -126,6 +126,13 @@ INT_PTR CALLBACK addProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   return TRUE;
 }
 
+// What a shortcut copy starts: its name and its program.
+std::string startsOf(const ButtonProperties& button) {
+  if (button.startsName.empty() || button.startsProgram.empty())
+    return button.startsName + button.startsProgram;
+  return button.startsName + " (" + button.startsProgram + ")";
+}
+
 struct PropertiesState {
   const ButtonProperties* button;
   std::string path;
@@ -140,6 +147,7 @@ INT_PTR CALLBACK propertiesProcedure(HWND dialog, UINT message, WPARAM wParam, L
       ::SetDlgItemTextW(dialog, id, text.empty() ? none : widen(text).c_str());
     };
     show(kPathField, button.path, L"");
+    show(kStartsField, startsOf(button), L"");
     show(kTextField, button.text, L"(none)");
     show(kTooltipField, button.tooltip, L"(none)");
     show(kIconField, button.icon, L"(its own)");
@@ -192,24 +200,27 @@ std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMe
 }
 
 std::optional<std::string> editProperties(HWND owner, const ButtonProperties& button) {
-  DialogLayout layout(L"Button Properties", 260, 102);
-  using Kind = DialogLayout::Kind;
-  const struct {
+  struct Row {
     const wchar_t* label;
     WORD id;
     DWORD style;
-  } rows[] = {{L"&Path:", kPathField, WS_TABSTOP},
-              {L"Text:", kTextField, ES_READONLY},
-              {L"Tooltip:", kTooltipField, ES_READONLY},
-              {L"Icon:", kIconField, ES_READONLY}};
+  };
+  std::vector<Row> rows{{L"&Path:", kPathField, WS_TABSTOP}};
+  if (!startsOf(button).empty()) rows.push_back({L"Starts:", kStartsField, ES_READONLY});
+  rows.insert(rows.end(), {{L"Text:", kTextField, ES_READONLY},
+                           {L"Tooltip:", kTooltipField, ES_READONLY},
+                           {L"Icon:", kIconField, ES_READONLY}});
+  const auto buttonsTop = static_cast<short>(7 + 18 * rows.size() + 2);
+  DialogLayout layout(L"Button Properties", 260, static_cast<short>(buttonsTop + 21));
+  using Kind = DialogLayout::Kind;
   short top = 7;
-  for (const auto& row : rows) {
+  for (const Row& row : rows) {
     layout.add(Kind::Static, 0xFFFF, row.label, SS_LEFT, 7, static_cast<short>(top + 3), 40, 8);
     layout.add(Kind::Edit, row.id, L"", ES_AUTOHSCROLL | WS_BORDER | row.style, 50, top, 203, 14);
     top = static_cast<short>(top + 18);
   }
-  layout.add(Kind::Button, IDOK, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 81, 50, 14);
-  layout.add(Kind::Button, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 81, 50, 14);
+  layout.add(Kind::Button, IDOK, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, buttonsTop, 50, 14);
+  layout.add(Kind::Button, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, buttonsTop, 50, 14);
   PropertiesState state{&button, {}};
   if (layout.run(owner, propertiesProcedure, reinterpret_cast<LPARAM>(&state)) != IDOK) return std::nullopt;
   return state.path;

@@ -27,7 +27,8 @@ std::vector<StartMenuItem> startMenuItems();
 std::optional<std::string> chooseItemToAdd(HWND owner,
                                            const std::vector<StartMenuItem>& items = startMenuItems());
 
-// A button's stored path, text, tooltip and icon; the path can be changed.
+// A button's stored path, what a shortcut copy starts, text, tooltip and
+// icon; the path can be changed.
 // The path as the user left it, nothing on Cancel.
 std::optional<std::string> editProperties(HWND owner, const ButtonProperties& button);
 
@@ -41,6 +42,7 @@ enum ButtonDialogId : WORD {
   kTextField = 301,
   kTooltipField = 302,
   kIconField = 303,
+  kStartsField = 304,
 };
 
 } // namespace qb

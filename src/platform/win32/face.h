@@ -152,6 +152,10 @@ private:
   // File drops (face_drops.cpp).
   HWND dropTargetAt(FormView& view, POINT screen) const;
   void raiseFileDrag(HWND target, const FileDrop& drop, DropPhase phase, int state);
+  // The control a drop in progress lands on is framed, so that the user
+  // sees it before letting go; a new target repaints the old and the new.
+  void setDropTarget(HWND target);
+  void frameDropTarget(HWND window, HDC dc, RECT rect) const;
 
   // Control drags (face_drags.cpp).
   // What a drag over `target` raises: the form, the handlers' prefix (the

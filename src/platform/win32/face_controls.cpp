@@ -142,6 +142,8 @@ void Win32Face::applyControl(ControlView& view, Property property) {
   case Property::LargeChange:
     if (control.kind() == ControlKind::HScrollBar) {
       applyScrollBar(view);
+    } else if (control.kind() == ControlKind::CommandButton) {
+      ::InvalidateRect(window, nullptr, TRUE);
     } else if (control.kind() == ControlKind::CheckBox) {
       const double value = control.Value();
       ::SendMessageW(window, BM_SETCHECK,

@@ -52,6 +52,7 @@ void Win32Face::paintBackground(FormView& view, HDC dc) {
   RECT inside{};
   ::GetClientRect(view.window, &inside);
   ::FillRect(dc, &inside, brushFor(colorFromValue(view.form->BackColor())));
+  frameDropTarget(view.window, dc, inside);
 }
 
 bool Win32Face::ensurePicture(ControlView& view) {
@@ -114,6 +115,7 @@ void Win32Face::paintPicture(ControlView& view, HDC dc) {
                             : colorFromValue(control.form().BackColor());
   ::FillRect(dc, &inside, brushFor(back));
   drawPicture(view, dc, 0, 0, false);
+  frameDropTarget(view.window, dc, inside);
 }
 
 void Win32Face::drawButton(const DRAWITEMSTRUCT& item) {
@@ -122,7 +124,8 @@ void Win32Face::drawButton(const DRAWITEMSTRUCT& item) {
   const Control& control = *view->control;
   const HDC dc = item.hDC;
   RECT rect = item.rcItem;
-  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  // A Value of 1 marks a button as pressed while it is not.
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0 || control.Value() != 0;
   const bool enabled = control.Enabled();
   const COLORREF face = hasColor(control, Property::BackColor)
                             ? colorFromValue(control.number(Property::BackColor))
@@ -173,6 +176,7 @@ void Win32Face::drawButton(const DRAWITEMSTRUCT& item) {
     ::InflateRect(&focus, -3, -3);
     ::DrawFocusRect(dc, &focus);
   }
+  frameDropTarget(item.hwndItem, dc, item.rcItem);
 }
 
 // ---------------------------------------------------------------- hint and note

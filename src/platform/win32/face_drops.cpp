@@ -17,6 +17,7 @@ namespace {
 
 // The OLE drop effect a drop proposes to the handlers: a copy.
 constexpr int kCopyEffect = 1;
+constexpr int kDropFrameWidth = 2;
 
 bool takesDrops(const Form& form, const std::string& prefix) {
   for (const char* event : {"_OLEDragDrop", "_OLEDragOver"}) {
@@ -56,16 +57,33 @@ void Win32Face::raiseFileDrag(HWND target, const FileDrop& drop, DropPhase phase
   found.form->raise(found.prefix + (phase == DropPhase::Drop ? "_OLEDragDrop" : "_OLEDragOver"), args);
 }
 
+void Win32Face::setDropTarget(HWND target) {
+  if (target == dropTarget_) return;
+  for (const HWND repainted : {dropTarget_, target}) {
+    if (repainted) ::InvalidateRect(repainted, nullptr, TRUE);
+  }
+  dropTarget_ = target;
+}
+
+void Win32Face::frameDropTarget(HWND window, HDC dc, RECT rect) const {
+  if (window != dropTarget_ || !window) return;
+  const HBRUSH highlight = ::GetSysColorBrush(COLOR_HIGHLIGHT);
+  for (int i = 0; i < kDropFrameWidth; ++i) {
+    ::FrameRect(dc, &rect, highlight);
+    ::InflateRect(&rect, -1, -1);
+  }
+}
+
 DWORD Win32Face::fileDrag(HWND window, DropPhase phase, const FileDrop& drop) {
   FormView* view = viewOf(window);
   if (!view || ended()) {
-    dropTarget_ = nullptr;
+    setDropTarget(nullptr);
     return DROPEFFECT_NONE;
   }
   // What the pointer was over hears that it left, with what was dragged.
   const auto leave = [this] {
     const HWND left = dropTarget_;
-    dropTarget_ = nullptr;
+    setDropTarget(nullptr);
     if (left) raiseFileDrag(left, dragged_, DropPhase::Leave, 1);
   };
   if (phase == DropPhase::Leave) {
@@ -75,7 +93,7 @@ DWORD Win32Face::fileDrag(HWND window, DropPhase phase, const FileDrop& drop) {
   const HWND target = dropTargetAt(*view, drop.screen);
   if (phase == DropPhase::Drop) {
     if (target != dropTarget_) leave();
-    dropTarget_ = nullptr;
+    setDropTarget(nullptr);
     if (!target) return DROPEFFECT_NONE;
     raiseFileDrag(target, drop, DropPhase::Drop, 0);
     return DROPEFFECT_COPY;
@@ -83,7 +101,7 @@ DWORD Win32Face::fileDrag(HWND window, DropPhase phase, const FileDrop& drop) {
   if (target != dropTarget_) {
     leave();
     if (!target) return DROPEFFECT_NONE;
-    dropTarget_ = target;
+    setDropTarget(target);
     dragged_ = drop;
     raiseFileDrag(target, drop, DropPhase::Enter, 0);
     return DROPEFFECT_COPY;

@@ -122,6 +122,10 @@ StartResult Win32Shell::startEntry(const std::string&, const std::string&) {
   return StartResult::failure("Desktop entries do not start on Windows");
 }
 
+StartResult Win32Shell::startEntryAction(const std::string&, const std::string&) {
+  return StartResult::failure("Desktop entries do not start on Windows");
+}
+
 CopyResult Win32Shell::copyFiles(const std::vector<std::string>& sources, const std::string& destination) {
   // Both lists end with two NULs.
   std::wstring from;

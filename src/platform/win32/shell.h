@@ -32,6 +32,7 @@ public:
   StartResult openDocument(const std::string& path) override;
   // Windows has no desktop entries: nothing starts.
   StartResult startEntry(const std::string& entry, const std::string& arguments) override;
+  StartResult startEntryAction(const std::string& entry, const std::string& action) override;
   // One SHFileOperationW copy with flags 0: Windows shows its own progress
   // and asks its own overwrite questions.
   CopyResult copyFiles(const std::vector<std::string>& sources, const std::string& destination) override;

@@ -140,9 +140,12 @@ TEST_F(WindowsBar, AnEmptySectionShowsItsHintOverTheButtonArea) {
   const auto hint = [this]() -> HWND {
     HWND found = nullptr;
     for (HWND child = ::GetWindow(window(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-      wchar_t text[64] = {};
-      ::GetWindowTextW(child, text, 64);
-      if (std::wstring(text) == L"Drop programs, files or folders here") found = child;
+      wchar_t text[160] = {};
+      ::GetWindowTextW(child, text, 160);
+      if (std::wstring(text) ==
+          L"Drop programs, files or folders here, or right-click the section's button and choose \"Add "
+          L"Button\u2026\"")
+        found = child;
     }
     return found;
   };
