@@ -225,7 +225,7 @@ void Module1::LaunchButton(std::int16_t index, const std::string& args) {
       // A shortcut to an item of the shell without a path is the shell's to
       // open; one that gives nothing else to start is no document to open.
       if (LinkNamesShellItem) {
-        reportFailedStart(*this, resolved, shell.openDocument(resolved));
+        report(shell.openDocument(resolved));
         return;
       }
       if (LinkTarget.empty()) {

@@ -302,8 +302,9 @@ public:
   // while; a later scan asks once and leaves it out, not to hold the bar.
   void ScanEjectDrives(bool waitForUnknownTypes = true);
   // Takes the drive list again, keeping the drive shown on MinBut when it is
-  // still there (else the first); false when the shown drive is gone.
-  bool RefreshEjectDrives();
+  // still there (else the first); false when the shown drive is gone. Only
+  // start-up waits for drives of unknown type.
+  bool RefreshEjectDrives(bool waitForUnknownTypes = false);
   // An eject that went on after the button's handler had returned was
   // refused: the user is told, as at once.
   void EjectRefusedLate(char letter, const std::string& reason);

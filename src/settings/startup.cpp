@@ -55,7 +55,7 @@ void Module1::StartUp() {
 
   // Ejectable drives, in drive-list order; the first is shown.
   EjectIndex = 0;
-  RefreshEjectDrives();
+  RefreshEjectDrives(true);
 
   ignoringErrors(*this, [&] { DeleteTempFiles(); });
   // Copies of the settings file left by a save that a crash cut short.

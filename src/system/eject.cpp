@@ -67,10 +67,10 @@ void Module1::ScanEjectDrives(bool waitForUnknownTypes) {
   }
 }
 
-bool Module1::RefreshEjectDrives() {
+bool Module1::RefreshEjectDrives(bool waitForUnknownTypes) {
   const bool valid = EjectIndex >= 0 && EjectIndex < EjectDriveCount;
   const char shown = valid ? driveLetter(EjectDrives[static_cast<std::size_t>(EjectIndex)]) : '\0';
-  ScanEjectDrives(false);
+  ScanEjectDrives(waitForUnknownTypes);
   EjectIndex = 0;
   bool stays = false;
   for (int i = 0; i < EjectDriveCount; ++i) {
