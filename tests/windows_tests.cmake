@@ -22,12 +22,14 @@ set(POSIX_ONLY_TESTS
   unit/posix_sound_test.cpp unit/posix_start_test.cpp unit/posix_startup_notice_test.cpp
   unit/program_folder_test.cpp)
 # - tests built on POSIX calls: the crash test and the hand-edit test start
-#   and kill the bar with posix_spawn and signals; the profile and recovery
-#   tests set nanosecond file times (utimensat), make FIFOs and symbolic links,
+#   and kill the bar with posix_spawn and signals; the profile, recovery and
+#   broken-file tests set nanosecond file times (utimensat), make FIFOs and
+#   symbolic links (to devices too),
 #   and limit file sizes (setrlimit). Their Windows counterparts are the
 #   win32_files and win32_text tests.
 list(APPEND POSIX_ONLY_TESTS
-  behaviour/crash_test.cpp behaviour/hand_edited_test.cpp behaviour/recovery_test.cpp
+  behaviour/broken_file_test.cpp behaviour/crash_test.cpp behaviour/hand_edited_test.cpp
+  behaviour/recovery_test.cpp
   unit/profile_cache_test.cpp unit/profile_guard_test.cpp unit/profile_test.cpp)
 # The file-fault tests (faults/) are not built at all: they preload a library
 # into the bar that replaces the C library's file calls, which Windows has no
