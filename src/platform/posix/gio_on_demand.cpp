@@ -91,9 +91,15 @@ QB_ON_DEMAND(GQuark, g_io_error_quark, (void), ())
 QB_ON_DEMAND(const char*, g_app_info_get_executable, (GAppInfo * appinfo), (appinfo))
 QB_ON_DEMAND(GIcon*, g_app_info_get_icon, (GAppInfo * appinfo), (appinfo))
 QB_ON_DEMAND(const char*, g_app_info_get_name, (GAppInfo * appinfo), (appinfo))
+QB_ON_DEMAND(gboolean, g_app_info_supports_files, (GAppInfo * appinfo), (appinfo))
+QB_ON_DEMAND(gboolean, g_app_info_supports_uris, (GAppInfo * appinfo), (appinfo))
 QB_ON_DEMAND(gboolean, g_app_info_launch_default_for_uri,
              (const char* uri, GAppLaunchContext* context, GError** error), (uri, context, error))
 QB_ON_DEMAND(GDesktopAppInfo*, g_desktop_app_info_new_from_filename, (const char* filename), (filename))
+QB_ON_DEMAND(GDesktopAppInfo*, g_desktop_app_info_new_from_keyfile, (GKeyFile * key_file), (key_file))
+QB_ON_DEMAND(void, g_desktop_app_info_launch_action,
+             (GDesktopAppInfo * info, const gchar* action_name, GAppLaunchContext* launch_context),
+             (info, action_name, launch_context))
 QB_ON_DEMAND(const char*, g_desktop_app_info_get_filename, (GDesktopAppInfo * info), (info))
 QB_ON_DEMAND(const char*, g_desktop_app_info_get_startup_wm_class, (GDesktopAppInfo * info), (info))
 QB_ON_DEMAND(gboolean, g_desktop_app_info_get_boolean, (GDesktopAppInfo * info, const char* key), (info, key))
@@ -109,6 +115,10 @@ QB_ON_DEMAND(const gchar* const*, g_themed_icon_get_names, (GThemedIcon * icon),
 
 // The session and system buses
 QB_ON_DEMAND(GCancellable*, g_cancellable_new, (void), ())
+QB_ON_DEMAND(GDBusConnection*, g_bus_get_sync, (GBusType bus_type, GCancellable* cancellable, GError** error),
+             (bus_type, cancellable, error))
+QB_ON_DEMAND(gboolean, g_dbus_is_name, (const gchar* string), (string))
+QB_ON_DEMAND(gboolean, g_dbus_is_unique_name, (const gchar* string), (string))
 QB_ON_DEMAND(void, g_cancellable_cancel, (GCancellable * cancellable), (cancellable))
 QB_ON_DEMAND(gchar*, g_dbus_address_get_for_bus_sync,
              (GBusType bus_type, GCancellable* cancellable, GError** error), (bus_type, cancellable, error))
