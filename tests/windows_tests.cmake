@@ -51,7 +51,8 @@ add_dependencies(quillbay-tests quillbay-headless)
 # page's, by Win32TextTest.CharactersAreCountedByTheCodePage).
 set(LINUX_PATH_FORM_CASES
   HeadlessHost.DesktopEntriesAreReadAsShortcutsAndRecorded Adding.ADesktopEntrysNameGoesOnOneLine
-  Characters.OnLinuxTextsAreCountedAsUtf8)
+  Characters.OnLinuxTextsAreCountedAsUtf8 Captions.ALargeButtonShowsTheFirstNineCharactersOfItsText
+  Records/ButtonRecordRead.ReadsAsTheFileIntends/OneMultiByteCharacterIsOneCharacter)
 list(JOIN LINUX_PATH_FORM_CASES ":" left_out)
 # Suites whose names end in "OnDisplay" open windows: they run apart, on the
 # virtual display that tools/test-windows.sh gives the label windows-display.
