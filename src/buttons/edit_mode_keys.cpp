@@ -17,7 +17,6 @@ namespace {
 constexpr int kPageUpKey = 33;
 constexpr int kPageDownKey = 34;
 constexpr int kLeftKey = 37;
-constexpr int kUpKey = 38;
 constexpr int kRightKey = 39;
 constexpr int kDownKey = 40;
 constexpr int kShiftMask = 1;
