@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "bar/form1.h"
+#include "bar/key_codes.h"
 #include "help/about.h"
 #include "help/tour.h"
 #include "settings/module1.h"
@@ -14,26 +15,6 @@ namespace qb {
 
 namespace {
 
-// The platform's virtual-key codes.
-constexpr int kBackspaceKey = 8;
-constexpr int kTabKey = 9;
-constexpr int kEnterKey = 13;
-constexpr int kEscapeKey = 27;
-constexpr int kSpaceKey = 32;
-constexpr int kPageUpKey = 33;
-constexpr int kPageDownKey = 34;
-constexpr int kEndKey = 35;
-constexpr int kHomeKey = 36;
-constexpr int kLeftKey = 37;
-constexpr int kUpKey = 38;
-constexpr int kRightKey = 39;
-constexpr int kDownKey = 40;
-constexpr int kMenuKey = 93;
-constexpr int kF10Key = 121;
-
-constexpr int kShiftMask = 1;
-constexpr int kControlMask = 2;
-constexpr int kAltMask = 4;
 constexpr int kLeftButton = 1;
 constexpr int kRightButton = 2;
 

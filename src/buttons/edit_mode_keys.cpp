@@ -7,23 +7,10 @@
 #include <algorithm>
 
 #include "bar/form1.h"
+#include "bar/key_codes.h"
 #include "settings/module1.h"
 
 namespace qb {
-
-namespace {
-
-// The platform's virtual-key codes and shift states.
-constexpr int kPageUpKey = 33;
-constexpr int kPageDownKey = 34;
-constexpr int kLeftKey = 37;
-constexpr int kRightKey = 39;
-constexpr int kDownKey = 40;
-constexpr int kShiftMask = 1;
-constexpr int kControlMask = 2;
-constexpr int kAltMask = 4;
-
-} // namespace
 
 bool Form1::EditModeKey(int KeyCode, int Shift, Control* focused) {
   if (!m.EditMode || !focused || (Shift & kControlMask) == 0 || (Shift & kAltMask) != 0) return false;
