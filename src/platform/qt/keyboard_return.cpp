@@ -7,22 +7,11 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
+#include "platform/qt/x11_display.h"
+
 namespace qb {
 
 namespace {
-
-xcb_connection_t* connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
 
 // The window manager's active window; none without a window manager.
 xcb_window_t activeWindow(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom) {
@@ -62,7 +51,7 @@ bool ownWindow(xcb_window_t window) {
 } // namespace
 
 KeyboardReturn::KeyboardReturn() {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = toolkitX11Connection();
   if (!c) return;
   const xcb_setup_t* setup = xcb_get_setup(c);
   const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
@@ -91,7 +80,7 @@ void KeyboardReturn::remember(std::uint32_t owner) {
 }
 
 void KeyboardReturn::rememberCurrentOwner() {
-  xcb_connection_t* c = x11_ ? connection() : nullptr;
+  xcb_connection_t* c = x11_ ? toolkitX11Connection() : nullptr;
   if (!c) return;
   const xcb_window_t active = activeWindow(c, root_, activeWindowAtom_);
   remember(active != XCB_WINDOW_NONE ? active : inputFocus(c));
@@ -103,7 +92,7 @@ bool KeyboardReturn::nativeEventFilter(const QByteArray& eventType, void* messag
   if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
   const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
   if (notice->window != root_ || notice->atom != activeWindowAtom_) return false;
-  if (xcb_connection_t* c = connection()) remember(activeWindow(c, root_, activeWindowAtom_));
+  if (xcb_connection_t* c = toolkitX11Connection()) remember(activeWindow(c, root_, activeWindowAtom_));
   return false;
 }
 
@@ -111,7 +100,7 @@ void KeyboardReturn::giveBack(QWidget& window) {
   // The toolkit's focus leaves the window's controls even where there is no
   // X server to ask (offscreen): nothing in the window takes keys.
   if (QWidget* focused = window.focusWidget()) focused->clearFocus();
-  xcb_connection_t* c = x11_ ? connection() : nullptr;
+  xcb_connection_t* c = x11_ ? toolkitX11Connection() : nullptr;
   if (!c || !window.testAttribute(Qt::WA_WState_Created)) return;
   const xcb_window_t focus = inputFocus(c);
   // A hidden window's focus has gone back to the root, or to nothing.

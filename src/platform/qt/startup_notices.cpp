@@ -10,19 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/qt/x11_display.h"
+
 namespace qb {
 
 std::unique_ptr<X11StartupNotifier> X11StartupNotifier::onX11() {
-  const auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) return nullptr;
-  // Qt opened the display DISPLAY names, on the screen it names.
-  char* host = nullptr;
-  int display = 0;
-  int screen = 0;
-  if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
-  std::free(host);
-  return std::unique_ptr<X11StartupNotifier>(new X11StartupNotifier(x11->connection(), screen));
+  xcb_connection_t* connection = toolkitX11Connection();
+  if (connection == nullptr) return nullptr;
+  return std::unique_ptr<X11StartupNotifier>(new X11StartupNotifier(connection, toolkitX11Screen()));
 }
 
 X11StartupNotifier::X11StartupNotifier(xcb_connection_t* connection, int screen)
@@ -55,12 +50,7 @@ void X11StartupNotifier::prepare() {
 }
 
 std::uint32_t X11StartupNotifier::atom(const char* name) const {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-      nullptr);
-  const std::uint32_t value = reply != nullptr ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return value;
+  return atomNamed(connection_, name);
 }
 
 std::string X11StartupNotifier::currentDesktop() const {

@@ -9,35 +9,18 @@
 #include <cstring>
 #include <string>
 
+#include "platform/qt/x11_display.h"
+
 namespace qb {
 
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-      nullptr);
-  xcb_atom_t atom = XCB_ATOM_NONE;
-  if (reply != nullptr) atom = reply->atom;
-  std::free(reply);
-  return atom;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::unique_ptr<TrayArrivalWatch> TrayArrivalWatch::onX11(std::function<void()> arrived) {
-  const auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) return nullptr;
-  // The toolkit opened the display DISPLAY names, on the screen it names.
-  char* host = nullptr;
-  int display = 0;
-  int screen = 0;
-  if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
-  std::free(host);
-  xcb_connection_t* connection = x11->connection();
-  const xcb_atom_t manager = internAtom(connection, "MANAGER");
-  const xcb_atom_t selection = internAtom(connection, "_NET_SYSTEM_TRAY_S" + std::to_string(screen));
+  xcb_connection_t* connection = toolkitX11Connection();
+  if (connection == nullptr) return nullptr;
+  const xcb_atom_t manager = atomNamed(connection, "MANAGER");
+  const xcb_atom_t selection =
+      atomNamed(connection, "_NET_SYSTEM_TRAY_S" + std::to_string(toolkitX11Screen()));
   if (manager == XCB_ATOM_NONE || selection == XCB_ATOM_NONE) return nullptr;
   return std::unique_ptr<TrayArrivalWatch>(new TrayArrivalWatch(manager, selection, std::move(arrived)));
 }

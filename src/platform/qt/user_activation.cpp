@@ -6,18 +6,11 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
+#include "platform/qt/x11_display.h"
+
 namespace qb {
 
 namespace {
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-      nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
 
 // Whether the window manager on `root` says it takes _NET_ACTIVE_WINDOW.
 bool managerActivates(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t activeWindow) {
