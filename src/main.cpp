@@ -358,19 +358,24 @@ int main(int argc, char* argv[]) {
   // screen: the notification-area icon, and (drawings) the icons of buttons
   // out of sight. Sound is loaded on the first cue.
   tray.holdBack();
+  // A bar that is never painted (no window system shows it) still gets its
+  // icon after a while; a painted one has it by then, and does not wake for
+  // it.
+  QTimer lateTray;
+  lateTray.setSingleShot(true);
+  QObject::connect(&lateTray, &QTimer::timeout, [&] { tray.release(); });
   FirstPaint firstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); },
                         [&] {
                           if (startupReport) {
                             timeline.mark("Form1 shown and painted");
                             timeline.print();
                           }
+                          lateTray.stop();
                           tray.release();
                           if (measureShade) measure();
                           if (startupReport || measureShade) close();
                         });
-  // A bar that is never painted (no window system shows it) still gets its
-  // icon.
-  QTimer::singleShot(kLateTrayMilliseconds, &app, [&] { tray.release(); });
+  lateTray.start(kLateTrayMilliseconds);
   drawings.startAfterFirstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); });
 
   timeline.mark("services and forms made");
