@@ -3,6 +3,7 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,37 @@ using test::splitAtNul;
 using test::writeFile;
 
 // ---- desktop entries through GLib's launching --------------------------------
+
+// An entry's program is the bar's own child, with no helper process in
+// between (a second fork of the whole bar while its window waits): in a
+// session of its own, with no input, and reaped by the bar's event loop.
+TEST_F(PosixStart, AnEntrysProgramIsTheBarsOwnChildInASessionOfItsOwnAndIsReaped) {
+  const fs::path probe = root / "probe";
+  writeFile(probe,
+            "#!/bin/sh\n"
+            "read -r pid comm state ppid group session rest < /proc/$$/stat\n"
+            "exec \"" +
+                recorder.string() + "\" \"$pid\" \"$ppid\" \"$session\" \"$(readlink /proc/$$/fd/0)\"\n",
+            fs::perms::owner_all);
+  PosixShell shell;
+  const StartResult result =
+      shell.startEntry(entry("Type=Application\nName=Probe\nExec=\"" + probe.string() + "\"\n").string(), "");
+  ASSERT_TRUE(result.started) << result.reason;
+  const std::vector<std::string> words = seen();
+  ASSERT_EQ(words.size(), 4u) << ::testing::PrintToString(words);
+  const pid_t child = std::stoi(words[0]);
+  EXPECT_EQ(std::stoi(words[1]), ::getpid()) << "a helper process stood between";
+  EXPECT_EQ(std::stoi(words[2]), child) << "the program shares the bar's session";
+  EXPECT_EQ(words[3], "/dev/null");
+
+  // Gone for good once the event loop has run, not left as a zombie.
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (::kill(child, 0) == 0 && std::chrono::steady_clock::now() < limit) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_NE(::kill(child, 0), 0) << "the ended program was not reaped";
+}
 
 TEST_F(PosixStart, ADesktopEntryStartsWithEveryFieldCodeFilled) {
   const std::string exec = "Exec=\"" + recorder.string() + "\" ";

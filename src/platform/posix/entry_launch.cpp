@@ -159,6 +159,11 @@ StartResult entryInfo(const std::string& entry, GKeyFile* file,
   return StartResult::success();
 }
 
+void reapWhenEnded(GDesktopAppInfo*, GPid child, gpointer) {
+  g_child_watch_add(
+      child, [](GPid, gint, gpointer) {}, nullptr);
+}
+
 StartResult launchApplication(const std::string& entry, GKeyFile* file, const std::vector<std::string>& uris,
                               StartupNotifier* notifier, std::uint64_t& count) {
   std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info;
@@ -184,10 +189,13 @@ StartResult launchApplication(const std::string& entry, GKeyFile* file, const st
   for (auto it = uris.rbegin(); it != uris.rend(); ++it)
     list = g_list_prepend(list, const_cast<char*>(it->c_str()));
   OwnedError error;
+  // GLib always forks for an entry (it sets the entry's own variables in the
+  // child); without a helper process in between it forks once, not twice,
+  // and the bar's event loop reaps the program.
   const bool started = g_desktop_app_info_launch_uris_as_manager(
       info.get(), list, context.get(),
-      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL), &leaveSession, nullptr,
-      nullptr, nullptr, error.out());
+      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL | G_SPAWN_DO_NOT_REAP_CHILD),
+      &leaveSession, nullptr, &reapWhenEnded, nullptr, error.out());
   g_list_free(list);
   if (!started && !windowNotice.empty()) notifier->cancel(windowNotice);
   return started ? StartResult::success() : StartResult::failure(error.reason());
