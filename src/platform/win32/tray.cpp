@@ -9,7 +9,6 @@ namespace qb {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"QuillbayTray";
-constexpr UINT_PTR kLookTimer = 1;
 
 bool isProgramMessage(UINT mouseMessage) {
   switch (mouseMessage) {
@@ -91,7 +90,7 @@ bool Win32Tray::shown(const Form& owner, int id) const {
   return it != icons_.end() && it->second.shown;
 }
 
-bool Win32Tray::show(Icon& icon) {
+void Win32Tray::show(Icon& icon) {
   NOTIFYICONDATAW data = iconData(window_, icon.id);
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = kCallbackMessage;
@@ -101,19 +100,13 @@ bool Win32Tray::show(Icon& icon) {
   // After a restart of the notification area, an icon it still knows is
   // brought up to date rather than added twice.
   icon.shown = notify_(NIM_ADD, &data) || notify_(NIM_MODIFY, &data);
-  return icon.shown;
 }
 
 void Win32Tray::showWaiting() {
   if (held_ || !window_) return;
-  bool waiting = false;
   for (auto& [key, icon] : icons_) {
-    if (!icon.shown && !show(icon)) waiting = true;
+    if (!icon.shown) show(icon);
   }
-  if (waiting)
-    ::SetTimer(window_, kLookTimer, kLookEveryMilliseconds, nullptr);
-  else
-    ::KillTimer(window_, kLookTimer);
 }
 
 void Win32Tray::clicked(UINT id, UINT mouseMessage) {
@@ -131,10 +124,6 @@ void Win32Tray::clicked(UINT id, UINT mouseMessage) {
 LRESULT Win32Tray::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kCallbackMessage) {
     clicked(static_cast<UINT>(wParam), LOWORD(lParam));
-    return 0;
-  }
-  if (message == WM_TIMER && wParam == kLookTimer) {
-    showWaiting();
     return 0;
   }
   if (taskbarCreated_ && message == taskbarCreated_) {

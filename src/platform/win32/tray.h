@@ -37,8 +37,8 @@ public:
   void release();
 
   // Without a notification area that answers, the icon waits and nothing
-  // fails: it comes as soon as one appears (the taskbar is created, or a
-  // later look finds it).
+  // fails: it comes when the taskbar says it was created (at log-in after
+  // the bar, or after a restart of the shell); nothing looks in between.
   void add(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
   void remove(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
 
@@ -49,8 +49,6 @@ public:
   bool shown(const Form& owner, int id) const;
   // The message the icons call back with.
   static constexpr UINT kCallbackMessage = WM_APP + 0x51;
-  // How often the bar looks for a notification area while an icon waits.
-  static constexpr UINT kLookEveryMilliseconds = 1000;
 
 private:
   struct Icon {
@@ -63,9 +61,10 @@ private:
 
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
-  // Asks the notification area for the icon; false when none answered.
-  bool show(Icon& icon);
-  // Shows the icons that wait; keeps looking while one still does.
+  // Asks the notification area for the icon; marks it shown if one answered.
+  void show(Icon& icon);
+  // Shows the icons that wait; those the notification area refuses wait
+  // for the taskbar's next creation.
   void showWaiting();
   void clicked(UINT id, UINT mouseMessage);
 

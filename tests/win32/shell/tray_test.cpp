@@ -37,6 +37,11 @@ bool knownToTheNotificationArea(HWND window, UINT id) {
   return ::Shell_NotifyIconW(NIM_MODIFY, &data) != 0;
 }
 
+// Sent by the shell to every top-level window when it has made the taskbar.
+void announceTaskbar(const Win32Tray& tray) {
+  ::SendMessageW(tray.window(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+}
+
 class TrayIcon : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -102,7 +107,7 @@ TEST_F(TrayIcon, ANewTaskbarGetsTheIconAgain) {
   data.uID = id;
   ASSERT_TRUE(::Shell_NotifyIconW(NIM_DELETE, &data));
   ASSERT_FALSE(knownToTheNotificationArea(tray.window(), id));
-  ::SendMessageW(tray.window(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  announceTaskbar(tray);
   EXPECT_TRUE(knownToTheNotificationArea(tray.window(), id));
   click(WM_RBUTTONUP);
   EXPECT_EQ(owner.seen, std::vector<double>{WM_RBUTTONUP});
@@ -130,7 +135,11 @@ struct LateNotificationArea {
   }
 };
 
-TEST(TrayWithoutNotificationArea, TheIconWaitsWithoutAFaultAndComesWhenTheAreaAnswers) {
+// How long a waiting icon is watched for any look of its own: a few of the
+// seconds a polling look would take.
+constexpr int kQuietMilliseconds = 2500;
+
+TEST(TrayWithoutNotificationArea, TheIconWaitsQuietlyAndComesWithTheTaskbar) {
   Forms forms;
   TrayOwner owner(forms);
   owner.Load();
@@ -139,10 +148,14 @@ TEST(TrayWithoutNotificationArea, TheIconWaitsWithoutAFaultAndComesWhenTheAreaAn
   tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
   EXPECT_FALSE(tray.shown(owner, 1));
   EXPECT_FALSE(area.asked.empty());
+  // Nothing asks again while no taskbar says it came, though one now answers.
+  area.asked.clear();
   area.present = true;
-  // Found by the next look, with no new request of the program's.
-  EXPECT_TRUE(
-      testing::pumpUntil([&] { return tray.shown(owner, 1); }, 3 * Win32Tray::kLookEveryMilliseconds));
+  testing::pumpUntil([] { return false; }, kQuietMilliseconds);
+  EXPECT_TRUE(area.asked.empty());
+  EXPECT_FALSE(tray.shown(owner, 1));
+  announceTaskbar(tray);
+  EXPECT_TRUE(tray.shown(owner, 1));
   ::SendMessageW(tray.window(), Win32Tray::kCallbackMessage, tray.iconId(owner, 1), WM_LBUTTONUP);
   EXPECT_EQ(owner.seen, std::vector<double>{WM_LBUTTONUP});
 }
@@ -157,16 +170,17 @@ TEST(TrayWithoutNotificationArea, ATaskbarMadeAgainWhileTheAreaIsAwayKeepsTheIco
   tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
   ASSERT_TRUE(tray.shown(owner, 1));
   area.present = false;
-  ::SendMessageW(tray.window(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  announceTaskbar(tray);
   EXPECT_FALSE(tray.shown(owner, 1));
   area.present = true;
-  EXPECT_TRUE(
-      testing::pumpUntil([&] { return tray.shown(owner, 1); }, 3 * Win32Tray::kLookEveryMilliseconds));
-  // Removed, it is asked away once, and no later look brings it back.
+  announceTaskbar(tray);
+  EXPECT_TRUE(tray.shown(owner, 1));
+  // Removed, it is asked away once, and nothing later brings it back.
   area.asked.clear();
   tray.remove(owner, 1, 7, 0x200, "Ostra Quillbay");
   EXPECT_EQ(area.asked, std::vector<DWORD>{NIM_DELETE});
-  testing::pumpUntil([] { return false; }, 2 * Win32Tray::kLookEveryMilliseconds);
+  testing::pumpUntil([] { return false; }, kQuietMilliseconds);
+  announceTaskbar(tray);
   EXPECT_EQ(area.asked, std::vector<DWORD>{NIM_DELETE});
 }
 
