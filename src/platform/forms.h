@@ -296,6 +296,24 @@ public:
   // goes on. The default writes to standard error.
   std::function<void(const std::string&)> faultReporter;
 
+  // The user's actions: each event delivered from outside any handler (a
+  // press, a key, a drop, a menu choice, a summons from a later copy) is one,
+  // and all that runs inside it belongs to it. Numbered from 1; 0 while none
+  // runs (a timer, a watcher of files or drives).
+  std::uint64_t currentAction() const { return actionDepth_ > 0 ? actionNumber_ : 0; }
+  // One action, or a part of the one already running, for its lifetime.
+  class Action {
+  public:
+    explicit Action(Forms& forms) : forms_(forms) {
+      if (forms_.actionDepth_++ == 0) ++forms_.actionNumber_;
+    }
+    ~Action() { --forms_.actionDepth_; }
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+
+  private:
+    Forms& forms_;
+  };
 
   template <class F> void each(F&& call) {
     for (auto* observer : observers_) call(*observer);
@@ -307,6 +325,8 @@ private:
   WindowPictures* pictures_ = nullptr;
   std::vector<Form*> forms_;
   Screens screens_;
+  std::uint64_t actionNumber_ = 0;
+  int actionDepth_ = 0;
 };
 
 } // namespace qb

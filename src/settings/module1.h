@@ -165,7 +165,9 @@ public:
   // together at the outermost EndSave; reads in between see them, so a
   // read-back never takes a stale file over the model. A save that cannot be
   // written leaves the file as it was, sets UnsavedChanges and tells the user
-  // once per episode; while UnsavedChanges is set, the next save writes the
+  // once per episode: a retry, or another save of the same action, says
+  // nothing more, but a later action of the user's that fails is told again.
+  // While UnsavedChanges is set, the next save writes the
   // whole state. EndSave with `abandon` (an error ended the action) writes
   // nothing; so does an outermost save after GiveUpSave.
   void BeginSave();
@@ -360,7 +362,9 @@ private:
   std::optional<SettingsFileFault> faultToTell_;
   int saveDepth_ = 0;
   bool saveGivenUp_ = false;
-  bool saveFailureTold_ = false;
+  // The action a failed save was told in (0: none of the user's), until a
+  // save lands.
+  std::optional<std::uint64_t> saveFailureToldIn_;
   std::vector<std::function<void()>> afterSave_;
   std::size_t afterSaveMark_ = 0;
   bool settingsChangePending_ = false;
