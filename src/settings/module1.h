@@ -305,7 +305,9 @@ public:
   void ScanEjectDrives(bool waitForUnknownTypes = true);
   // Takes the drive list again, keeping the drive shown on MinBut when it is
   // still there (else the first); false when the shown drive is gone. Only
-  // start-up waits for drives of unknown type.
+  // start-up waits for drives of unknown type. MinBut is enabled while it has
+  // a drive to show, unless the bar is rolled up to the top; a face calls it
+  // again when a drive comes or goes.
   bool RefreshEjectDrives(bool waitForUnknownTypes = false);
   // An eject that went on after the button's handler had returned was
   // refused: the user is told, as at once.
