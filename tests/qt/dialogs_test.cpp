@@ -322,6 +322,7 @@ TEST(AddItemChooserTest, ExactAndPrefixMatchesComeFirstAndNoMatchIsSaid) {
 // removed goes, the search and the selection kept.
 TEST(AddItemChooserTest, FollowsTheApplicationsWhileItIsOpen) {
   test::TempFolder data;
+  std::filesystem::create_directory(data.file("applications"));
   const auto install = [&data](const char* file, const char* name) {
     data.write(std::string("applications/") + file,
                std::string("[Desktop Entry]\nType=Application\nExec=/bin/true\nName=") + name + "\n");
@@ -345,7 +346,8 @@ TEST(AddItemChooserTest, FollowsTheApplicationsWhileItIsOpen) {
   };
   QTest::keyClicks(&chooser.search(), QStringLiteral("cal"));
   chooser.applications().setCurrentRow(1);
-  ASSERT_EQ(selected(), QStringLiteral("Calendar"));
+  ASSERT_EQ(selected(), QStringLiteral("Calendar"))
+      << shown().join(' ').toStdString() << " of " << chooser.applications().count();
 
   install("calcium.desktop", "Calcium");
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == 3; }, 3000)) << shown().join(' ').toStdString();
