@@ -48,6 +48,7 @@
 #include "platform/qt/event_loop.h"
 #include "platform/qt/face.h"
 #include "platform/qt/file_watcher.h"
+#include "platform/qt/folder_watcher.h"
 #include "platform/qt/fontconfig_setup.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/instance.h"
@@ -391,6 +392,11 @@ int main(int argc, char* argv[]) {
   qb::QtFileWatcher settingsWatcher;
   settingsWatcher.watch(module.settingsPath(), [&] {
     if (!ended()) module.SettingsFileChanged();
+  });
+  // The eject button follows the drives plugged in and pulled out.
+  qb::QtDriveWatcher driveWatcher(QString::fromLatin1(qb::kDeviceFolder));
+  driveWatcher.watch([&] {
+    if (!ended()) module.RefreshEjectDrives();
   });
   QTimer saveRetry;
   saveRetry.setInterval(kSaveRetryMilliseconds);

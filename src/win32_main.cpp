@@ -22,6 +22,7 @@
 
 #include "bar/form1.h"
 #include "platform/win32/dialogs.h"
+#include "platform/win32/drive_watcher.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/ejector.h"
 #include "platform/win32/event_loop.h"
@@ -190,6 +191,11 @@ int main() {
     qb::Win32FileWatcher settingsWatcher;
     settingsWatcher.watch(module.settingsPath(), [&] {
       if (!ended()) module.SettingsFileChanged();
+    });
+    // The eject button follows the drives plugged in and pulled out.
+    qb::Win32DriveWatcher driveWatcher;
+    driveWatcher.watch([&] {
+      if (!ended()) module.RefreshEjectDrives();
     });
     // The retry timer runs only while a save has failed: an idle bar wakes
     // for nothing.

@@ -183,6 +183,7 @@ const Handler* Form::handler(std::string_view name) const {
 bool Form::raise(std::string_view name, const EventArgs& args) {
   const Handler* found = handler(name);
   if (!found) return false;
+  const Forms::Action action(forms_);
   try {
     found->run(args);
   } catch (const std::exception& e) {

@@ -165,7 +165,9 @@ public:
   // together at the outermost EndSave; reads in between see them, so a
   // read-back never takes a stale file over the model. A save that cannot be
   // written leaves the file as it was, sets UnsavedChanges and tells the user
-  // once per episode; while UnsavedChanges is set, the next save writes the
+  // once per episode: a retry, or another save of the same action, says
+  // nothing more, but a later action of the user's that fails is told again.
+  // While UnsavedChanges is set, the next save writes the
   // whole state. EndSave with `abandon` (an error ended the action) writes
   // nothing; so does an outermost save after GiveUpSave.
   void BeginSave();
@@ -303,7 +305,9 @@ public:
   void ScanEjectDrives(bool waitForUnknownTypes = true);
   // Takes the drive list again, keeping the drive shown on MinBut when it is
   // still there (else the first); false when the shown drive is gone. Only
-  // start-up waits for drives of unknown type.
+  // start-up waits for drives of unknown type. MinBut is enabled while it has
+  // a drive to show, unless the bar is rolled up to the top; a face calls it
+  // again when a drive comes or goes.
   bool RefreshEjectDrives(bool waitForUnknownTypes = false);
   // An eject that went on after the button's handler had returned was
   // refused: the user is told, as at once.
@@ -360,7 +364,9 @@ private:
   std::optional<SettingsFileFault> faultToTell_;
   int saveDepth_ = 0;
   bool saveGivenUp_ = false;
-  bool saveFailureTold_ = false;
+  // The action a failed save was told in (0: none of the user's), until a
+  // save lands.
+  std::optional<std::uint64_t> saveFailureToldIn_;
   std::vector<std::function<void()>> afterSave_;
   std::size_t afterSaveMark_ = 0;
   bool settingsChangePending_ = false;

@@ -1,6 +1,6 @@
 // Saving the settings file action by action: each user action reaches the
 // file in one replacement, built on the file the bar holds; a save that fails
-// is told once and not forgotten.
+// is told once an action and not forgotten.
 
 #include <cerrno>
 #include <exception>
@@ -91,7 +91,7 @@ void Module1::EndSave(bool abandon) {
     return;
   }
   setUnsavedChanges(false);
-  saveFailureTold_ = false;
+  saveFailureToldIn_.reset();
   if (settingsFileKept_) {
     // The bar's state stands in the file again.
     settingsFileKept_ = false;
@@ -156,8 +156,12 @@ void Module1::setUnsavedChanges(bool unsaved) {
 void Module1::TellSaveFailed() {
   // A message at the close would hold up the end, of the session too, and
   // nothing could be done about it any more.
-  if (saveFailureTold_ || ending) return;
-  saveFailureTold_ = true;
+  if (ending) return;
+  // A failure already told is told again only in a new action of the user's:
+  // the disk still full after a drop, a rename or a move is news to the user.
+  const std::uint64_t action = forms.currentAction();
+  if (saveFailureToldIn_ && (action == 0 || action == *saveFailureToldIn_)) return;
+  saveFailureToldIn_ = action;
   platform.dialogs.messageBox("The settings could not be saved: " + saveFailureReason(profile.lastError()) +
                                   ".\n\nThe bar keeps your changes and saves them all with the next "
                                   "change, or when it is closed.",

@@ -120,6 +120,8 @@ void Module1::BringBackOnScreen() {
 
 void Module1::ActivatedByLaterCopy(const std::string& title) {
   if (title != AppTitle) return;
+  // The user's summons, as a click on the tray icon is.
+  const Forms::Action action(forms);
   tray().BringBack();
   // Before start-up has shown the bar there is nothing to focus yet.
   if (!tray().Loaded() || ended) return;
@@ -136,6 +138,7 @@ void Module1::ActivatedByLaterCopy(const std::string& title) {
 
 bool Module1::ToggledByLaterCopy(const std::string& title, bool inFront) {
   if (title != AppTitle) return false;
+  const Forms::Action action(forms);
   Form1& bar = form1();
   if (inFront && tray().Loaded() && bar.Visible() && bar.WindowState() != 1 && WindowShade == 0) {
     bar.Form_Click();

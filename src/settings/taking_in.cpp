@@ -123,7 +123,7 @@ void Module1::SettingsFileChanged() {
   const bool droppedChanges = UnsavedChanges;
   const bool droppedMoves = EditMovesPending;
   setUnsavedChanges(false);
-  saveFailureTold_ = false;
+  saveFailureToldIn_.reset();
   EditMovesPending = false;
   // Copies whose records the edited file may still hold stay.
   afterSave_.clear();

@@ -1,7 +1,8 @@
 // Disk eject: the eject button shows one ejectable drive; a right press
 // moves to the next, any other press ejects it. The system buttons eject
 // every drive that holds a medium. The drive list is taken again at each
-// use, so that drives plugged in or pulled out since are seen.
+// use, and when the face tells of a drive plugged in or pulled out, so that
+// the button follows the drives by itself.
 
 #include "bar/form1.h"
 #include "platform/values.h"
@@ -24,9 +25,9 @@ char driveLetter(const std::string& entry) {
 }
 
 constexpr const char* kEjectTip = "Right-click to change drive, left click to eject that drive";
-// Without a drive the button is blank: the tooltip says why, and that a
-// click looks for drives again.
-constexpr const char* kNoDriveTip = "No drive to eject. Plug one in, then click here to look again.";
+// Without a drive the button is blank and disabled: the tooltip says why.
+// A drive plugged in enables it by itself.
+constexpr const char* kNoDriveTip = "No drive to eject: plug one in and it shows here.";
 
 std::string refusalText(char letter, const std::string& reason) {
   return std::string("The drive ") + letter + ": could not be ejected: " + reason;
@@ -84,6 +85,9 @@ bool Module1::RefreshEjectDrives(bool waitForUnknownTypes) {
   const std::string& caption = EjectDrives[static_cast<std::size_t>(EjectIndex)];
   if (button.Caption() != caption) button.setCaption(caption);
   button.setToolTipText(EjectDriveCount > 0 ? kEjectTip : kNoDriveTip);
+  // Rolled up to the top, the bar keeps it disabled until it comes back.
+  const bool rolledUp = WindowShade != 0 && WindowShadeMode == 0;
+  button.setEnabled(EjectDriveCount > 0 && !rolledUp);
   return stays;
 }
 

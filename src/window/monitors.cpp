@@ -30,7 +30,7 @@ ScreenRect Form1::standingRect() const {
 
 void Module1::EndShadeInPlace() {
   Form1& bar = form1();
-  bar.MinBut().setEnabled(true);
+  bar.MinBut().setEnabled(EjectDriveCount > 0);
   bar.reOrgBut().setEnabled(true);
   if (form2().Loaded()) {
     SetOnTop(form2(), false);

@@ -2,6 +2,8 @@
 // side edge, and back.
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "bar/form1.h"
 #include "platform/values.h"
@@ -38,7 +40,21 @@ void Form2::Form_MouseUp(int, int, double, double) {
 }
 
 void Form1::registerShadeHandlers() {
-  on("Form_Click", [this] { Form_Click(); });
+  // A click on a disabled button is a click on the form, which rolls the bar
+  // up; but the eject button, disabled for want of a drive, does nothing when
+  // clicked, as it did while it was blank and enabled. (Rolled up to the
+  // top, the bar still comes back at a click on it.)
+  auto pressedOnBlankEject = std::make_shared<bool>(false);
+  on("Form_MouseDown", HandlerShape::Mouse, false, [this, pressedOnBlankEject](const EventArgs& a) {
+    const Control& eject = MinBut();
+    *pressedOnBlankEject = m.EjectDriveCount <= 0 && m.WindowShade == 0 && a.x >= eject.Left() &&
+                           a.x < eject.Left() + eject.Width() && a.y >= eject.Top() &&
+                           a.y < eject.Top() + eject.Height();
+  });
+  on("Form_Click", [this, pressedOnBlankEject] {
+    if (std::exchange(*pressedOnBlankEject, false)) return;
+    Form_Click();
+  });
   on("buttonBG_Click", [this] { buttonBG_Click(); });
 }
 
@@ -112,7 +128,7 @@ void Module1::ShadeToggle() {
       WindowShade = 0;
       bar.setShadedFrom(std::nullopt);
       SetOnTop(bar, EnableOnTop != 0);
-      bar.MinBut().setEnabled(true);
+      bar.MinBut().setEnabled(EjectDriveCount > 0);
       bar.reOrgBut().setEnabled(true);
       bar.ArrangeButtons();
     }

@@ -1,5 +1,6 @@
 // What the user is told of an eject that was refused after the eject
-// button's handler had returned, and how long a press waits for drives.
+// button's handler had returned, how long a press waits for drives, and how
+// the button follows the drives plugged in and pulled out.
 
 #include <gtest/gtest.h>
 
@@ -55,15 +56,43 @@ TEST_F(EjectTest, ARescanAsksADriveThatDoesNotAnswerOnlyOnce) {
   }
 }
 
-// A bar without a drive shows a blank eject button: its tooltip says why,
-// and a click that finds a drive shows it.
-TEST_F(EjectTest, WithoutADriveTheButtonSaysSoAndAClickLooksAgain) {
+// A bar without a drive shows a blank, disabled eject button whose tooltip
+// says why, and a click on it does nothing (it does not roll the bar up); a
+// drive plugged in enables it by itself, showing the drive, and the last one
+// pulled out disables it again. Rolled up to the top, the bar keeps the
+// button disabled until it comes back.
+TEST_F(EjectTest, TheButtonIsEnabledOnlyWhileThereIsADrive) {
+  constexpr const char* kNoDrive = "No drive to eject: plug one in and it shows here.";
+  constexpr const char* kEject = "Right-click to change drive, left click to eject that drive";
   run("start\n");
-  EXPECT_EQ(bar().MinBut().Caption(), "");
-  EXPECT_EQ(bar().MinBut().ToolTipText(), "No drive to eject. Plug one in, then click here to look again.");
-  run("drive e 2 16000000000\nMinBut_MouseDown 2 0 0 0\n");
-  EXPECT_EQ(bar().MinBut().Caption(), "e: disk");
-  EXPECT_EQ(bar().MinBut().ToolTipText(), "Right-click to change drive, left click to eject that drive");
+  struct Step {
+    const char* what;
+    const char* script;
+    const char* caption;
+    bool enabled;
+    const char* tooltip;
+    bool rolledUp;
+  };
+  for (const Step& step : {
+           Step{"no drive at the start", "", "", false, kNoDrive, false},
+           // The faces hand a click on a disabled control to its form.
+           Step{"a click on the blank button", "MinBut_MouseDown 1 0 100 100\nForm_Click\n", "", false,
+                kNoDrive, false},
+           Step{"a drive plugged in", "drive e 2 16000000000\ndriveschanged\n", "e: disk", true, kEject,
+                false},
+           Step{"another one", "drive f 5\ndriveschanged\n", "e: disk", true, kEject, false},
+           Step{"the one shown pulled out", "undrive e\ndriveschanged\n", "f: cd", true, kEject, false},
+           Step{"the last one pulled out", "undrive f\ndriveschanged\n", "", false, kNoDrive, false},
+           Step{"rolled up to the top", "Form_Click\n", "", false, kNoDrive, true},
+           Step{"a drive plugged in meanwhile", "drive g 2\ndriveschanged\n", "g: disk", false, kEject, true},
+           Step{"back down", "Form_Click\n", "g: disk", true, kEject, false},
+       }) {
+    run(step.script);
+    EXPECT_EQ(bar().MinBut().Caption(), step.caption) << step.what;
+    EXPECT_EQ(bar().MinBut().Enabled(), step.enabled) << step.what;
+    EXPECT_EQ(bar().MinBut().ToolTipText(), step.tooltip) << step.what;
+    EXPECT_EQ(module().WindowShade != 0, step.rolledUp) << step.what;
+  }
 }
 
 } // namespace

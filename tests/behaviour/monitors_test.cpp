@@ -259,7 +259,8 @@ TEST_F(Monitors, ABarWhoseMonitorIsUnpluggedComesOntoThePrimaryAtTheSamePlace) {
            Case{"another monitor unplugged", kBetweenTwo, 19200 + 5000, 3000, 1, false, "-19200 0", 24200,
                 3000},
        }) {
-    startOn(c.monitors, c.left, c.top, c.mode);
+    // A drive, so that the eject button has one to show when the bar comes back.
+    startOn(std::string("drive a 2\n") + c.monitors, c.left, c.top, c.mode);
     if (c.shade) run("Form_Click\n");
     run(std::string("unplug ") + c.unplug + "\n");
     EXPECT_EQ(module().WindowShade, 0) << c.what;

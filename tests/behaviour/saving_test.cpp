@@ -1,5 +1,5 @@
 // Saves that fail and hand edits of the settings file while the bar runs:
-// the user is told once, the bar keeps what it shows and writes it all at the
+// the user is told once an action, the bar keeps what it shows and writes it all at the
 // next save that can, and an edit made outside the bar is taken in.
 
 #include <sys/stat.h>
@@ -47,18 +47,30 @@ protected:
   void protect(bool readOnly) const { ::chmod(pathOf("Quillbay.ini").c_str(), readOnly ? 0444 : 0644); }
 };
 
-TEST_F(Saving, AFailedSaveIsToldOnceAndTheNextSaveThatCanWritesEverything) {
+TEST_F(Saving, AFailedSaveIsToldOnceAnActionAndTheNextSaveThatCanWritesEverything) {
   startBar();
   protect(true);
   const std::string before = readFile("Quillbay.ini");
-  const auto failing = run("set MenuIndex 0\nanswer input Office\nrenamesection_Click\n"
-                           "answer input Games\naddsection_Click\n"
-                           "set MenuIndex 1\ntooltip_Click\n");
+  const auto failing = run("set MenuIndex 0\nanswer input Office\nrenamesection_Click\n");
   EXPECT_EQ(failureMessages(failing), 1) << transcript();
   EXPECT_TRUE(contains(failing, "msgbox \"The settings could not be saved: Quillbay.ini or its folder is "
                                 "read-only.\\x0A\\x0AThe bar keeps your changes and saves them all with the "
                                 "next change, or when it is closed.\" ok \"Ostra Quillbay\" -> ok"))
       << transcript();
+  // Each later action that fails on the same file is told again, once,
+  // though a new section saves more than once; a retry between them, or an
+  // event that saves nothing, tells nothing.
+  struct Step {
+    const char* what;
+    const char* script;
+    std::ptrdiff_t told;
+  };
+  for (const Step& step :
+       {Step{"a retry", "call RetrySave\n", 0},
+        Step{"a press that saves nothing", "sectionButton_MouseDown 0 1 0 0 0\ncall RetrySave\n", 0},
+        Step{"a new section", "answer input Games\naddsection_Click\n", 1},
+        Step{"another rename", "set MenuIndex 1\nanswer input Toys\nrenamesection_Click\n", 1}})
+    EXPECT_EQ(failureMessages(run(step.script)), step.told) << step.what << "\n" << transcript();
   EXPECT_EQ(readFile("Quillbay.ini"), before);
   EXPECT_TRUE(module().UnsavedChanges);
   // The bar keeps what it shows.

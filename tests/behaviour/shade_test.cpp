@@ -15,7 +15,8 @@ std::vector<double> join(std::vector<std::vector<double>> parts) {
 }
 
 TEST_F(Shade, ToTheTopAndBack) {
-  run("start\ntrace on move\n");
+  // A drive, so that the eject button has one to show when it comes back.
+  run("drive a 2\nstart\ntrace on move\n");
   const auto shade = run("Form_Click\n");
   EXPECT_TRUE(contains(shade, cueLine("shade.wav")));
   EXPECT_EQ(tracedMoves(shade, "Form1.Top"), join({steps(10, -4700, -650), {-4700, -4700}}));

@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A shaded bar that a layout put back at its saved place comes back from a
 // summon with the buttons the shade disabled, and laid out.
 TEST_F(Summon, AShadedBarBackOnTheScreenEndsItsShadeWhereItStands) {
+  // A drive, so that the eject button has one to show when it comes back.
+  run("drive a 2\n");
   startWithSections();
   run("call ToggledByLaterCopy \"Ostra Quillbay\" True\n");
   ASSERT_EQ(module().WindowShade, 1);

@@ -59,9 +59,11 @@ TEST_F(Eject, AnyOtherPressEjectsTheShownDriveAtOnceEvenWithoutAMedium) {
 TEST_F(Eject, WithoutAnEjectableDriveBothPressesDoNothing) {
   run("drive c 3 1000000\nstart\n");
   EXPECT_EQ(bar().MinBut().Caption(), "");
+  // The button is disabled: a press reaches the form, which does nothing
+  // with it.
+  EXPECT_FALSE(bar().MinBut().Enabled());
   for (const char* button : {"1", "2", "2", "1"}) {
-    EXPECT_EQ(run(std::string("MinBut_MouseDown ") + button + " 0 0 0\n"),
-              std::vector<std::string>{"focus hider"});
+    EXPECT_EQ(run(std::string("MinBut_MouseDown ") + button + " 0 0 0\n"), std::vector<std::string>{});
     EXPECT_EQ(module().EjectIndex, 0);
     EXPECT_EQ(bar().MinBut().Caption(), "");
   }

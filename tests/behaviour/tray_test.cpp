@@ -81,8 +81,9 @@ TEST_F(Tray, EitherClickRestoresAShadedBarInsideTheScreen) {
   for (const Case& c : cases) {
     for (const char* message : {kLeftUp, kRightUp}) {
       restart();
-      run("start\nset WindowShadeMode " + std::to_string(c.mode) + "\nset Form1.Top 10\nset Form1.Left " +
-          std::to_string(c.left) + "\nForm_Click\n");
+      // A drive, so that the eject button has one to show when it comes back.
+      run("drive a 2\nstart\nset WindowShadeMode " + std::to_string(c.mode) +
+          "\nset Form1.Top 10\nset Form1.Left " + std::to_string(c.left) + "\nForm_Click\n");
       ASSERT_EQ(module().WindowShade, 1) << c.name;
       const auto lines = run(mouseMove(message));
       EXPECT_TRUE(contains(lines, cueLine("shade.wav"))) << c.name << message;

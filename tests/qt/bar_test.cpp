@@ -316,9 +316,9 @@ TEST_F(Bar, ButtonsOfAnotherSectionGetWidgetsWhenShownAndStandAboveTheBackground
 TEST_F(Bar, AClickOnADisabledButtonIsAClickOnTheForm) {
   // Shaded to the top, the eject and edit-mode buttons are disabled so that a
   // click on the strip left on the screen restores the bar.
-  form().MinBut().setEnabled(false);
+  form().reOrgBut().setEnabled(false);
   pumpEvents();
-  QTest::mouseClick(&widget("MinBut"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::mouseClick(&widget("reOrgBut"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   pumpEvents();
   EXPECT_EQ(module->WindowShade, 1);
 }

@@ -19,8 +19,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "fixtures.h"
@@ -29,6 +31,7 @@
 #include "platform/qt/copy_questions.h"
 #include "platform/qt/dialogs.h"
 #include "platform/qt/font_chooser.h"
+#include "support/temp_folder.h"
 
 namespace qb {
 namespace {
@@ -313,6 +316,49 @@ TEST(AddItemChooserTest, ExactAndPrefixMatchesComeFirstAndNoMatchIsSaid) {
   chooser.search().clear();
   EXPECT_EQ(shown().size(), 5);
   EXPECT_TRUE(chooser.noMatch().isHidden());
+}
+
+// A program installed while the chooser is open appears in it, and one
+// removed goes, the search and the selection kept.
+TEST(AddItemChooserTest, FollowsTheApplicationsWhileItIsOpen) {
+  test::TempFolder data;
+  std::filesystem::create_directory(data.file("applications"));
+  const auto install = [&data](const char* file, const char* name) {
+    data.write(std::string("applications/") + file,
+               std::string("[Desktop Entry]\nType=Application\nExec=/bin/true\nName=") + name + "\n");
+  };
+  install("calculator.desktop", "Calculator");
+  install("calendar.desktop", "Calendar");
+  install("editor.desktop", "Editor");
+  InstalledApps installed({data.file("applications")});
+  AddItemChooser chooser(installed, nullptr);
+  const auto shown = [&chooser] {
+    QStringList names;
+    for (int i = 0; i < chooser.applications().count(); ++i) {
+      const QListWidgetItem* item = chooser.applications().item(i);
+      if (!item->isHidden()) names.append(item->text());
+    }
+    return names;
+  };
+  const auto selected = [&chooser] {
+    const QListWidgetItem* item = chooser.applications().currentItem();
+    return item ? item->text() : QString();
+  };
+  QTest::keyClicks(&chooser.search(), QStringLiteral("cal"));
+  chooser.applications().setCurrentRow(1);
+  ASSERT_EQ(selected(), QStringLiteral("Calendar"))
+      << shown().join(' ').toStdString() << " of " << chooser.applications().count();
+
+  install("calcium.desktop", "Calcium");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == 3; }, 3000)) << shown().join(' ').toStdString();
+  EXPECT_EQ(shown(), (QStringList{"Calcium", "Calculator", "Calendar"}));
+  EXPECT_EQ(chooser.search().text(), QStringLiteral("cal"));
+  EXPECT_EQ(selected(), QStringLiteral("Calendar"));
+
+  std::filesystem::remove(data.file("applications/calculator.desktop"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == 2; }, 3000)) << shown().join(' ').toStdString();
+  EXPECT_EQ(selected(), QStringLiteral("Calendar"));
+  EXPECT_EQ(chooser.applications().count(), 3);
 }
 
 TEST(QtCopyQuestions, ReplacingAFileIsTheUsersChoice) {

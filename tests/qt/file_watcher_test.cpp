@@ -1,6 +1,7 @@
 // The settings file's watcher on the real desktop notices: writes in place,
 // replacements by rename as the bar's own saves make them, and later writes
-// to the file that replaced the first.
+// to the file that replaced the first. The drives' watcher on the notices of
+// a device folder: nodes made and removed as drives come and go.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/qt/file_watcher.h"
+#include "platform/qt/folder_watcher.h"
 #include "support/temp_folder.h"
 
 namespace qb {
@@ -47,6 +49,26 @@ TEST(QtFileWatcher, NoticesEditsInPlaceAndReplacementsEachOnce) {
   quiet.start();
   while (quiet.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(changes, 3);
+}
+
+// A drive plugged in makes its node and its partitions' at once: one
+// notice; pulled out, they go: another.
+TEST(QtDriveWatcher, NoticesNodesMadeAndRemovedOnceABurst) {
+  test::TempFolder devices;
+  devices.write("sda", "");
+  QtDriveWatcher watcher(QString::fromStdString(devices.path()));
+  int changes = 0;
+  watcher.watch([&changes] { ++changes; });
+
+  for (const char* node : {"sdb", "sdb1", "sdb2"}) devices.write(node, "");
+  ASSERT_TRUE(waitFor(changes, 1));
+  for (const char* node : {"sdb", "sdb1", "sdb2"}) std::remove(devices.file(node).c_str());
+  ASSERT_TRUE(waitFor(changes, 2));
+
+  QElapsedTimer quiet;
+  quiet.start();
+  while (quiet.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(changes, 2);
 }
 
 } // namespace

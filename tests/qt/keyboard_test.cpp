@@ -93,15 +93,15 @@ TEST_F(KeyboardBar, TabWalksSectionsButtonsOptionsAboutThenTheBottomRow) {
   form().sectionButton(0).SetFocus();
   pumpEvents();
   std::vector<std::string> walked{focused()};
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 15; ++i) {
     press(Qt::Key_Tab);
     walked.push_back(focused());
   }
+  // The eject button, disabled without a drive, is left out.
   const std::vector<std::string> expected{
-      "sectionButton(0)", "sectionButton(1)", "sectionButton(2)", button(0),      button(1),
-      button(2),          button(3),          button(4),          button(5),      "oButton",
-      "aButton",          "MinBut",           "reOrgBut",         "buttonLogoff", "buttonShutdown",
-      "buttonRestart",    "sectionButton(0)"};
+      "sectionButton(0)", "sectionButton(1)", "sectionButton(2)", button(0),         button(1), button(2),
+      button(3),          button(4),          button(5),          "oButton",         "aButton", "reOrgBut",
+      "buttonLogoff",     "buttonShutdown",   "buttonRestart",    "sectionButton(0)"};
   EXPECT_EQ(walked, expected);
   press(Qt::Key_Backtab);
   EXPECT_EQ(focused(), "buttonRestart");

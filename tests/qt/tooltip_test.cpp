@@ -54,8 +54,9 @@ TEST_F(Tooltips, EveryControlWithATipShowsItWhileAnotherWindowIsActive) {
   };
   for (const Case& c :
        {Case{"oButton", -1, " Options "}, Case{"aButton", -1, " About Box and Help "},
-        // The bar has no drive to eject.
-        Case{"MinBut", -1, "No drive to eject. Plug one in, then click here to look again."},
+        // The bar has no drive to eject: the button is disabled, and still
+        // says why.
+        Case{"MinBut", -1, "No drive to eject: plug one in and it shows here."},
         Case{"reOrgBut", -1, "Click to make buttons movable (to arrange them) and click again when done"},
         Case{"buttonLogoff", -1, "Log Off"}, Case{"buttonShutdown", -1, "Force Shut Down Computer"},
         Case{"buttonRestart", -1, "Force Restart Computer"}, Case{"buttonObj", 0, "Shows the environment"},
@@ -69,6 +70,7 @@ TEST_F(Tooltips, EveryControlWithATipShowsItWhileAnotherWindowIsActive) {
     EXPECT_EQ(tipAt(shown.mapTo(&window(), inside)), c.tip) << c.control;
   }
   QToolTip::hideText();
+  EXPECT_FALSE(widget("MinBut", -1).isEnabled());
 }
 
 } // namespace

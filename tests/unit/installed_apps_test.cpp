@@ -177,20 +177,21 @@ TEST_F(InstalledAppsTest, OnlyTheEntriesTheDesktopsMenuShowsAreListed) {
 
 // A program installed or removed while the bar runs is seen at the next use:
 // in the folder, in a folder below it, or in a folder made since.
-TEST_F(InstalledAppsTest, TheEntriesAreReadAgainWhenTheirFoldersChange) {
+TEST_F(InstalledAppsTest, TheEntriesAreReadAgainWhenTheirFoldersOrTheyChange) {
   entry("system", "xterm.desktop", "Type=Application\nName=XTerm\nExec=xterm\n");
-  // Folders last changed an hour ago, as those of an installed system.
+  // Folders and entries last changed an hour ago, as those of an installed
+  // system.
   const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const char* changed : {"system/applications", "system/applications/vendor"})
+  for (const char* changed :
+       {"system/applications", "system/applications/vendor", "system/applications/xterm.desktop"})
     std::filesystem::last_write_time(folder.file(changed), anHourAgo);
   InstalledApps apps({folder.file("user/applications"), folder.file("system/applications")});
   ASSERT_EQ(apps.all().size(), 1u);
   EXPECT_FALSE(apps.starting(bin() + "/tool"));
-  // Unchanged folders are not read again: an entry edited in place keeps its
-  // name until its folder changes.
+  // An entry edited in place is read again, though its folder is unchanged.
   entry("system", "xterm.desktop", "Type=Application\nName=Terminal\nExec=xterm\n");
   std::filesystem::last_write_time(folder.file("system/applications"), anHourAgo);
-  EXPECT_EQ(apps.all().front().name, "XTerm");
+  EXPECT_EQ(apps.all().front().name, "Terminal");
 
   entry("system", "tool.desktop", "Type=Application\nName=Tool\nExec=tool\nIcon=tool-icon\n");
   EXPECT_EQ(apps.all().size(), 2u);

@@ -116,6 +116,7 @@ void ScriptDriver::Impl::execute(const std::vector<ScriptWord>& words) {
       {"lnk", &Impl::lnkCommand},
       {"readonly", &Impl::readonlyCommand},
       {"changed", &Impl::changedCommand},
+      {"driveschanged", &Impl::drivesChangedCommand},
       {"answer", &Impl::answerCommand},
       {"start", &Impl::startCommand},
       {"close", &Impl::closeCommand},

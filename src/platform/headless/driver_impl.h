@@ -70,6 +70,7 @@ struct ScriptDriver::Impl {
   HeadlessPlatform host;
   std::unique_ptr<Module1> module;
   HeadlessFileWatcher watcher;
+  HeadlessDriveWatcher driveWatcher;
   bool folderUsed = false;
   int currentLine = 0;
   int faults = 0;
@@ -128,6 +129,7 @@ struct ScriptDriver::Impl {
   void lnkCommand(const std::vector<ScriptWord>& words);
   void readonlyCommand(const std::vector<ScriptWord>& words);
   void changedCommand(const std::vector<ScriptWord>& words);
+  void drivesChangedCommand(const std::vector<ScriptWord>& words);
 
   // ---- answers (driver_answers.cpp)
 

@@ -96,6 +96,10 @@ void ScriptDriver::Impl::startCommand(const std::vector<ScriptWord>& words) {
   // The settings file is watched as the bar runs, as the desktop watches it.
   Module1* running = module.get();
   watcher.watch(module->settingsPath(), [running] { running->SettingsFileChanged(); });
+  // So are the drives, for the eject button.
+  driveWatcher.watch([running] {
+    if (!running->ended) running->RefreshEjectDrives();
+  });
 }
 
 void ScriptDriver::Impl::closeCommand(const std::vector<ScriptWord>& words) {

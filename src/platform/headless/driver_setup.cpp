@@ -206,4 +206,11 @@ void ScriptDriver::Impl::changedCommand(const std::vector<ScriptWord>& words) {
   if (!watcher.report(pathOf(words[1]))) throw ScriptError("no one watches " + words[1].text);
 }
 
+// The notice that a drive came or went, after `drive` or `undrive`.
+void ScriptDriver::Impl::drivesChangedCommand(const std::vector<ScriptWord>& words) {
+  arity(words, 0, 0, "no arguments");
+  requireRunning();
+  if (!driveWatcher.report()) throw ScriptError("no one watches the drives");
+}
+
 } // namespace qb

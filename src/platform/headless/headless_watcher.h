@@ -1,11 +1,13 @@
 #pragma once
-// The headless stand-in for the file watcher: the script says when a file
-// changed, as the desktop's change notices would.
+// The headless stand-ins for the file and drive watchers: the script says
+// when a file changed or a drive came or went, as the desktop's notices
+// would.
 
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "platform/drive_watcher.h"
 #include "platform/services.h"
 
 namespace qb {
@@ -25,6 +27,20 @@ public:
 
 private:
   std::string path_;
+  std::function<void()> changed_;
+};
+
+class HeadlessDriveWatcher final : public DriveWatcher {
+public:
+  void watch(std::function<void()> changed) override { changed_ = std::move(changed); }
+  // The notice that a drive came or went; false when no one watches.
+  bool report() {
+    if (!changed_) return false;
+    changed_();
+    return true;
+  }
+
+private:
   std::function<void()> changed_;
 };
 

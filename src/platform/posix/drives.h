@@ -17,6 +17,10 @@
 
 namespace qb {
 
+// The folder in which the kernel makes and removes the block devices' nodes
+// as drives come and go: a watch of it sees drives plugged in or pulled out.
+inline constexpr const char* kDeviceFolder = "/dev";
+
 struct BlockDevice {
   char letter = 'a';
   std::string name;          // kernel name: "sdb", "sr0"

@@ -172,13 +172,16 @@ bool shownInDesktops(const std::string& onlyShowIn, const std::string& notShowIn
 
 std::vector<std::pair<std::string, std::int64_t>> InstalledApps::stampNow() const {
   std::vector<std::pair<std::string, std::int64_t>> stamp;
-  for (const std::string& folder : readFolders_) {
-    struct stat info {};
-    const std::int64_t time =
-        stat(folder.c_str(), &info) != 0
-            ? -1
-            : static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    stamp.emplace_back(folder, time);
+  // A few hundred calls of stat, far less than reading the entries again.
+  for (const std::vector<std::string>* paths : {&readFolders_, &readFiles_}) {
+    for (const std::string& path : *paths) {
+      struct stat info {};
+      const std::int64_t time =
+          stat(path.c_str(), &info) != 0
+              ? -1
+              : static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+      stamp.emplace_back(path, time);
+    }
   }
   return stamp;
 }
@@ -193,6 +196,7 @@ const std::vector<InstalledApp>& InstalledApps::all() {
   realFiles_.clear();
   // A folder that is not there yet is watched as well: made, it changes.
   readFolders_ = *folders_;
+  readFiles_.clear();
   std::set<std::string> seenIds;
   for (const std::string& folder : *folders_) {
     std::vector<std::filesystem::path> files;
@@ -206,6 +210,7 @@ const std::vector<InstalledApp>& InstalledApps::all() {
     }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
+      readFiles_.push_back(file.string());
       // The desktop file id: the path below the folder, "/" read as "-".
       std::string id = file.lexically_relative(folder).string();
       std::replace(id.begin(), id.end(), '/', '-');
@@ -217,9 +222,9 @@ const std::vector<InstalledApp>& InstalledApps::all() {
     }
   }
   stamp_ = stampNow();
-  // A folder's time is only as fine as the kernel's clock tick: a change in
-  // the tick of the read would leave the time as read. Until the times are
-  // older than that, each use reads again.
+  // A time is only as fine as the kernel's clock tick: a change in the tick
+  // of the read would leave the time as read. Until the times are older than
+  // that, each use reads again.
   racy_ = std::any_of(stamp_.begin(), stamp_.end(),
                       [readStart](const auto& folder) { return folder.second >= readStart - kTimeTick; });
   return *apps_;

@@ -36,10 +36,9 @@ bool shownInDesktops(const std::string& onlyShowIn, const std::string& notShowIn
 std::vector<std::string> applicationFolders();
 
 // Reads the desktop entries of `folders` at first use, and again at a use
-// after a folder changed (a program installed or removed changes its
-// folder's time). An entry of an earlier folder hides one of a later folder
-// with the same desktop file id; hidden entries (Hidden=true) and entries of
-// other types are left out.
+// after a folder or an entry changed (a program installed or removed changes
+// its folder's time, an entry edited in place its own). An entry of an earlier folder hides one of a later
+// folder with the same desktop file id; hidden entries (Hidden=true) and entries of other types are left out.
 class InstalledApps {
 public:
   // The entries of applicationFolders() as they are at first use.
@@ -54,13 +53,18 @@ public:
   // "flatpak run ...") is only matched by an entry named for it. Nothing
   // when none matches.
   std::optional<InstalledApp> starting(const std::string& program);
+  // The folders the last use read, and those below them: a program installed
+  // or removed makes or removes a file in one of them.
+  const std::vector<std::string>& readFolders() const { return readFolders_; }
 
 private:
-  // The change times of the folders read and the folders below them.
+  // The change times of the folders read, the folders below them and the
+  // entries in them.
   std::vector<std::pair<std::string, std::int64_t>> stampNow() const;
 
   std::optional<std::vector<std::string>> folders_;
   std::vector<std::string> readFolders_;
+  std::vector<std::string> readFiles_;
   std::vector<std::pair<std::string, std::int64_t>> stamp_;
   // Set while a folder's time is too new to show a later change.
   bool racy_ = false;

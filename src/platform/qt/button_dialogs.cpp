@@ -40,22 +40,7 @@ AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* p
   search_->setClearButtonEnabled(true);
   applications_->setIconSize(QSize(kListIconSize, kListIconSize));
   applications_->setMinimumSize(kListWidth, kListHeight);
-
-  std::vector<const InstalledApp*> listed;
-  for (const InstalledApp& app : apps) {
-    if (app.listed) listed.push_back(&app);
-  }
-  std::stable_sort(listed.begin(), listed.end(), [](const InstalledApp* a, const InstalledApp* b) {
-    return fromBytes(a->name).localeAwareCompare(fromBytes(b->name)) < 0;
-  });
-  for (const InstalledApp* app : listed) {
-    auto* item = new QListWidgetItem(appIcon(app->icon), fromBytes(app->name), applications_);
-    item->setData(kEntryRole, fromPath(app->entry));
-    item->setToolTip(fromPath(app->entry));
-    alphabetical_.push_back(item);
-  }
   noMatch_->setAlignment(Qt::AlignCenter);
-  noMatch_->setVisible(alphabetical_.empty());
 
   auto* label = new QLabel(tr("&Applications:"), this);
   label->setBuddy(applications_);
@@ -83,7 +68,56 @@ AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* p
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(file, &QPushButton::clicked, this, [this] { chooseFile(); });
   connect(folder, &QPushButton::clicked, this, [this] { chooseFolder(); });
+  list(apps);
   search_->setFocus();
+}
+
+AddItemChooser::AddItemChooser(InstalledApps& installed, QWidget* parent)
+    : AddItemChooser(installed.all(), parent) {
+  installed_ = &installed;
+  watchFolders();
+}
+
+void AddItemChooser::readAgain() {
+  list(installed_->all());
+  watchFolders();
+}
+
+void AddItemChooser::watchFolders() {
+  QStringList folders;
+  for (const std::string& folder : installed_->readFolders()) folders.append(fromPath(folder));
+  folders_.watch(folders, [this] { readAgain(); });
+}
+
+void AddItemChooser::list(const std::vector<InstalledApp>& apps) {
+  QListWidgetItem* current = applications_->currentItem();
+  const QString selected = current ? current->data(kEntryRole).toString() : QString();
+  const bool filtered = !search_->text().trimmed().isEmpty();
+  applications_->clear();
+  alphabetical_.clear();
+  std::vector<const InstalledApp*> listed;
+  for (const InstalledApp& app : apps) {
+    if (app.listed) listed.push_back(&app);
+  }
+  std::stable_sort(listed.begin(), listed.end(), [](const InstalledApp* a, const InstalledApp* b) {
+    return fromBytes(a->name).localeAwareCompare(fromBytes(b->name)) < 0;
+  });
+  for (const InstalledApp* app : listed) {
+    auto* item = new QListWidgetItem(appIcon(app->icon), fromBytes(app->name), applications_);
+    item->setData(kEntryRole, fromPath(app->entry));
+    item->setToolTip(fromPath(app->entry));
+    alphabetical_.push_back(item);
+  }
+  if (filtered) filter();
+  noMatch_->setVisible(std::none_of(alphabetical_.begin(), alphabetical_.end(),
+                                    [](const QListWidgetItem* item) { return !item->isHidden(); }));
+  if (selected.isEmpty()) return;
+  // The application selected stays so while it is listed.
+  const auto kept =
+      std::find_if(alphabetical_.begin(), alphabetical_.end(), [&selected](QListWidgetItem* item) {
+        return !item->isHidden() && item->data(kEntryRole).toString() == selected;
+      });
+  if (kept != alphabetical_.end()) applications_->setCurrentItem(*kept);
 }
 
 void AddItemChooser::filter() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/posix/installed_apps.h"
+#include "platform/qt/folder_watcher.h"
 #include "platform/services.h"
 
 class QLabel;
@@ -22,6 +23,11 @@ namespace qb {
 // is a path: an application's desktop entry, a file or a folder.
 class AddItemChooser final : public QDialog {
 public:
+  // The applications `installed` holds, read again whenever one of their
+  // folders changes while the chooser is open (a program installed or
+  // removed meanwhile), the search and the selection kept.
+  AddItemChooser(InstalledApps& installed, QWidget* parent);
+  // A fixed list of applications.
   AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* parent);
 
   const std::optional<std::string>& chosen() const { return chosen_; }
@@ -38,6 +44,12 @@ private:
   // name that is the search first, then those that start with it, each in
   // alphabetical order; the first of them is selected.
   void filter();
+  // Lists `apps` in place of those listed, keeping the search and the
+  // application selected while it stays.
+  void list(const std::vector<InstalledApp>& apps);
+  // Reads the applications again, and watches the folders read.
+  void readAgain();
+  void watchFolders();
   void chooseFile();
   void chooseFolder();
 
@@ -46,6 +58,8 @@ private:
   QLabel* noMatch_;
   std::vector<QListWidgetItem*> alphabetical_;
   std::optional<std::string> chosen_;
+  InstalledApps* installed_ = nullptr;
+  QtFolderWatcher folders_;
 };
 
 // A button's stored path, text, tooltip and icon; the path can be changed.

@@ -109,7 +109,7 @@ std::optional<std::string> QtDialogs::fileDialog() {
 }
 
 std::optional<std::string> QtDialogs::addItemDialog() {
-  AddItemChooser chooser((apps_ ? *apps_ : ownApps_).all(), dialogParent());
+  AddItemChooser chooser(apps_ ? *apps_ : ownApps_, dialogParent());
   if (chooser.exec() != QDialog::Accepted) return std::nullopt;
   return chooser.chosen();
 }

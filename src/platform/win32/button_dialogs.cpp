@@ -3,9 +3,11 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/win32/dialog_layout.h"
 #include "platform/win32/dialogs.h"
+#include "platform/win32/folder_notices.h"
 #include "platform/win32/text.h"
 
 namespace qb {
@@ -14,6 +16,19 @@ namespace {
 
 // Start menu folders are shallow; a loop of links is cut here.
 constexpr int kDeepestFolder = 4;
+// Posted to the chooser when the Start menu's folders changed.
+constexpr UINT kStartMenuChanged = WM_APP + 0x53;
+
+// The user's and everyone's Start menu programs.
+std::vector<std::wstring> startMenuFolders() {
+  std::vector<std::wstring> folders;
+  for (const int folder : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
+    wchar_t path[MAX_PATH] = {};
+    if (SUCCEEDED(::SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path)))
+      folders.emplace_back(path);
+  }
+  return folders;
+}
 
 std::wstring lowered(std::wstring text) {
   if (!text.empty()) ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
@@ -38,12 +53,15 @@ void collectShortcuts(const std::wstring& folder, int depth, std::vector<StartMe
 }
 
 struct AddState {
-  const std::vector<StartMenuItem>* items;
+  std::vector<StartMenuItem> items;
   std::string chosen;
+  bool followsStartMenu = false;
+  std::unique_ptr<FolderNotices> notices;
 };
 
-// Lists the items whose name holds every word searched for.
-void filter(HWND dialog, const AddState& state) {
+// Lists the items whose name holds every word searched for, and selects the
+// one of path `kept`, else the first.
+void filter(HWND dialog, const AddState& state, const std::wstring& kept = {}) {
   const std::wstring searched = lowered(controlText(dialog, kSearchField));
   std::vector<std::wstring> words;
   for (std::size_t start = 0; start < searched.size();) {
@@ -54,16 +72,18 @@ void filter(HWND dialog, const AddState& state) {
   const HWND list = ::GetDlgItem(dialog, kProgramList);
   ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  for (std::size_t i = 0; i < state.items->size(); ++i) {
-    const StartMenuItem& item = (*state.items)[i];
+  LRESULT keptRow = 0;
+  for (std::size_t i = 0; i < state.items.size(); ++i) {
+    const StartMenuItem& item = state.items[i];
     const std::wstring name = lowered(item.name);
     if (!std::all_of(words.begin(), words.end(),
                      [&name](const std::wstring& word) { return name.find(word) != std::wstring::npos; }))
       continue;
     const LRESULT row = ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.name.c_str()));
     if (row >= 0) ::SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), static_cast<LPARAM>(i));
+    if (row >= 0 && !kept.empty() && item.path == kept) keptRow = row;
   }
-  ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+  ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(keptRow), 0);
   ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(list, nullptr, TRUE);
   ::EnableWindow(::GetDlgItem(dialog, IDOK), ::SendMessageW(list, LB_GETCOUNT, 0, 0) > 0);
@@ -84,14 +104,20 @@ std::optional<std::string> chooseFolder(HWND owner) {
   return chosenPath(owner, path);
 }
 
-bool takeSelected(HWND dialog, AddState& state) {
+// The item selected in the list, if any.
+const StartMenuItem* selectedItem(HWND dialog, const AddState& state) {
   const HWND list = ::GetDlgItem(dialog, kProgramList);
   const LRESULT row = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
-  if (row < 0) return false;
+  if (row < 0) return nullptr;
   const auto index =
       static_cast<std::size_t>(::SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
-  if (index >= state.items->size()) return false;
-  const auto path = chosenPath(dialog, (*state.items)[index].path);
+  return index < state.items.size() ? &state.items[index] : nullptr;
+}
+
+bool takeSelected(HWND dialog, AddState& state) {
+  const StartMenuItem* selected = selectedItem(dialog, state);
+  if (!selected) return false;
+  const auto path = chosenPath(dialog, selected->path);
   if (!path) return false;
   state.chosen = *path;
   return true;
@@ -101,9 +127,20 @@ INT_PTR CALLBACK addProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   auto* state = reinterpret_cast<AddState*>(::GetWindowLongPtrW(dialog, DWLP_USER));
   if (message == WM_INITDIALOG) {
     ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    filter(dialog, *reinterpret_cast<AddState*>(lParam));
+    auto& opened = *reinterpret_cast<AddState*>(lParam);
+    filter(dialog, opened);
+    if (opened.followsStartMenu)
+      opened.notices = std::make_unique<FolderNotices>(startMenuFolders(), dialog, kStartMenuChanged);
     ::SetFocus(::GetDlgItem(dialog, kSearchField));
     return FALSE;
+  }
+  if (message == kStartMenuChanged && state) {
+    // Read again; the search stays as typed, the selection where it was.
+    const StartMenuItem* selected = selectedItem(dialog, *state);
+    const std::wstring kept = selected ? selected->path : std::wstring();
+    state->items = startMenuItems();
+    filter(dialog, *state, kept);
+    return TRUE;
   }
   if (message != WM_COMMAND || !state) return FALSE;
   const WORD id = LOWORD(wParam);
@@ -171,11 +208,7 @@ INT_PTR CALLBACK propertiesProcedure(HWND dialog, UINT message, WPARAM wParam, L
 
 std::vector<StartMenuItem> startMenuItems() {
   std::vector<StartMenuItem> items;
-  for (const int folder : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
-    wchar_t path[MAX_PATH] = {};
-    if (SUCCEEDED(::SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path)))
-      collectShortcuts(path, 0, items);
-  }
+  for (const std::wstring& folder : startMenuFolders()) collectShortcuts(folder, 0, items);
   std::stable_sort(items.begin(), items.end(), [](const StartMenuItem& a, const StartMenuItem& b) {
     return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.name.c_str(), -1, b.name.c_str(), -1) ==
            CSTR_LESS_THAN;
@@ -183,7 +216,9 @@ std::vector<StartMenuItem> startMenuItems() {
   return items;
 }
 
-std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMenuItem>& items) {
+namespace {
+
+std::optional<std::string> runAddChooser(HWND owner, AddState& state) {
   DialogLayout layout(L"Add Button", 260, 216);
   using Kind = DialogLayout::Kind;
   layout.add(Kind::Edit, kSearchField, L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 7, 246, 14);
@@ -194,9 +229,25 @@ std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMe
   layout.add(Kind::Button, kFolderButton, L"F&older\u2026", BS_PUSHBUTTON | WS_TABSTOP, 61, 195, 50, 14);
   layout.add(Kind::Button, IDOK, L"&Add", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 195, 50, 14);
   layout.add(Kind::Button, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 195, 50, 14);
-  AddState state{&items, {}};
-  if (layout.run(owner, addProcedure, reinterpret_cast<LPARAM>(&state)) != IDOK) return std::nullopt;
+  const INT_PTR ended = layout.run(owner, addProcedure, reinterpret_cast<LPARAM>(&state));
+  state.notices.reset();
+  if (ended != IDOK) return std::nullopt;
   return state.chosen;
+}
+
+} // namespace
+
+std::optional<std::string> chooseItemToAdd(HWND owner) {
+  AddState state;
+  state.items = startMenuItems();
+  state.followsStartMenu = true;
+  return runAddChooser(owner, state);
+}
+
+std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMenuItem>& items) {
+  AddState state;
+  state.items = items;
+  return runAddChooser(owner, state);
 }
 
 std::optional<std::string> editProperties(HWND owner, const ButtonProperties& button) {

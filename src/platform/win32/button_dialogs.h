@@ -23,9 +23,12 @@ std::vector<StartMenuItem> startMenuItems();
 
 // The Start menu's programs with a search field, and buttons that open the
 // file and folder choosers. The path chosen (a shortcut, a file or a
-// folder), nothing on Cancel.
-std::optional<std::string> chooseItemToAdd(HWND owner,
-                                           const std::vector<StartMenuItem>& items = startMenuItems());
+// folder), nothing on Cancel. The programs are read again whenever the Start
+// menu's folders change while it is open (a program installed or removed
+// meanwhile), the search and the selection kept.
+std::optional<std::string> chooseItemToAdd(HWND owner);
+// The same chooser for a fixed list of programs.
+std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMenuItem>& items);
 
 // A button's stored path, what a shortcut copy starts, text, tooltip and
 // icon; the path can be changed.

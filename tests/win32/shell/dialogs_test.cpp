@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -237,6 +239,58 @@ TEST_F(Dialogs, TheAddChooserFindsAProgramByTheWordsSearchedFor) {
   EXPECT_EQ(listed, 1);
   DialogAnswers answers({{L"Add Button", [](HWND dialog) { DialogAnswers::press(dialog, IDCANCEL); }}});
   EXPECT_EQ(chooseItemToAdd(nullptr, items), std::nullopt);
+}
+
+// A program installed while the chooser is open appears in it, the search
+// and the selection kept.
+TEST_F(Dialogs, TheAddChooserFollowsTheStartMenuWhileItIsOpen) {
+  wchar_t programs[MAX_PATH] = {};
+  ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, programs)));
+  const std::wstring folder = std::wstring(programs) + L"\\Quillbay chooser test";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  const auto install = [&folder](const wchar_t* name) {
+    const HANDLE file = ::CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ::CloseHandle(file);
+  };
+  install(L"Zyx Beta.lnk");
+  const auto listed = [](HWND dialog) {
+    return static_cast<int>(::SendDlgItemMessageW(dialog, kProgramList, LB_GETCOUNT, 0, 0));
+  };
+  int before = -1;
+  int after = -1;
+  std::wstring search;
+  std::wstring selected;
+  {
+    DialogAnswers answers({{L"Add Button", [&](HWND dialog) {
+                              typeInto(dialog, kSearchField, L"zyx");
+                              before = listed(dialog);
+                              install(L"Zyx Alpha.lnk");
+                              for (int waited = 0; listed(dialog) < 2 && waited < 3000; waited += 50)
+                                ::Sleep(50);
+                              after = listed(dialog);
+                              search = DialogAnswers::textOf(::GetDlgItem(dialog, kSearchField));
+                              const HWND list = ::GetDlgItem(dialog, kProgramList);
+                              const LRESULT row = ::SendMessageW(list, LB_GETCURSEL, 0, 0);
+                              const LRESULT length =
+                                  ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+                              if (row >= 0 && length >= 0) {
+                                selected.assign(static_cast<std::size_t>(length) + 1, L'\0');
+                                ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row),
+                                               reinterpret_cast<LPARAM>(selected.data()));
+                                selected.resize(static_cast<std::size_t>(length));
+                              }
+                              DialogAnswers::press(dialog, IDCANCEL);
+                            }}});
+    EXPECT_EQ(chooseItemToAdd(nullptr), std::nullopt);
+  }
+  for (const wchar_t* name : {L"Zyx Alpha.lnk", L"Zyx Beta.lnk"})
+    ::DeleteFileW((folder + L"\\" + name).c_str());
+  ::RemoveDirectoryW(folder.c_str());
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 2);
+  EXPECT_EQ(search, L"zyx");
+  EXPECT_EQ(selected, L"Zyx Beta");
 }
 
 } // namespace

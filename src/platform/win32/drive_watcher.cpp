@@ -1,0 +1,47 @@
+#include "platform/win32/drive_watcher.h"
+
+#include <dbt.h>
+
+namespace qb {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"QuillbayDriveWatcher";
+
+// A drive letter came or went: a stick plugged in or pulled out, a card or
+// a disc put in or taken out.
+bool volumeCameOrWent(WPARAM event, LPARAM data) {
+  if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return false;
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+  return header && header->dbch_devicetype == DBT_DEVTYP_VOLUME;
+}
+
+} // namespace
+
+Win32DriveWatcher::Win32DriveWatcher() {
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = windowProcedure;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = kWindowClass;
+  ::RegisterClassW(&windowClass);
+  // Never shown; a tool window, so that no taskbar ever lists it.
+  window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              instance, nullptr);
+  if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Win32DriveWatcher::~Win32DriveWatcher() {
+  if (window_) ::DestroyWindow(window_);
+}
+
+LRESULT CALLBACK Win32DriveWatcher::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DEVICECHANGE && volumeCameOrWent(wParam, lParam)) {
+    auto* watcher = reinterpret_cast<Win32DriveWatcher*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (watcher && watcher->changed_) watcher->changed_();
+    return TRUE;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace qb
