@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Reads the running bar's accessible tree through AT-SPI: every control
 shown has a name and the right role; the section buttons are tabs with the
-current one selected; pressing a tab through AT-SPI switches the section,
+current one selected, in a page tab list; the shown buttons in a panel
+named by their section and page, each saying what it starts; edit mode is
+a check box; pressing a tab through AT-SPI switches the section,
 and the names follow; the empty section's hint and the options panel's
 boxes are read too. Prints one line per check; exits 1 when one failed."""
 
@@ -102,6 +104,26 @@ check("no spare button is shown", len(buttons) == len(set(buttons)))
 scroll = by_role(controls, pyatspi.ROLE_SCROLL_BAR)
 check("the scroll bar is read as \"Pages\"", [s.name for s in scroll] == ["Pages"])
 
+# The tabs sit in a page tab list of their own, so that a reader says
+# "2 of 3"; the buttons shown in a panel named by their section and page.
+tab_list = tabs[1].parent if len(tabs) > 1 else None
+check("the tabs are in a page tab list", tab_list is not None and tab_list.getRole() == pyatspi.ROLE_PAGE_TAB_LIST)
+if tab_list is not None:
+    check("the list holds the three tabs, Files second",
+          tab_list.childCount == 3 and tabs[1].getIndexInParent() == 1)
+editor = named(by_role(controls, pyatspi.ROLE_PUSH_BUTTON), "Editor program")
+page = editor.parent if editor is not None else None
+check("the shown buttons are in a panel named \"Tools, page 1 of 2\"",
+      page is not None and page.getRole() == pyatspi.ROLE_PANEL and page.name == "Tools, page 1 of 2")
+if page is not None:
+    check("the page holds its six buttons", page.childCount == 6)
+check("a button says what it starts after its name", editor is not None and editor.description == "document")
+check("the bar is a frame", bar.getRole() == pyatspi.ROLE_FRAME)
+edit = named(controls, "Edit mode")
+check("edit mode is a check box, not checked",
+      edit is not None and edit.getRole() == pyatspi.ROLE_CHECK_BOX
+      and not edit.getState().contains(pyatspi.STATE_CHECKED))
+
 # A tab pressed through AT-SPI switches the section; the names follow.
 press(named(tabs, "Files"))
 check("pressing the Files tab selects it",
@@ -123,6 +145,7 @@ press(named(by_role(shown(bar), pyatspi.ROLE_PUSH_BUTTON), "Options"))
 panel = until(lambda: window("Options"), 10)
 check("the options panel is in the tree", panel is not None)
 if panel is not None:
+    check("the options panel is a dialog", panel.getRole() == pyatspi.ROLE_DIALOG)
     boxes = until(lambda: by_role(shown(panel), pyatspi.ROLE_CHECK_BOX), 10) or []
     names = [b.name for b in boxes]
     check(f"the panel's seven boxes are check boxes with their captions ({names})",
