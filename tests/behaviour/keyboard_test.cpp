@@ -176,7 +176,8 @@ protected:
                                    "Button3=/nowhere/app.desktop" + sep + "1" + sep + "App" + sep + sep,
                                    "Button4=/nowhere/stick/" + sep + "1" + sep + "Stick" + sep + sep};
     for (int i = 0; i < morePrograms; ++i)
-      lines.push_back("Button" + std::to_string(5 + i) + "=/nowhere/tool.exe" + sep + "1" + sep + "Shell" + sep + sep);
+      lines.push_back("Button" + std::to_string(5 + i) + "=/nowhere/tool.exe" + sep + "1" + sep + "Shell" +
+                      sep + sep);
     writeSettings(lines);
     run("start");
   }
@@ -232,7 +233,7 @@ TEST_F(ReaderGroupsHeadless, TabsAndButtonsHaveTheirGroupsPlacesAndKinds) {
 
 // A section of more buttons than a page holds reads as pages.
 TEST_F(ReaderGroupsHeadless, TheButtonsPageIsInTheGroupsName) {
-  start(40);
+  start(120);
   const Control& scroll = bar().HScroll1();
   ASSERT_TRUE(scroll.Visible());
   const int pages = static_cast<int>(scroll.Max()) + 1;

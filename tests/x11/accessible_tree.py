@@ -95,7 +95,7 @@ selected = [t.name for t in tabs if t.getState().contains(pyatspi.STATE_SELECTED
 check(f"the current section's tab alone is selected ({selected})", selected == ["Tools"])
 
 buttons = [b.name for b in by_role(controls, pyatspi.ROLE_PUSH_BUTTON)]
-for name in ["Editor program", "Terminal program", "Options", "About Box and Help", "Edit mode", "Log off",
+for name in ["Editor program", "Terminal program", "Options", "About Box and Help", "Log off",
              "Shut down", "Restart"]:
     check(f'a push button "{name}"', name in buttons)
 check("the eject button reads its drive", any(b.startswith("Eject") for b in buttons))

@@ -83,8 +83,6 @@ public:
     return state;
   }
 
-  bool empty() const { return members().isEmpty(); }
-
 private:
   QList<QWidget*> members() const { return membersOf(window_, name_); }
 
@@ -110,18 +108,6 @@ QAccessibleInterface* FormWindowAccessible::group(const QString& name) const {
   auto* made = new GroupAccessible(static_cast<FormWindow*>(widget()), name);
   groups_[name] = QAccessible::registerAccessibleInterface(made);
   return made;
-}
-
-void FormWindowAccessible::dropEmptyGroups() {
-  for (auto it = groups_.begin(); it != groups_.end();) {
-    auto* made = static_cast<GroupAccessible*>(QAccessible::accessibleInterface(it->second));
-    if (made && !made->empty()) {
-      ++it;
-      continue;
-    }
-    QAccessible::deleteAccessibleInterface(it->second);
-    it = groups_.erase(it);
-  }
 }
 
 QList<QAccessibleInterface*> FormWindowAccessible::readChildren() const {

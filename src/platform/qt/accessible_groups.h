@@ -5,8 +5,8 @@
 // of their group's, so that a reader says which of how many a control is and
 // names the group when the focus comes into it. Qt has no widget for a
 // group: each is an object of its own, in its controls' place among the
-// window's children; a group renamed (another section, another page) is a
-// new object, which a reader announces.
+// window's children; another section or page is another group, which a
+// reader announces.
 
 #include <QAccessibleWidget>
 #include <QList>
@@ -37,10 +37,10 @@ public:
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* childAt(int x, int y) const override;
 
-  // The object of the group named `name`, made when first asked for.
+  // The object of the group named `name`, made when first asked for and
+  // kept with the window: a reader that comes back to a group finds the
+  // object it knew.
   QAccessibleInterface* group(const QString& name) const;
-  // Lets go of the objects of groups no control is in any more.
-  void dropEmptyGroups();
 
 private:
   // The window's children as read: each group's controls replaced by it.

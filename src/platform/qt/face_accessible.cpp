@@ -204,11 +204,6 @@ void QtFace::refreshAccessible(FormView& view) {
       }
     }
   }
-  if (QAccessible::isActive() && view.window) {
-    if (auto* window =
-            dynamic_cast<FormWindowAccessible*>(QAccessible::queryAccessibleInterface(view.window)))
-      window->dropEmptyGroups();
-  }
 }
 
 QString QtFace::accessibleDescriptionOf(const QWidget* widget) const {
