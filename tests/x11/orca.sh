@@ -97,6 +97,9 @@ for _ in $(seq 20); do
   last=$now
   sleep 1
 done
+# Orca ends slowly on a TERM when its buses go: it is stopped at once.
+kill -KILL "$orca_pid" 2>/dev/null || true
+wait "$orca_pid" 2>/dev/null || true
 sed -n "s/.*SPEECH OUTPUT: '\(.*\)'{.*/\1/p" "$work/orca.log" | grep -v '^Screen reader on\.$' >"$work/said"
 echo "--- orca said:"
 sed 's/^/    /' "$work/said"
