@@ -3,9 +3,9 @@
 # with a session bus, an accessibility bus, a home and a settings folder of
 # the test's own (no speech server: it writes what it would speak to its
 # debug file), hears the bar summoned, a section switched, a page turned, a
-# tab reached and a button moved in edit mode, and each time says what a
-# user should hear, once. Another copy of orca running as this user keeps
-# orca from starting: the test is skipped then.
+# tab reached, edit mode turned on, a button moved and its menu opened, and
+# each time says what a user should hear, once. Another copy of orca
+# running as this user keeps orca from starting: the test is skipped then.
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -82,6 +82,8 @@ key ctrl+Next  # Files: its one button
 key ctrl+Prior # back to Tools, on its first page
 key Next       # the second page
 key Home       # the first button, on the first page
+key shift+F10  # its menu, its first item chosen
+key Escape
 key shift+Tab  # the last section button
 key Left       # the one before it
 key shift+Tab  # the first section button
@@ -112,6 +114,7 @@ expected=(
   "Tools, page 1 of 2 panel." "Editor program push button."
   "Tools, page 2 of 2 panel." "Calendar program push button."
   "Tools, page 1 of 2 panel." "Editor program push button."
+  "Add/Edit Button Text." "1 of 10."
   "Empty page tab." "3 of 3."
   "Files page tab." "2 of 3."
   "Tools page tab." "1 of 3."
