@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-wayland
   adwaita-icon-theme hicolor-icon-theme fonts-liberation
   xvfb xauth x11-apps x11-utils x11-xserver-utils openbox imagemagick dbus-daemon weston trayer xdotool libxcb-damage0-dev libxcb-xtest0-dev libxcb1-dev
-  at-spi2-core python3-pyatspi
+  at-spi2-core python3-pyatspi orca
   desktop-file-utils appstream man-db dpkg-dev file
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64 fonts-wine wixl

@@ -1,9 +1,16 @@
 // What a screen reader is told of the bar's controls: each control's name
 // follows the model (renamed sections, moved or deleted buttons), the section
-// buttons are a row of tabs with the current one selected, and the spare
-// buttons kept out of sight are out of its reach too.
+// buttons are a row of tabs with the current one selected, edit mode's button
+// stays pressed while the mode is on, each button says what it starts, and
+// the spare buttons kept out of sight are out of its reach too.
+
+#include <algorithm>
+#include <vector>
 
 #include "bar/form1.h"
+#include "bar/keyboard.h"
+#include "platform/paths.h"
+#include "platform/program_command.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 
@@ -19,9 +26,8 @@ struct FixedName {
 };
 
 constexpr FixedName kFixedNames[] = {
-    {"oButton", "Options"},      {"aButton", "About Box and Help"}, {"reOrgBut", "Edit mode"},
-    {"buttonLogoff", "Log off"}, {"buttonShutdown", "Shut down"},   {"buttonRestart", "Restart"},
-    {"HScroll1", "Pages"},
+    {"oButton", "Options"},          {"aButton", "About Box and Help"}, {"buttonLogoff", "Log off"},
+    {"buttonShutdown", "Shut down"}, {"buttonRestart", "Restart"},      {"HScroll1", "Pages"},
 };
 
 // The last part of a path, or the path when that is empty (a drive root).
@@ -33,6 +39,22 @@ std::string lastPart(const std::string& path) {
   return last.empty() ? trimmed : last;
 }
 
+// What a button's stored path starts, as a user calls it.
+std::string kindOfButton(const Module1& m, std::size_t slot) {
+  const std::string& stored = m.ButtonPath[slot];
+  const std::string path = resolveInFolder(m.platform.programFolder, stored);
+  if (isDesktopEntryName(path)) return "menu entry";
+  if (isShortcutName(path)) return "shortcut";
+  if ((!path.empty() && isPathSeparator(path.back())) || m.platform.files.isDirectory(path)) return "folder";
+  if (isProgramPath(path)) return "program";
+  // A program given with arguments.
+  if (path.find(' ') != std::string::npos && !m.platform.files.exists(path)) {
+    if (const auto command = programAndArguments(path); command && isProgramPath(command->first))
+      return "program";
+  }
+  return "document";
+}
+
 } // namespace
 
 AccessibleInfo Form1::accessibleOf(const Control& control) const {
@@ -41,7 +63,8 @@ AccessibleInfo Form1::accessibleOf(const Control& control) const {
   if (name == "sectionButton" && index >= 0 && index < kMaxSections) {
     std::string section = trimSpaces(m.SectionName[static_cast<std::size_t>(index)]);
     if (section.empty()) section = "Section " + std::to_string(index + 1);
-    return {section, AccessibleInfo::Role::Tab, index == m.CurrentSection - 1};
+    return {section,       AccessibleInfo::Role::Tab, index == m.CurrentSection - 1, "Sections", index + 1,
+            m.SectionCount};
   }
   if (name == "buttonObj" && index >= 0 && index <= kMaxButtons) {
     const auto slot = static_cast<std::size_t>(index);
@@ -53,8 +76,11 @@ AccessibleInfo Form1::accessibleOf(const Control& control) const {
     std::string spoken = textOnly ? text : tip;
     if (spoken.empty()) spoken = textOnly ? tip : text;
     if (spoken.empty()) spoken = lastPart(m.ButtonPath[slot]);
-    return {spoken};
+    AccessibleInfo info{spoken};
+    placeOnPage(info, index);
+    return info;
   }
+  if (name == "reOrgBut") return {"Edit mode", AccessibleInfo::Role::Toggle, m.EditMode};
   if (name == "MinBut") {
     if (m.EjectDriveCount <= 0) return {"Eject"};
     return {"Eject " + trimSpaces(control.Caption())};
@@ -67,6 +93,30 @@ AccessibleInfo Form1::accessibleOf(const Control& control) const {
     if (name == fixed.control) return {fixed.name};
   }
   return Form::accessibleOf(control);
+}
+
+void Form1::placeOnPage(AccessibleInfo& info, int slot) const {
+  const std::vector<int> slots = ShownSectionSlots();
+  const auto at = std::find(slots.begin(), slots.end(), slot);
+  const int cells = shownGrid_.rows * shownGrid_.columns;
+  if (at == slots.end() || cells < 1 || m.CurrentSection < 1 || m.CurrentSection > kMaxSections) return;
+  const int place = static_cast<int>(at - slots.begin());
+  const int count = static_cast<int>(slots.size());
+  const int page = pageOf(place, shownGrid_);
+  const int pages = (count + cells - 1) / cells;
+  info.group = accessibleOf(sectionButton(m.CurrentSection - 1)).name;
+  if (pages > 1) info.group += ", page " + std::to_string(page + 1) + " of " + std::to_string(pages);
+  info.position = place - page * cells + 1;
+  info.setSize = std::min(cells, count - page * cells);
+}
+
+std::string Form1::accessibleDescriptionOf(const Control& control) const {
+  const int index = control.index();
+  if (control.name() != "buttonObj" || index < 0 || index >= m.ButtonCount)
+    return Form::accessibleDescriptionOf(control);
+  const std::string tip = Form::accessibleDescriptionOf(control);
+  const std::string kind = kindOfButton(m, static_cast<std::size_t>(index));
+  return tip.empty() ? kind : kind + ", " + tip;
 }
 
 } // namespace qb

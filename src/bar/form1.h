@@ -150,6 +150,7 @@ public:
   std::optional<FormHint> note() const override;
   // Names and roles for screen readers, following the model.
   AccessibleInfo accessibleOf(const Control& control) const override;
+  std::string accessibleDescriptionOf(const Control& control) const override;
 
   // Fonts and colours.
   void bFont_Click();
@@ -199,6 +200,8 @@ private:
   void FindTyped();
   // The current section's slots in their order.
   std::vector<int> ShownSectionSlots() const;
+  // The page of buttons slot `slot` is read in, and its place there.
+  void placeOnPage(AccessibleInfo& info, int slot) const;
   // Pages the grid to slot `Index` of the current section and focuses it.
   void FocusButton(int Index);
   // Adds every dropped file as a button of `section`.

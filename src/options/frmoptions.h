@@ -24,6 +24,8 @@ public:
   void Form_Unload();
   void Option1_Click(int Index);
   void Form_KeyDown(int KeyCode, int Shift);
+  // The panel asks and waits like a dialog, though it has no frame.
+  bool readsAsDialog() const override { return true; }
 
 protected:
   void design() override;

@@ -143,6 +143,12 @@ AccessibleInfo Form::accessibleOf(const Control& control) const {
                                                       : AccessibleInfo::Role::OfItsKind};
 }
 
+std::string Form::accessibleDescriptionOf(const Control& control) const {
+  if (!control.has(Property::ToolTipText)) return {};
+  std::string tip = trimSpaces(control.ToolTipText());
+  return tip == accessibleOf(control).name ? std::string() : tip;
+}
+
 void Form::SetFocus() {
   forms_.each([&](FormsObserver& o) { o.focusRequested(*this, nullptr); });
 }

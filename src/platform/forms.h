@@ -120,12 +120,20 @@ struct FormHint {
 };
 
 // What a screen reader is told of a control: its name, and whether it is
-// one of a row of tabs (with the chosen one selected) or out of its reach.
+// one of a row of tabs, a button that stays pressed while its mode is on, or
+// out of its reach.
 struct AccessibleInfo {
-  enum class Role { OfItsKind, Tab, Hidden };
+  enum class Role { OfItsKind, Tab, Toggle, Hidden };
   std::string name;
   Role role = Role::OfItsKind;
+  // The chosen tab; a toggle that is pressed.
   bool selected = false;
+  // The group it is read in, if any (the row of tabs, the page of buttons
+  // shown): its name, the control's place there from 1, and its size. A
+  // reader hears a group's name when the focus comes into it.
+  std::string group{};
+  int position = 0;
+  int setSize = 0;
 };
 
 // A window of the program. Subclasses add their controls in design() and
@@ -194,6 +202,12 @@ public:
   // What a screen reader is told of one of its controls: by default its
   // caption without access keys, else its tooltip.
   virtual AccessibleInfo accessibleOf(const Control& control) const;
+  // What it says after the name when asked: by default the tooltip, unless
+  // that is the name again. Asked only by a screen reader, so it may look at
+  // files.
+  virtual std::string accessibleDescriptionOf(const Control& control) const;
+  // A dialog window reads as a dialog, the others as frames.
+  virtual bool readsAsDialog() const { return false; }
 
   // A form that previews keys hears each key pressed on any of its controls
   // in its Form_KeyDown before the control does.

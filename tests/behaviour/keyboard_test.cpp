@@ -150,5 +150,103 @@ TEST_F(KeyboardHeadless, ScreenReaderNamesFollowTheModel) {
   EXPECT_EQ(nameOf("buttonObj", 0), "Text Editor");
 }
 
+// A screen reader reads the section buttons as a row of tabs and the shown
+// buttons as a group named by their section (and page), each with its place
+// there; edit mode's button as a toggle; and after each button's name, what
+// it starts.
+class ReaderGroupsHeadless : public BarFixture {
+protected:
+  // Tools holds a program, a menu entry and a folder, then `morePrograms`
+  // more programs; Files a text-only document.
+  void start(int morePrograms) {
+    const std::string sep = "\xFF";
+    std::vector<std::string> lines{"[Options]",
+                                   "SectionNum=3",
+                                   "LastSection=1",
+                                   "Section1Name=Tools",
+                                   "Section1Size=-1",
+                                   "Section2Name=Files",
+                                   "Section2Size=3",
+                                   "Section3Name=",
+                                   "Section3Size=-1",
+                                   "[Buttons]",
+                                   "Button1=/nowhere/notes.txt" + sep + "2" + sep + "My notes" + sep +
+                                       "Notes" + sep,
+                                   "Button2=/nowhere/tool.exe" + sep + "1" + sep + "Shell" + sep + sep,
+                                   "Button3=/nowhere/app.desktop" + sep + "1" + sep + "App" + sep + sep,
+                                   "Button4=/nowhere/stick/" + sep + "1" + sep + "Stick" + sep + sep};
+    for (int i = 0; i < morePrograms; ++i)
+      lines.push_back("Button" + std::to_string(5 + i) + "=/nowhere/tool.exe" + sep + "1" + sep + "Shell" +
+                      sep + sep);
+    writeSettings(lines);
+    run("start");
+  }
+  AccessibleInfo of(const char* control, int index = -1) {
+    return bar().accessibleOf(bar().control(control, index));
+  }
+};
+
+TEST_F(ReaderGroupsHeadless, TabsAndButtonsHaveTheirGroupsPlacesAndKinds) {
+  start(0);
+  struct Tab {
+    int index;
+    const char* name;
+  };
+  for (const Tab& tab : {Tab{0, "Tools"}, Tab{1, "Files"}, Tab{2, "Section 3"}}) {
+    const AccessibleInfo info = of("sectionButton", tab.index);
+    EXPECT_EQ(info.name, tab.name);
+    EXPECT_EQ(info.group, "Sections");
+    EXPECT_EQ(info.position, tab.index + 1);
+    EXPECT_EQ(info.setSize, 3);
+  }
+  struct Button {
+    int slot;
+    const char* description;
+  };
+#ifdef _WIN32
+  constexpr const char* kEntryKind = "document"; // menu entries are Linux's
+#else
+  constexpr const char* kEntryKind = "menu entry";
+#endif
+  for (const Button& button : {Button{1, "program"}, Button{2, kEntryKind}, Button{3, "folder"}}) {
+    const AccessibleInfo info = of("buttonObj", button.slot);
+    EXPECT_EQ(info.group, "Tools") << button.slot;
+    EXPECT_EQ(info.position, button.slot) << button.slot;
+    EXPECT_EQ(info.setSize, 3) << button.slot;
+    EXPECT_EQ(bar().accessibleDescriptionOf(bar().buttonObj(button.slot)), button.description) << button.slot;
+  }
+  // Not shown: in no group. A text-only button adds its tooltip.
+  EXPECT_EQ(of("buttonObj", 0).group, "");
+  EXPECT_EQ(bar().accessibleDescriptionOf(bar().buttonObj(0)), "document, My notes");
+  run("sectionButton_Click 1");
+  EXPECT_EQ(of("buttonObj", 0).group, "Files");
+  EXPECT_EQ(of("buttonObj", 0).position, 1);
+  EXPECT_EQ(of("buttonObj", 1).group, "");
+  // A tooltip that only repeats the name is not said again.
+  EXPECT_EQ(bar().accessibleDescriptionOf(bar().oButton()), "");
+
+  EXPECT_EQ(of("reOrgBut").role, AccessibleInfo::Role::Toggle);
+  EXPECT_FALSE(of("reOrgBut").selected);
+  run("reOrgBut_Click");
+  EXPECT_TRUE(of("reOrgBut").selected);
+}
+
+// A section of more buttons than a page holds reads as pages.
+TEST_F(ReaderGroupsHeadless, TheButtonsPageIsInTheGroupsName) {
+  start(120);
+  const Control& scroll = bar().HScroll1();
+  ASSERT_TRUE(scroll.Visible());
+  const int pages = static_cast<int>(scroll.Max()) + 1;
+  ASSERT_GT(pages, 1);
+  const std::string last = std::to_string(pages);
+  EXPECT_EQ(of("buttonObj", 1).group, "Tools, page 1 of " + last);
+  bar().buttonObj(1).SetFocus();
+  run("Form_KeyDown 35 0");
+  const Control* focused = bar().ActiveControl();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(of("buttonObj", focused->index()).group, "Tools, page " + last + " of " + last);
+  EXPECT_EQ(of("buttonObj", 1).group, "Tools, page 1 of " + last) << "the first page, though not shown";
+}
+
 } // namespace
 } // namespace qb

@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "bar/form1.h"
 #include "headless_bar.h"
+#include "options/frmoptions.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -43,11 +45,18 @@ TEST_F(AccessibleBar, EveryControlShownHasANameAndItsRole) {
   QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&window());
   ASSERT_NE(bar, nullptr);
   int shown = 0;
-  for (int i = 0; i < bar->childCount(); ++i) {
-    QAccessibleInterface* child = bar->child(i);
-    if (!child || child->state().invisible || !child->object()->isWidgetType() ||
-        !static_cast<QWidget*>(child->object())->isVisible())
+  // The window's controls, and those of its groups, which have no widget.
+  std::vector<QAccessibleInterface*> children;
+  for (int i = 0; i < bar->childCount(); ++i) children.push_back(bar->child(i));
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    QAccessibleInterface* child = children[i];
+    if (!child || child->state().invisible) continue;
+    if (!child->object()) {
+      EXPECT_FALSE(child->text(QAccessible::Name).isEmpty()) << child->role();
+      for (int k = 0; k < child->childCount(); ++k) children.push_back(child->child(k));
       continue;
+    }
+    if (!child->object()->isWidgetType() || !static_cast<QWidget*>(child->object())->isVisible()) continue;
     ++shown;
     EXPECT_FALSE(child->text(QAccessible::Name).trimmed().isEmpty())
         << child->object()->objectName().toStdString();
@@ -83,6 +92,62 @@ TEST_F(AccessibleBar, EveryControlShownHasANameAndItsRole) {
                   ->actionInterface()
                   ->actionNames()
                   .contains(QAccessibleActionInterface::pressAction()));
+}
+
+// The section buttons sit in a page tab list, the buttons shown in a group
+// named by their section, so that a reader says "2 of 2" and names where the
+// focus came; edit mode's button is a toggle; each button says what it is
+// after its name; the bar is a frame and the options panel a dialog.
+TEST_F(AccessibleBar, TabsAndButtonsAreReadInTheirGroups) {
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&window());
+  EXPECT_EQ(bar->role(), QAccessible::Window);
+  QAccessibleInterface* tabs = of("sectionButton", 1)->parent();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->role(), QAccessible::PageTabList);
+  EXPECT_EQ(tabs->childCount(), 2);
+  EXPECT_EQ(tabs->indexOfChild(of("sectionButton", 1)), 1);
+  EXPECT_EQ(tabs->child(0), of("sectionButton", 0));
+  EXPECT_EQ(tabs->parent(), bar);
+  EXPECT_GE(bar->indexOfChild(tabs), 0);
+  EXPECT_EQ(bar->indexOfChild(of("sectionButton", 0)), -1);
+
+  QAccessibleInterface* page = of("buttonObj", 1)->parent();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->role(), QAccessible::Pane);
+  EXPECT_EQ(page->text(QAccessible::Name), QStringLiteral("Tools"));
+  EXPECT_EQ(page->indexOfChild(of("buttonObj", 1)), 1);
+  EXPECT_EQ(page->childCount(), 2);
+  EXPECT_EQ(of("oButton")->parent(), bar);
+
+  // Another section: a group of another name, which a reader announces.
+  form().sectionButton_Click(1);
+  pumpEvents();
+  EXPECT_EQ(of("buttonObj", 0)->parent(), bar) << "a hidden button is in no group";
+  form().sectionButton_Click(0);
+  pumpEvents();
+  EXPECT_EQ(of("buttonObj", 0)->parent()->text(QAccessible::Name), QStringLiteral("Tools"));
+
+  QAccessibleInterface* edit = of("reOrgBut");
+  EXPECT_EQ(edit->role(), QAccessible::CheckBox);
+  EXPECT_TRUE(edit->state().checkable);
+  EXPECT_FALSE(edit->state().checked);
+  form().reOrgBut_Click();
+  pumpEvents();
+  EXPECT_TRUE(edit->state().checked);
+  form().reOrgBut_Click();
+  pumpEvents();
+
+  // The buttons' targets do not exist: documents by their names.
+  EXPECT_EQ(of("buttonObj", 0)->text(QAccessible::Description), QStringLiteral("document"));
+  EXPECT_EQ(of("oButton")->text(QAccessible::Description), QString());
+  EXPECT_EQ(of("reOrgBut")->text(QAccessible::Description),
+            QStringLiteral("Click to make buttons movable (to arrange them) and click again when done"));
+
+  form().oButton_Click();
+  pumpEvents();
+  QWidget* panel = face->windowOf(module->optionsPanel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->role(), QAccessible::Dialog);
 }
 
 TEST_F(AccessibleBar, NamesFollowRenamesMovesAndDeletions) {

@@ -275,6 +275,7 @@ TEST(QtDialogs, IconFoldersAreTheIconThemeAndPixmapFolders) {
 
 // A search shows the name that is the search first, then the names that
 // start with it, then the rest that hold it; one that finds nothing says so.
+// The search field is named, and tells a screen reader what is selected.
 TEST(AddItemChooserTest, ExactAndPrefixMatchesComeFirstAndNoMatchIsSaid) {
   std::vector<InstalledApp> apps;
   for (const char* name : {"Text Editor", "Editor Pro", "Calculator", "Editor", "Hex editor"}) {
@@ -293,12 +294,14 @@ TEST(AddItemChooserTest, ExactAndPrefixMatchesComeFirstAndNoMatchIsSaid) {
     return names;
   };
   QPushButton* add = chooser.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  EXPECT_EQ(chooser.search().accessibleName(), QStringLiteral("Search applications"));
   EXPECT_EQ(shown(), (QStringList{"Calculator", "Editor", "Editor Pro", "Hex editor", "Text Editor"}));
   EXPECT_TRUE(chooser.noMatch().isHidden());
 
   QTest::keyClicks(&chooser.search(), QStringLiteral("editor"));
   EXPECT_EQ(shown(), (QStringList{"Editor", "Editor Pro", "Hex editor", "Text Editor"}));
   EXPECT_EQ(chooser.applications().currentItem()->text(), QStringLiteral("Editor"));
+  EXPECT_EQ(chooser.search().accessibleDescription(), QStringLiteral("Editor"));
   EXPECT_TRUE(chooser.noMatch().isHidden());
   EXPECT_TRUE(add->isEnabled());
 
@@ -306,11 +309,13 @@ TEST(AddItemChooserTest, ExactAndPrefixMatchesComeFirstAndNoMatchIsSaid) {
   EXPECT_EQ(shown(), (QStringList{"Editor", "Editor Pro", "Hex editor", "Text Editor"}));
   chooser.search().setText(QStringLiteral("text"));
   EXPECT_EQ(shown(), (QStringList{"Text Editor"}));
+  EXPECT_EQ(chooser.search().accessibleDescription(), QStringLiteral("Text Editor"));
 
   chooser.search().setText(QStringLiteral("spreadsheet"));
   EXPECT_TRUE(shown().isEmpty());
   EXPECT_FALSE(chooser.noMatch().isHidden());
   EXPECT_EQ(chooser.noMatch().text(), QStringLiteral("No programs match"));
+  EXPECT_EQ(chooser.search().accessibleDescription(), QStringLiteral("No programs match"));
   EXPECT_FALSE(add->isEnabled());
 
   chooser.search().clear();

@@ -372,16 +372,27 @@ TEST_F(KeyboardBar, TheMenuKeyOpensTheFocusedButtonsMenuAndEscapeClosesIt) {
     form().control(c.control, c.index).SetFocus();
     pumpEvents();
     QStringList items;
+    QString firstItem;
+    QString chosen;
     bool closed = false;
     QTimer::singleShot(0, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
-      for (const QAction* action : menu->actions()) items << action->text();
+      for (const QAction* action : menu->actions()) {
+        items << action->text();
+        if (firstItem.isEmpty() && !action->isSeparator() && action->isVisible() && action->isEnabled())
+          firstItem = action->text();
+      }
+      // Opened from the keyboard, its first item is chosen as it shows.
+      QTest::qWait(50);
+      chosen = menu->activeAction() ? menu->activeAction()->text() : QString();
       QTest::keyClick(menu, Qt::Key_Escape);
       closed = !menu->isVisible();
     });
     press(c.key, c.modifiers);
     EXPECT_TRUE(items.contains(QString::fromUtf8(c.item))) << c.control;
+    EXPECT_FALSE(firstItem.isEmpty()) << c.control;
+    EXPECT_EQ(chosen, firstItem) << c.control;
     EXPECT_TRUE(closed) << c.control;
     EXPECT_EQ(module->MenuIndex, c.index) << c.control;
     EXPECT_EQ(focused(), std::string(c.control) + "(" + std::to_string(c.index) + ")");

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Reads the running bar's accessible tree through AT-SPI: every control
 shown has a name and the right role; the section buttons are tabs with the
-current one selected; pressing a tab through AT-SPI switches the section,
+current one selected, in a page tab list; the shown buttons in a panel
+named by their section and page, each saying what it starts; edit mode is
+a check box; pressing a tab through AT-SPI switches the section,
 and the names follow; the empty section's hint and the options panel's
 boxes are read too. Prints one line per check; exits 1 when one failed."""
 
@@ -93,7 +95,7 @@ selected = [t.name for t in tabs if t.getState().contains(pyatspi.STATE_SELECTED
 check(f"the current section's tab alone is selected ({selected})", selected == ["Tools"])
 
 buttons = [b.name for b in by_role(controls, pyatspi.ROLE_PUSH_BUTTON)]
-for name in ["Editor program", "Terminal program", "Options", "About Box and Help", "Edit mode", "Log off",
+for name in ["Editor program", "Terminal program", "Options", "About Box and Help", "Log off",
              "Shut down", "Restart"]:
     check(f'a push button "{name}"', name in buttons)
 check("the eject button reads its drive", any(b.startswith("Eject") for b in buttons))
@@ -101,6 +103,26 @@ check("the buttons on the next page are not shown", "Calendar program" not in bu
 check("no spare button is shown", len(buttons) == len(set(buttons)))
 scroll = by_role(controls, pyatspi.ROLE_SCROLL_BAR)
 check("the scroll bar is read as \"Pages\"", [s.name for s in scroll] == ["Pages"])
+
+# The tabs sit in a page tab list of their own, so that a reader says
+# "2 of 3"; the buttons shown in a panel named by their section and page.
+tab_list = tabs[1].parent if len(tabs) > 1 else None
+check("the tabs are in a page tab list", tab_list is not None and tab_list.getRole() == pyatspi.ROLE_PAGE_TAB_LIST)
+if tab_list is not None:
+    check("the list holds the three tabs, Files second",
+          tab_list.childCount == 3 and tabs[1].getIndexInParent() == 1)
+editor = named(by_role(controls, pyatspi.ROLE_PUSH_BUTTON), "Editor program")
+page = editor.parent if editor is not None else None
+check("the shown buttons are in a panel named \"Tools, page 1 of 2\"",
+      page is not None and page.getRole() == pyatspi.ROLE_PANEL and page.name == "Tools, page 1 of 2")
+if page is not None:
+    check("the page holds its six buttons", page.childCount == 6)
+check("a button says what it starts after its name", editor is not None and editor.description == "document")
+check("the bar is a frame", bar.getRole() == pyatspi.ROLE_FRAME)
+edit = named(controls, "Edit mode")
+check("edit mode is a check box, not checked",
+      edit is not None and edit.getRole() == pyatspi.ROLE_CHECK_BOX
+      and not edit.getState().contains(pyatspi.STATE_CHECKED))
 
 # A tab pressed through AT-SPI switches the section; the names follow.
 press(named(tabs, "Files"))
@@ -123,6 +145,7 @@ press(named(by_role(shown(bar), pyatspi.ROLE_PUSH_BUTTON), "Options"))
 panel = until(lambda: window("Options"), 10)
 check("the options panel is in the tree", panel is not None)
 if panel is not None:
+    check("the options panel is a dialog", panel.getRole() == pyatspi.ROLE_DIALOG)
     boxes = until(lambda: by_role(shown(panel), pyatspi.ROLE_CHECK_BOX), 10) or []
     names = [b.name for b in boxes]
     check(f"the panel's seven boxes are check boxes with their captions ({names})",

@@ -37,6 +37,7 @@ AddItemChooser::AddItemChooser(const std::vector<InstalledApp>& apps, QWidget* p
       noMatch_(new QLabel(tr("No programs match"), this)) {
   setWindowTitle(tr("Add Button"));
   search_->setPlaceholderText(tr("Search"));
+  search_->setAccessibleName(tr("Search applications"));
   search_->setClearButtonEnabled(true);
   applications_->setIconSize(QSize(kListIconSize, kListIconSize));
   applications_->setMinimumSize(kListWidth, kListHeight);
@@ -142,6 +143,11 @@ void AddItemChooser::filter() {
   }
   applications_->setCurrentItem(firstShown);
   noMatch_->setVisible(!firstShown);
+  // The keyboard stays in the search field: it says what is selected now,
+  // which a screen reader reads out as it changes.
+  search_->setAccessibleDescription(text.isEmpty() ? QString()
+                                    : firstShown   ? firstShown->text()
+                                                   : noMatch_->text());
 }
 
 void AddItemChooser::accept() {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMimeData>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -157,6 +158,7 @@ private:
   // names and roles the form gives its controls.
   static void installAccessibleButtons();
   void refreshAccessible(FormView& view);
+  QString accessibleDescriptionOf(const QWidget* widget) const;
   // The form's short-lived note (what the user types), shown while it lasts.
   void showNote(FormView& view);
   void raiseClick(QWidget* widget);

@@ -1,15 +1,18 @@
 // Screen readers on the Qt face: each control's widget carries the name its
 // form gives it, kept current after every run of changes; the command
-// buttons read as push buttons or, where the form says so, as tabs with the
-// current one selected; spare buttons kept out of sight are out of reach;
-// option buttons read as radio buttons; and a press by an assistive tool is
-// the keyboard's press.
+// buttons read as push buttons, as toggles with their state, or, where the
+// form says so, as tabs with the current one selected; the form's groups of
+// them (the tabs, the page of buttons) read as groups; each says what it is
+// after its name; spare buttons kept out of sight are out of reach; option
+// buttons read as radio buttons; and a press by an assistive tool is the
+// keyboard's press.
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QRadioButton>
 #include <QVariant>
 
+#include "platform/qt/accessible_groups.h"
 #include "platform/qt/face.h"
 #include "platform/qt/face_view.h"
 #include "platform/qt/units.h"
@@ -19,11 +22,10 @@ namespace qb {
 
 namespace {
 
-constexpr const char* kRoleProperty = "quillbayAccessibleRole";
 constexpr const char* kSelectedProperty = "quillbaySelected";
 
 AccessibleInfo::Role roleOf(const QWidget* widget) {
-  return static_cast<AccessibleInfo::Role>(widget->property(kRoleProperty).toInt());
+  return static_cast<AccessibleInfo::Role>(widget->property(kAccessibleRoleProperty).toInt());
 }
 
 class CommandButtonAccessible : public QAccessibleWidget {
@@ -31,8 +33,19 @@ public:
   explicit CommandButtonAccessible(CommandButtonWidget* button)
       : QAccessibleWidget(button, QAccessible::Button), button_(button) {}
 
+  // A button that stays pressed reads as Qt reads its own checkable buttons:
+  // a check box, which carries the state to every reader.
   QAccessible::Role role() const override {
-    return roleOf(button_) == AccessibleInfo::Role::Tab ? QAccessible::PageTab : QAccessible::Button;
+    switch (roleOf(button_)) {
+    case AccessibleInfo::Role::Tab:
+      return QAccessible::PageTab;
+    case AccessibleInfo::Role::Toggle:
+      return QAccessible::CheckBox;
+    case AccessibleInfo::Role::OfItsKind:
+    case AccessibleInfo::Role::Hidden:
+      break;
+    }
+    return QAccessible::Button;
   }
 
   QAccessible::State state() const override {
@@ -41,6 +54,11 @@ public:
     case AccessibleInfo::Role::Tab:
       state.selectable = true;
       state.selected = button_->property(kSelectedProperty).toBool();
+      break;
+    case AccessibleInfo::Role::Toggle:
+      state.checkable = true;
+      state.checked = button_->property(kSelectedProperty).toBool();
+      state.pressed = state.checked;
       break;
     case AccessibleInfo::Role::Hidden:
       state.invisible = true;
@@ -53,9 +71,15 @@ public:
     return state;
   }
 
+  QAccessibleInterface* parent() const override {
+    if (QAccessibleInterface* group = groupOf(button_)) return group;
+    return QAccessibleWidget::parent();
+  }
+
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Name && button_->accessibleName().isEmpty())
       return withoutAccessKeys(button_->text());
+    if (kind == QAccessible::Description) return button_->describedForAssistiveTools();
     return QAccessibleWidget::text(kind);
   }
 
@@ -135,6 +159,7 @@ QAccessibleInterface* accessibleOfWidget(const QString&, QObject* object) {
     return new OptionAccessible(option);
   if (auto* button = dynamic_cast<CommandButtonWidget*>(object)) return new CommandButtonAccessible(button);
   if (auto* picture = dynamic_cast<PictureWidget*>(object)) return new PictureAccessible(picture);
+  if (auto* window = dynamic_cast<FormWindow*>(object)) return new FormWindowAccessible(window);
   return nullptr;
 }
 
@@ -153,18 +178,38 @@ void QtFace::refreshAccessible(FormView& view) {
     const AccessibleInfo info = view.form->accessibleOf(*control);
     const QString name = fromBytes(info.name);
     if (widget->accessibleName() != name) widget->setAccessibleName(name);
-    if (widget->property(kRoleProperty).toInt() != static_cast<int>(info.role))
-      widget->setProperty(kRoleProperty, static_cast<int>(info.role));
+    if (widget->property(kAccessibleRoleProperty).toInt() != static_cast<int>(info.role))
+      widget->setProperty(kAccessibleRoleProperty, static_cast<int>(info.role));
+    const QString group = fromBytes(info.group);
+    if (widget->property(kGroupProperty).toString() != group) widget->setProperty(kGroupProperty, group);
+    if (widget->property(kGroupPositionProperty).toInt() != info.position)
+      widget->setProperty(kGroupPositionProperty, info.position);
     if (widget->property(kSelectedProperty).toBool() != info.selected) {
       widget->setProperty(kSelectedProperty, info.selected);
       if (QAccessible::isActive()) {
         QAccessible::State changed;
-        changed.selected = true;
+        if (info.role == AccessibleInfo::Role::Toggle) {
+          changed.checked = true;
+          changed.pressed = true;
+        } else {
+          changed.selected = true;
+        }
         QAccessibleStateChangeEvent event(widget, changed);
         QAccessible::updateAccessibility(&event);
+        // The list says which of its tabs is chosen now.
+        if (info.selected && info.role == AccessibleInfo::Role::Tab) {
+          QAccessibleEvent selection(widget, QAccessible::SelectionAdd);
+          QAccessible::updateAccessibility(&selection);
+        }
       }
     }
   }
+}
+
+QString QtFace::accessibleDescriptionOf(const QWidget* widget) const {
+  const Binding binding = bindings_.value(widget);
+  if (!binding.form || !binding.control || ended()) return {};
+  return fromBytes(binding.form->accessibleDescriptionOf(*binding.control));
 }
 
 } // namespace qb

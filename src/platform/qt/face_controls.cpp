@@ -75,6 +75,7 @@ QWidget* QtFace::createWidget(FormView& view, Control& control) {
     QObject::connect(button, &QAbstractButton::clicked, router_.get(),
                      [this, button] { raiseClick(button); });
     button->setAssistedPress([this, button] { assistedPress(button); });
+    button->setAccessibleDescriber([this, button] { return accessibleDescriptionOf(button); });
     widget = button;
     break;
   }

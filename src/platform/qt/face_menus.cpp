@@ -1,8 +1,10 @@
-// Pop-up menus on the Qt face: a form's menu at the pointer, and the Click of
-// the item chosen.
+// Pop-up menus on the Qt face: a form's menu at the pointer, or below the
+// focused control with its first item chosen when a key opened it, and the
+// Click of the item chosen.
 
 #include <QCursor>
 #include <QMenu>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -50,6 +52,17 @@ void QtFace::popup(Form& form, Control& menu) {
   if (actions.empty()) return;
   // A menu opened from the keyboard opens below the focused control.
   const QPoint at = keyAnchor_ ? keyAnchor_->mapToGlobal(QPoint(0, keyAnchor_->height())) : QCursor::pos();
+  // Opened from the keyboard, its first item is chosen as it shows, so that
+  // Enter takes it and a screen reader reads it with the menu.
+  if (keyAnchor_) {
+    QTimer::singleShot(0, &shown, [&shown] {
+      const QList<QAction*> items = shown.actions();
+      const auto first = std::find_if(items.begin(), items.end(), [](const QAction* action) {
+        return !action->isSeparator() && action->isEnabled() && action->isVisible();
+      });
+      if (first != items.end()) shown.setActiveAction(*first);
+    });
+  }
   QAction* chosen = shown.exec(at);
   if (!chosen || ended()) return;
   // The menu's loop may have run an unload; its items went with the form.

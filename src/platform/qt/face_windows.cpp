@@ -47,6 +47,7 @@ void QtFace::createWindow(Form& form) {
   view.generation = ++generations_;
   auto* window = new FormWindow(form.KeyPreview() && form.handler("Form_KeyDown"));
   window->setObjectName(fromBytes(form.name()));
+  window->setReadsAsDialog(form.readsAsDialog());
   window->setMouseTracking(true);
   // A bar is pointed at while the user works in another window.
   window->setAttribute(Qt::WA_AlwaysShowToolTips);

@@ -44,12 +44,16 @@ private:
 class FormWindow : public QWidget {
 public:
   explicit FormWindow(bool formMovesFocus) : formMovesFocus_(formMovesFocus) {}
+  // A dialog window reads as a dialog, the others as frames.
+  void setReadsAsDialog(bool dialog) { readsAsDialog_ = dialog; }
+  bool readsAsDialog() const { return readsAsDialog_; }
 
 protected:
   bool focusNextPrevChild(bool next) override;
 
 private:
   bool formMovesFocus_ = false;
+  bool readsAsDialog_ = false;
 };
 
 // A command button. Graphical buttons show their picture centred above the
@@ -67,12 +71,16 @@ public:
   // What a press by an assistive tool does; a click until the face says.
   void setAssistedPress(std::function<void()> press) { assistedPress_ = std::move(press); }
   void pressForAssistiveTools();
+  // What a screen reader hears after the name, asked only when it asks.
+  void setAccessibleDescriber(std::function<QString()> describe) { describe_ = std::move(describe); }
+  QString describedForAssistiveTools() const { return describe_ ? describe_() : QString(); }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
   std::function<void()> assistedPress_;
+  std::function<QString()> describe_;
   bool graphical_ = false;
   bool shownPressed_ = false;
   PaintedPicture picture_;

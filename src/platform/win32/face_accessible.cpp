@@ -1,8 +1,9 @@
 // Screen readers on the Win32 face: each control's window answers an
 // assistive tool's request for its object with one of the face's own, which
 // wraps the system's object for the window and tells the name the form gives
-// the control, its role (a push button, a page tab with the current one
-// selected, a radio button), whether it is out of reach, and presses it as
+// the control, its role (a push button, one that stays pressed while its
+// mode is on, a page tab with the current one selected, a radio button),
+// what it is after its name, whether it is out of reach, and presses it as
 // the keyboard does.
 
 #include <windows.h>
@@ -188,8 +189,12 @@ public:
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
     return standard_->get_accValue(child, value);
   }
+  // What the control is, after its name: a button's kind and tooltip.
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
-    return standard_->get_accDescription(child, text);
+    if (!isSelf(child)) return standard_->get_accDescription(child, text);
+    const Win32Face::ControlView* view = shown();
+    if (!view) return RPC_E_DISCONNECTED;
+    return answerText(view->form->accessibleDescriptionOf(*view->control), text);
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override {
     return standard_->get_accHelp(child, text);
@@ -236,6 +241,9 @@ private:
     switch (info.role) {
     case AccessibleInfo::Role::Tab:
       state |= STATE_SYSTEM_SELECTABLE | (info.selected ? STATE_SYSTEM_SELECTED : 0);
+      break;
+    case AccessibleInfo::Role::Toggle:
+      state = (state & ~STATE_SYSTEM_PRESSED) | (info.selected ? STATE_SYSTEM_PRESSED : 0);
       break;
     case AccessibleInfo::Role::Hidden:
       state |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;

@@ -2,8 +2,9 @@
 // system's own calls (AccessibleObjectFromWindow): each control's name as
 // the form gives it, kept current; section buttons as page tabs with the
 // current one selected, the other buttons as push buttons, option buttons
-// as radio buttons; the spare buttons out of reach; and a press by an
-// assistive tool that starts a button as the keyboard does.
+// as radio buttons, edit mode's button pressed while the mode is on; what
+// each button is after its name; the spare buttons out of reach; and a
+// press by an assistive tool that starts a button as the keyboard does.
 
 #include <windows.h>
 
@@ -26,6 +27,7 @@ struct Read {
   LONG role = 0;
   LONG state = 0;
   std::wstring action;
+  std::wstring description;
 };
 
 VARIANT self() {
@@ -65,6 +67,8 @@ Read read(HWND window) {
   if (SUCCEEDED(object->get_accState(self(), &value)) && value.vt == VT_I4) seen.state = value.lVal;
   text = nullptr;
   if (SUCCEEDED(object->get_accDefaultAction(self(), &text))) seen.action = taken(text);
+  text = nullptr;
+  if (SUCCEEDED(object->get_accDescription(self(), &text))) seen.description = taken(text);
   object->Release();
   return seen;
 }
@@ -151,6 +155,23 @@ TEST_F(WindowsBar, NamesAndTheSelectedTabFollowTheChangesAsTheyAreMade) {
   pump();
   EXPECT_TRUE(selected(read(child("sectionButton", 1))));
   EXPECT_FALSE(selected(read(child("sectionButton", 0))));
+}
+
+// Edit mode's button stays pressed while the mode is on; each button says
+// what it is after its name, and its tooltip only when that is not its name.
+TEST_F(WindowsBar, EditModeReadsPressedAndButtonsSayWhatTheyAre) {
+  EXPECT_EQ(read(child("reOrgBut")).state & STATE_SYSTEM_PRESSED, 0);
+  form().reOrgBut_Click();
+  pump();
+  EXPECT_NE(read(child("reOrgBut")).state & STATE_SYSTEM_PRESSED, 0);
+  form().reOrgBut_Click();
+  pump();
+  EXPECT_EQ(read(child("reOrgBut")).state & STATE_SYSTEM_PRESSED, 0);
+
+  EXPECT_EQ(read(child("oButton")).description, L"");
+  EXPECT_EQ(read(child("reOrgBut")).description,
+            L"Click to make buttons movable (to arrange them) and click again when done");
+  EXPECT_EQ(read(child("buttonObj", 1)).description, L"program");
 }
 
 TEST_F(WindowsBar, OptionButtonsReadAsRadioButtonsAndAnAssistivePressChoosesOne) {
