@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "buttons/copy_names.h"
@@ -69,6 +71,9 @@ TEST(KilledDrop, LeavesNoCopyWithoutARecordNorARecordWithoutItsCopy) {
     SCOPED_TRACE("killed before file call " + std::to_string(n));
     copyFolder(original.path(), bar);
     ASSERT_EQ(runBar(work, bar, script, {"QB_KILL_AT=" + std::to_string(n)}).status, kKilled);
+    // Start-up settles only what is older than itself by the coarse clock
+    // file times are taken from; a user's restart is never within its tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(runBar(work, bar, "start\nclose\n", {}).status, 0);
     const std::set<std::string> recorded = recordedPaths(bar);
     for (const std::string& name : filesOf(bar)) {
