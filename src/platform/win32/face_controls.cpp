@@ -21,12 +21,6 @@ namespace {
 // The drop-down list of the drive list box, below its box.
 constexpr int kDropDownPixels = 160;
 
-int whole(const Control& control, Property property) {
-  const double value = control.number(property);
-  return std::isfinite(value) ? static_cast<int>(std::clamp(std::round(value), -2147483647.0, 2147483647.0))
-                              : 0;
-}
-
 // Controls whose look shows a disabled state drawn by the face: their windows
 // stay enabled, so that the mouse on them still reaches the form.
 bool drawnDisabled(ControlKind kind) {
@@ -213,74 +207,6 @@ void Win32Face::applyFont(ControlView& view) {
   const HFONT font =
       fontFor(control.FontName(), control.FontSize(), control.FontBold(), control.FontItalic());
   ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
-
-void Win32Face::applyScrollBar(ControlView& view) {
-  const Control& control = *view.control;
-  const int low = std::min(whole(control, Property::Min), whole(control, Property::Max));
-  const int high = std::max(whole(control, Property::Min), whole(control, Property::Max));
-  const int page = std::max(1, whole(control, Property::LargeChange));
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE | SIF_DISABLENOSCROLL;
-  info.nMin = low;
-  // The thumb is a page wide and still reaches the highest value.
-  info.nMax = high + page - 1;
-  info.nPage = static_cast<UINT>(page);
-  info.nPos = std::clamp(whole(control, Property::Value), low, high);
-  ::SetScrollInfo(view.window, SB_CTL, &info, TRUE);
-}
-
-void Win32Face::scrolled(ControlView& view, WPARAM request) {
-  Control& control = *view.control;
-  if (ended() || !control.Enabled()) {
-    applyScrollBar(view);
-    return;
-  }
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_ALL;
-  ::GetScrollInfo(view.window, SB_CTL, &info);
-  const int low = std::min(whole(control, Property::Min), whole(control, Property::Max));
-  const int high = std::max(whole(control, Property::Min), whole(control, Property::Max));
-  const int value = whole(control, Property::Value);
-  const int small = std::max(1, whole(control, Property::SmallChange));
-  const int large = std::max(1, whole(control, Property::LargeChange));
-  int wanted = value;
-  switch (LOWORD(request)) {
-  case SB_LINELEFT:
-    wanted = value - small;
-    break;
-  case SB_LINERIGHT:
-    wanted = value + small;
-    break;
-  case SB_PAGELEFT:
-    wanted = value - large;
-    break;
-  case SB_PAGERIGHT:
-    wanted = value + large;
-    break;
-  case SB_LEFT:
-    wanted = low;
-    break;
-  case SB_RIGHT:
-    wanted = high;
-    break;
-  case SB_THUMBTRACK:
-    // Change comes when the thumb is let go, not while it is dragged.
-    ::SetScrollPos(view.window, SB_CTL, info.nTrackPos, TRUE);
-    return;
-  case SB_THUMBPOSITION:
-    wanted = info.nTrackPos;
-    break;
-  default:
-    return;
-  }
-  wanted = std::clamp(wanted, low, high);
-  if (wanted != value)
-    control.setValue(wanted);
-  else
-    applyScrollBar(view);
 }
 
 HBRUSH Win32Face::brushFor(COLORREF color) {
