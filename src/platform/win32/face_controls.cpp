@@ -27,6 +27,26 @@ bool drawnDisabled(ControlKind kind) {
   return kind == ControlKind::CommandButton || kind == ControlKind::PictureBox || kind == ControlKind::Image;
 }
 
+// What a control's window is made with: its place, caption and font. It is
+// shown after its other properties are set.
+bool madeWith(Property property) {
+  switch (property) {
+  case Property::Left:
+  case Property::Top:
+  case Property::Width:
+  case Property::Height:
+  case Property::Caption:
+  case Property::Visible:
+  case Property::FontName:
+  case Property::FontSize:
+  case Property::FontBold:
+  case Property::FontItalic:
+    return true;
+  default:
+    return false;
+  }
+}
+
 } // namespace
 
 HWND Win32Face::createControl(FormView& view, Control& control) {
@@ -65,8 +85,13 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
   case ControlKind::MenuItem:
     return nullptr;
   }
-  const HWND window = ::CreateWindowExW(0, windowClass, L"", style, 0, 0, 0, 0, view.window, nullptr,
-                                        ::GetModuleHandleW(nullptr), nullptr);
+  // Made in its place with its caption and font, and shown once the rest is
+  // set: one window, no placement property by property.
+  const RECT place = controlPlace(control);
+  const HWND window =
+      ::CreateWindowExW(0, windowClass, shownText(control.Caption()).c_str(), style, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, view.window, nullptr,
+                        ::GetModuleHandleW(nullptr), nullptr);
   if (!window) return nullptr;
   auto owned = std::make_unique<ControlView>();
   ControlView& shown = *owned;
@@ -89,8 +114,41 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
   applyFont(shown);
   for (std::size_t i = 0; i < static_cast<std::size_t>(Property::Count); ++i) {
     const auto property = static_cast<Property>(i);
-    if (control.has(property)) applyControl(shown, property);
+    if (control.has(property) && !madeWith(property)) applyControl(shown, property);
   }
+  if (control.Visible()) ::ShowWindow(window, SW_SHOWNA);
+  return window;
+}
+
+HWND Win32Face::createLateControl(Control& control) {
+  FormView* view = viewOf(control.form());
+  if (!view || control.kind() != ControlKind::CommandButton) return nullptr;
+  const HWND window = createControl(*view, control);
+  if (!window) return nullptr;
+  // Stacked where it would stand had it been made with the form's window:
+  // under the next control the form made after it, among those between the
+  // backgrounds at the bottom and the scroll bars on top.
+  const auto between = [](const Control& other) {
+    return other.kind() != ControlKind::PictureBox && other.kind() != ControlKind::Image &&
+           other.kind() != ControlKind::HScrollBar;
+  };
+  const std::vector<Control*>& all = control.form().all();
+  auto after = std::find(all.begin(), all.end(), &control);
+  if (after != all.end()) ++after;
+  for (; after != all.end(); ++after) {
+    const HWND next = between(**after) ? windowOf(**after) : nullptr;
+    if (next) {
+      ::SetWindowPos(window, next, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return window;
+    }
+  }
+  ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (Control* other : all) {
+    if (other->kind() != ControlKind::HScrollBar) continue;
+    if (const HWND bar = windowOf(*other))
+      ::SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (view->hint) ::SetWindowPos(view->hint, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return window;
 }
 
@@ -172,13 +230,16 @@ void Win32Face::applyControl(ControlView& view, Property property) {
   }
 }
 
-void Win32Face::applyControlGeometry(ControlView& view) {
-  const Control& control = *view.control;
+RECT Win32Face::controlPlace(const Control& control) const {
   const double unit = control.form().scalePixels() ? 1.0 : twipsPerPixel_;
-  const RECT rect = controlRect(control.Left(), control.Top(), control.Width(), control.Height(), unit);
-  int height = rect.bottom - rect.top;
-  if (control.kind() == ControlKind::DriveListBox) height += kDropDownPixels;
-  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, height,
+  RECT rect = controlRect(control.Left(), control.Top(), control.Width(), control.Height(), unit);
+  if (control.kind() == ControlKind::DriveListBox) rect.bottom += kDropDownPixels;
+  return rect;
+}
+
+void Win32Face::applyControlGeometry(ControlView& view) {
+  const RECT rect = controlPlace(*view.control);
+  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

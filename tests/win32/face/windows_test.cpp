@@ -63,11 +63,16 @@ TEST_F(WindowsBar, TheWindowIsTheFormsOuterRectangleWithEveryControlWhereTheLayo
     EXPECT_EQ(describe(insideRect(shown)), describe(c.pixels)) << c.name << "(" << c.index << ")";
     EXPECT_TRUE(::IsWindowVisible(shown)) << c.name << "(" << c.index << ")";
   }
-  // Every control of the form has a child window that mirrors it.
+  // Every control of the form has a child window that mirrors it, but for
+  // the buttons never shown yet, which get theirs when first shown.
   for (const Control* control : form().all()) {
     const HWND shown = face->windowOf(*control);
     if (control->kind() == ControlKind::Menu || control->kind() == ControlKind::MenuItem) {
       EXPECT_EQ(shown, nullptr) << control->path();
+      continue;
+    }
+    if (!shown && control->kind() == ControlKind::CommandButton) {
+      EXPECT_FALSE(control->Visible()) << control->path();
       continue;
     }
     ASSERT_NE(shown, nullptr) << control->path();
