@@ -77,9 +77,11 @@ while ((${#targets[@]} < 200)); do targets+=("${targets[@]}"); done
 targets=("${targets[@]:0:200}")
 
 options='[Options]\r\nEnableSound=0\r\nWindowLeft=1500\r\nWindowTop=1500\r\nWindowWidth=2500\r\nWindowHeight=5000\r\n'
+# The program as it ships, without its debug information (as
+# tools/package-windows.sh makes it): Wine reads a whole image into memory.
 for bar in full empty; do
   mkdir "$work/$bar"
-  cp "$program" "$work/$bar/quillbay.exe"
+  x86_64-w64-mingw32-objcopy --strip-debug "$program" "$work/$bar/quillbay.exe"
 done
 printf '%b' "$options" >"$work/empty/Quillbay.ini"
 {
