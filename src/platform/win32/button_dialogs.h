@@ -21,9 +21,9 @@ struct StartMenuItem {
 // The shortcuts of the user's and everyone's Start menu programs, by name.
 std::vector<StartMenuItem> startMenuItems();
 
-// The Start menu's programs with a search field, and buttons that open the
-// file and folder choosers. The path chosen (a shortcut, a file or a
-// folder), nothing on Cancel.
+// The Start menu's programs, each with its icon, under a labelled search
+// field, and buttons that open the file and folder choosers. The path
+// chosen (a shortcut, a file or a folder), nothing on Cancel.
 std::optional<std::string> chooseItemToAdd(HWND owner,
                                            const std::vector<StartMenuItem>& items = startMenuItems());
 
