@@ -163,7 +163,16 @@ TEST_F(WindowsBar, AnEmptySectionShowsItsHintOverTheButtonArea) {
   const HWND shown = hint();
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(::IsWindowVisible(shown));
-  EXPECT_EQ(describe(insideRect(shown)), describe(insideRect(child("buttonBG"))));
+  // Its lines in the middle of the button area both ways, as on Linux.
+  const RECT area = insideRect(child("buttonBG"));
+  const RECT lines = insideRect(shown);
+  EXPECT_EQ(lines.left, area.left);
+  EXPECT_EQ(lines.right, area.right);
+  EXPECT_GT(lines.top, area.top + 20) << describe(lines) << " in " << describe(area);
+  EXPECT_LE(std::abs((lines.top + lines.bottom) - (area.top + area.bottom)), 1)
+      << describe(lines) << " in " << describe(area);
+  // Tall enough for all its lines: the last word shows.
+  EXPECT_GE(lines.bottom - lines.top, 3 * 13);
 
   module->ShowSection(1);
   pump();
