@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Measures quillbay.exe's start-up under Wine against the Win32 floor, turn by
-# turn on one virtual display (Xvfb), in a Wine prefix of its own whose
-# server runs throughout: the bar with 200 buttons (programs, files and
+# turn on one virtual display (Xvfb) with openbox, in a Wine prefix of its
+# own whose server runs throughout (without a window manager, Wine waits up
+# to 2 s for every window it hides, such as the welcome window): the bar with 200 buttons (programs, files and
 # folders of the prefix) in four sections of 50, the bar with no buttons, and
 # the floor: a bare Win32 program (tools/startup-floor-win32.cpp), one window
 # the bar's size with eight push buttons. Each start is timed as on Linux
 # (tools/window-shown.cpp), from the launch until the window is mapped, and
 # until it is shown and painted; resident memory is read a second later.
+# The bar's window is known by "Quillbay", the caption it is made with: it
+# takes its full title only after it has painted.
 # Prints each turn, then the medians and their ratios. Started by
 # tools/measure-startup.sh --windows.
 #
@@ -36,6 +39,9 @@ while (($#)); do
   esac
 done
 
+for tool in openbox xdotool; do
+  command -v "$tool" >/dev/null || { echo "measure-startup: $tool is missing; run tools/install-deps.sh" >&2; exit 2; }
+done
 if ! pkg-config --exists xcb-damage; then
   echo "measure-startup: the XCB DAMAGE headers are missing; run tools/install-deps.sh" >&2
   exit 2
@@ -101,6 +107,13 @@ echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # shellcheck disable=SC2016
 xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c '
   build=$1 work=$2 turns=$3 wine=$4 floor=$5
+  openbox --sm-disable >/dev/null 2>&1 &
+  manager=$!
+  trap "kill $manager 2>/dev/null || true" EXIT
+  for _ in $(seq 100); do
+    if xdotool get_desktop >/dev/null 2>&1; then break; fi
+    sleep 0.1
+  done
   wineserver -p </dev/null >/dev/null 2>&1
   "$wine" wineboot </dev/null >/dev/null 2>&1
   measure() { # LABEL NAME PROGRAM... -> "LABEL SHOWN_MS MB MAPPED_MS"
@@ -111,8 +124,8 @@ xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c '
     echo "$label $(sed -n "s/^shown //p" <<<"$out") $(sed -n "s/^resident //p" <<<"$out") $(sed -n "s/^mapped //p" <<<"$out")"
   }
   for turn in $(seq 1 "$turns"); do
-    measure full "Ostra Quillbay" "$wine" "$work/full/quillbay.exe"
-    measure empty "Ostra Quillbay" "$wine" "$work/empty/quillbay.exe"
+    measure full Quillbay "$wine" "$work/full/quillbay.exe"
+    measure empty Quillbay "$wine" "$work/empty/quillbay.exe"
     measure floor "Quillbay floor" "$wine" "$floor"
   done
   wineserver -k
