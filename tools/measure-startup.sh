@@ -13,6 +13,11 @@
 # their ratios.
 #
 #   tools/measure-startup.sh [--against lxqt-panel|floor] [--program FILE] [TURNS]
+#   tools/measure-startup.sh --windows [--program FILE] [TURNS]
+#
+# --windows: quillbay.exe under Wine against the Win32 floor, a bare Win32
+# window the bar's size with eight push buttons
+# (tools/measure-startup-windows.sh says how).
 #
 # TURNS: 12 unless given. --program: time this build of the bar (another
 # version, say) instead of building one.
@@ -29,6 +34,10 @@ turns=12
 program=""
 while (($#)); do
   case "$1" in
+  --windows)
+    shift
+    exec tools/measure-startup-windows.sh "$@"
+    ;;
   --against)
     peer="${2:-}"
     [ "$peer" = lxqt-panel ] || [ "$peer" = floor ] ||

@@ -125,6 +125,9 @@ int main(int argc, char* argv[]) {
       if (created->parent == root) {
         mapped[created->window] = false;
         xcb_damage_create(x, xcb_generate_id(x), created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        // Its own map, also once a window manager has put it in a frame.
+        const std::uint32_t own = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x, created->window, XCB_CW_EVENT_MASK, &own);
         xcb_flush(x);
       }
     } else if (type == XCB_MAP_NOTIFY) {

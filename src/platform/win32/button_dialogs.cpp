@@ -1,5 +1,7 @@
 #include "platform/win32/button_dialogs.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -57,7 +59,56 @@ struct AddState {
   std::string chosen;
   bool followsStartMenu = false;
   std::unique_ptr<FolderNotices> notices;
+  // Each item's place in the shell's small icons, looked up when its row is
+  // first drawn; -1 until then.
+  std::vector<int> icons;
+  HIMAGELIST shellIcons = nullptr;
 };
+
+// The rows hold a small icon and the name, in the dialog's font.
+void measureRow(HWND dialog, MEASUREITEMSTRUCT& row) {
+  const HDC dc = ::GetDC(dialog);
+  const HGDIOBJ before =
+      ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, before);
+  ::ReleaseDC(dialog, dc);
+  row.itemHeight = static_cast<UINT>(std::max<LONG>(metrics.tmHeight, ::GetSystemMetrics(SM_CYSMICON)) + 4);
+}
+
+void drawRow(AddState& state, const DRAWITEMSTRUCT& row) {
+  const HDC dc = row.hDC;
+  const bool selected = (row.itemState & ODS_SELECTED) != 0;
+  ::FillRect(dc, &row.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (row.itemID != static_cast<UINT>(-1)) {
+    const auto index = static_cast<std::size_t>(row.itemData);
+    const int side = ::GetSystemMetrics(SM_CXSMICON);
+    if (index < state.icons.size()) {
+      if (state.icons[index] < 0) {
+        SHFILEINFOW info{};
+        const auto list = reinterpret_cast<HIMAGELIST>(::SHGetFileInfoW(
+            state.items[index].path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+        if (list) state.shellIcons = list;
+        state.icons[index] = list ? info.iIcon : 0;
+      }
+      if (state.shellIcons)
+        ::ImageList_Draw(state.shellIcons, state.icons[index], dc, row.rcItem.left + 2,
+                         row.rcItem.top + (row.rcItem.bottom - row.rcItem.top - side) / 2, ILD_TRANSPARENT);
+    }
+    std::wstring name(static_cast<std::size_t>(
+                          std::max<LRESULT>(0, ::SendMessageW(row.hwndItem, LB_GETTEXTLEN, row.itemID, 0))),
+                      L'\0');
+    ::SendMessageW(row.hwndItem, LB_GETTEXT, row.itemID, reinterpret_cast<LPARAM>(name.data()));
+    RECT text = row.rcItem;
+    text.left += side + 6;
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    ::DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if (row.itemState & ODS_FOCUS) ::DrawFocusRect(dc, &row.rcItem);
+}
 
 // Lists the items whose name holds every word searched for, and selects the
 // one of path `kept`, else the first.
@@ -139,7 +190,16 @@ INT_PTR CALLBACK addProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     const StartMenuItem* selected = selectedItem(dialog, *state);
     const std::wstring kept = selected ? selected->path : std::wstring();
     state->items = startMenuItems();
+    state->icons.assign(state->items.size(), -1);
     filter(dialog, *state, kept);
+    return TRUE;
+  }
+  if (message == WM_MEASUREITEM) {
+    measureRow(dialog, *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    return TRUE;
+  }
+  if (message == WM_DRAWITEM && state) {
+    drawRow(*state, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     return TRUE;
   }
   if (message != WM_COMMAND || !state) return FALSE;
@@ -221,14 +281,19 @@ namespace {
 std::optional<std::string> runAddChooser(HWND owner, AddState& state) {
   DialogLayout layout(L"Add Button", 260, 216);
   using Kind = DialogLayout::Kind;
-  layout.add(Kind::Edit, kSearchField, L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 7, 246, 14);
+  // Each field after its label, which names it for screen readers.
+  layout.add(Kind::Static, 0xFFFF, L"&Search:", SS_LEFT, 7, 10, 40, 8);
+  layout.add(Kind::Edit, kSearchField, L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 7, 203, 14);
   layout.add(Kind::Static, 0xFFFF, L"&Programs:", SS_LEFT, 7, 26, 246, 8);
   layout.add(Kind::ListBox, kProgramList, L"",
-             LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 36, 246, 152);
+             LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL |
+                 WS_BORDER | WS_TABSTOP,
+             7, 36, 246, 152);
   layout.add(Kind::Button, kFileButton, L"&File\u2026", BS_PUSHBUTTON | WS_TABSTOP, 7, 195, 50, 14);
   layout.add(Kind::Button, kFolderButton, L"F&older\u2026", BS_PUSHBUTTON | WS_TABSTOP, 61, 195, 50, 14);
   layout.add(Kind::Button, IDOK, L"&Add", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 195, 50, 14);
   layout.add(Kind::Button, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 195, 50, 14);
+  state.icons.assign(state.items.size(), -1);
   const INT_PTR ended = layout.run(owner, addProcedure, reinterpret_cast<LPARAM>(&state));
   state.notices.reset();
   if (ended != IDOK) return std::nullopt;

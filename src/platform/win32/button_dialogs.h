@@ -21,11 +21,12 @@ struct StartMenuItem {
 // The shortcuts of the user's and everyone's Start menu programs, by name.
 std::vector<StartMenuItem> startMenuItems();
 
-// The Start menu's programs with a search field, and buttons that open the
-// file and folder choosers. The path chosen (a shortcut, a file or a
-// folder), nothing on Cancel. The programs are read again whenever the Start
-// menu's folders change while it is open (a program installed or removed
-// meanwhile), the search and the selection kept.
+// The Start menu's programs, each with its icon, under a labelled search
+// field, and buttons that open the file and folder choosers. The path
+// chosen (a shortcut, a file or a folder), nothing on Cancel. The programs
+// are read again whenever the Start menu's folders change while it is open
+// (a program installed or removed meanwhile), the search and the selection
+// kept.
 std::optional<std::string> chooseItemToAdd(HWND owner);
 // The same chooser for a fixed list of programs.
 std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMenuItem>& items);

@@ -104,6 +104,11 @@ HWND Win32Face::windowOf(const Control& control) const {
   return view ? view->window : nullptr;
 }
 
+std::size_t Win32Face::controlWindowsOf(const Form& form) const {
+  const FormView* view = viewOf(form);
+  return view ? view->controls.size() : 0;
+}
+
 bool Win32Face::activateByTitle(const std::string& title) {
   for (auto& [key, view] : views_) {
     Form& form = *view->form;
@@ -244,7 +249,9 @@ void Win32Face::focusRequested(Form& form, Control* control) {
   if (control->kind() == ControlKind::CommandButton &&
       form.accessibleOf(*control).role == AccessibleInfo::Role::Hidden)
     return;
-  const HWND window = windowOf(*control);
+  // A button not shown yet takes it too, ahead of the layout that shows it.
+  HWND window = windowOf(*control);
+  if (!window) window = createLateControl(*control);
   if (!window) return;
   // As a toolkit gives the focus inside a window that is not active: the
   // control has it once its window is activated, and no window comes to
@@ -256,7 +263,10 @@ void Win32Face::focusRequested(Form& form, Control* control) {
 }
 
 void Win32Face::controlChanged(Control& control, Property property) {
-  if (ControlView* view = controlViewOf(control)) applyControl(*view, property);
+  if (ControlView* view = controlViewOf(control))
+    applyControl(*view, property);
+  else if (property == Property::Visible && control.Visible())
+    createLateControl(control);
   if (FormView* view = viewOf(control.form())) scheduleHint(*view);
 }
 

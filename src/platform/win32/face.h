@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,9 +43,12 @@ public:
 
   double twipsPerPixel() const { return twipsPerPixel_; }
   // The window of a loaded form and that of one of its controls; null when
-  // there is none.
+  // there is none. A button hidden when its form's window was made gets its
+  // window when first shown, or when it first takes the focus.
   HWND windowOf(const Form& form) const;
   HWND windowOf(const Control& control) const;
+  // How many control windows the face has made for a form.
+  std::size_t controlWindowsOf(const Form& form) const;
   // Shows, raises and activates the loaded form whose caption is `title`;
   // false when there is none.
   bool activateByTitle(const std::string& title);
@@ -111,6 +115,8 @@ private:
 
   // Controls (face_controls.cpp).
   HWND createControl(FormView& view, Control& control);
+  HWND createLateControl(Control& control);
+  RECT controlPlace(const Control& control) const;
   void applyControl(ControlView& view, Property property);
   void applyControlGeometry(ControlView& view);
   void applyFont(ControlView& view);

@@ -21,16 +21,30 @@ namespace {
 // The drop-down list of the drive list box, below its box.
 constexpr int kDropDownPixels = 160;
 
-int whole(const Control& control, Property property) {
-  const double value = control.number(property);
-  return std::isfinite(value) ? static_cast<int>(std::clamp(std::round(value), -2147483647.0, 2147483647.0))
-                              : 0;
-}
-
 // Controls whose look shows a disabled state drawn by the face: their windows
 // stay enabled, so that the mouse on them still reaches the form.
 bool drawnDisabled(ControlKind kind) {
   return kind == ControlKind::CommandButton || kind == ControlKind::PictureBox || kind == ControlKind::Image;
+}
+
+// What a control's window is made with: its place, caption and font. It is
+// shown after its other properties are set.
+bool madeWith(Property property) {
+  switch (property) {
+  case Property::Left:
+  case Property::Top:
+  case Property::Width:
+  case Property::Height:
+  case Property::Caption:
+  case Property::Visible:
+  case Property::FontName:
+  case Property::FontSize:
+  case Property::FontBold:
+  case Property::FontItalic:
+    return true;
+  default:
+    return false;
+  }
 }
 
 } // namespace
@@ -71,8 +85,13 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
   case ControlKind::MenuItem:
     return nullptr;
   }
-  const HWND window = ::CreateWindowExW(0, windowClass, L"", style, 0, 0, 0, 0, view.window, nullptr,
-                                        ::GetModuleHandleW(nullptr), nullptr);
+  // Made in its place with its caption and font, and shown once the rest is
+  // set: one window, no placement property by property.
+  const RECT place = controlPlace(control);
+  const HWND window =
+      ::CreateWindowExW(0, windowClass, shownText(control.Caption()).c_str(), style, place.left, place.top,
+                        place.right - place.left, place.bottom - place.top, view.window, nullptr,
+                        ::GetModuleHandleW(nullptr), nullptr);
   if (!window) return nullptr;
   auto owned = std::make_unique<ControlView>();
   ControlView& shown = *owned;
@@ -95,8 +114,41 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
   applyFont(shown);
   for (std::size_t i = 0; i < static_cast<std::size_t>(Property::Count); ++i) {
     const auto property = static_cast<Property>(i);
-    if (control.has(property)) applyControl(shown, property);
+    if (control.has(property) && !madeWith(property)) applyControl(shown, property);
   }
+  if (control.Visible()) ::ShowWindow(window, SW_SHOWNA);
+  return window;
+}
+
+HWND Win32Face::createLateControl(Control& control) {
+  FormView* view = viewOf(control.form());
+  if (!view || control.kind() != ControlKind::CommandButton) return nullptr;
+  const HWND window = createControl(*view, control);
+  if (!window) return nullptr;
+  // Stacked where it would stand had it been made with the form's window:
+  // under the next control the form made after it, among those between the
+  // backgrounds at the bottom and the scroll bars on top.
+  const auto between = [](const Control& other) {
+    return other.kind() != ControlKind::PictureBox && other.kind() != ControlKind::Image &&
+           other.kind() != ControlKind::HScrollBar;
+  };
+  const std::vector<Control*>& all = control.form().all();
+  auto after = std::find(all.begin(), all.end(), &control);
+  if (after != all.end()) ++after;
+  for (; after != all.end(); ++after) {
+    const HWND next = between(**after) ? windowOf(**after) : nullptr;
+    if (next) {
+      ::SetWindowPos(window, next, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return window;
+    }
+  }
+  ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (Control* other : all) {
+    if (other->kind() != ControlKind::HScrollBar) continue;
+    if (const HWND bar = windowOf(*other))
+      ::SetWindowPos(bar, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (view->hint) ::SetWindowPos(view->hint, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return window;
 }
 
@@ -178,13 +230,16 @@ void Win32Face::applyControl(ControlView& view, Property property) {
   }
 }
 
-void Win32Face::applyControlGeometry(ControlView& view) {
-  const Control& control = *view.control;
+RECT Win32Face::controlPlace(const Control& control) const {
   const double unit = control.form().scalePixels() ? 1.0 : twipsPerPixel_;
-  const RECT rect = controlRect(control.Left(), control.Top(), control.Width(), control.Height(), unit);
-  int height = rect.bottom - rect.top;
-  if (control.kind() == ControlKind::DriveListBox) height += kDropDownPixels;
-  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, height,
+  RECT rect = controlRect(control.Left(), control.Top(), control.Width(), control.Height(), unit);
+  if (control.kind() == ControlKind::DriveListBox) rect.bottom += kDropDownPixels;
+  return rect;
+}
+
+void Win32Face::applyControlGeometry(ControlView& view) {
+  const RECT rect = controlPlace(*view.control);
+  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -213,74 +268,6 @@ void Win32Face::applyFont(ControlView& view) {
   const HFONT font =
       fontFor(control.FontName(), control.FontSize(), control.FontBold(), control.FontItalic());
   ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
-
-void Win32Face::applyScrollBar(ControlView& view) {
-  const Control& control = *view.control;
-  const int low = std::min(whole(control, Property::Min), whole(control, Property::Max));
-  const int high = std::max(whole(control, Property::Min), whole(control, Property::Max));
-  const int page = std::max(1, whole(control, Property::LargeChange));
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE | SIF_DISABLENOSCROLL;
-  info.nMin = low;
-  // The thumb is a page wide and still reaches the highest value.
-  info.nMax = high + page - 1;
-  info.nPage = static_cast<UINT>(page);
-  info.nPos = std::clamp(whole(control, Property::Value), low, high);
-  ::SetScrollInfo(view.window, SB_CTL, &info, TRUE);
-}
-
-void Win32Face::scrolled(ControlView& view, WPARAM request) {
-  Control& control = *view.control;
-  if (ended() || !control.Enabled()) {
-    applyScrollBar(view);
-    return;
-  }
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_ALL;
-  ::GetScrollInfo(view.window, SB_CTL, &info);
-  const int low = std::min(whole(control, Property::Min), whole(control, Property::Max));
-  const int high = std::max(whole(control, Property::Min), whole(control, Property::Max));
-  const int value = whole(control, Property::Value);
-  const int small = std::max(1, whole(control, Property::SmallChange));
-  const int large = std::max(1, whole(control, Property::LargeChange));
-  int wanted = value;
-  switch (LOWORD(request)) {
-  case SB_LINELEFT:
-    wanted = value - small;
-    break;
-  case SB_LINERIGHT:
-    wanted = value + small;
-    break;
-  case SB_PAGELEFT:
-    wanted = value - large;
-    break;
-  case SB_PAGERIGHT:
-    wanted = value + large;
-    break;
-  case SB_LEFT:
-    wanted = low;
-    break;
-  case SB_RIGHT:
-    wanted = high;
-    break;
-  case SB_THUMBTRACK:
-    // Change comes when the thumb is let go, not while it is dragged.
-    ::SetScrollPos(view.window, SB_CTL, info.nTrackPos, TRUE);
-    return;
-  case SB_THUMBPOSITION:
-    wanted = info.nTrackPos;
-    break;
-  default:
-    return;
-  }
-  wanted = std::clamp(wanted, low, high);
-  if (wanted != value)
-    control.setValue(wanted);
-  else
-    applyScrollBar(view);
 }
 
 HBRUSH Win32Face::brushFor(COLORREF color) {

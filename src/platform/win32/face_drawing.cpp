@@ -203,10 +203,26 @@ void Win32Face::placeQuietLabel(FormView& view, HWND& label, DWORD alignment, CO
     label = ::CreateWindowExW(WS_EX_TRANSPARENT, L"STATIC", L"", WS_CHILD | alignment | SS_NOPREFIX, 0, 0, 0,
                               0, view.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   const double unit = view.form->scalePixels() ? 1.0 : twipsPerPixel_;
-  const RECT place = controlRect(shown.left, shown.top, shown.width, shown.height, unit);
+  RECT place = controlRect(shown.left, shown.top, shown.width, shown.height, unit);
   back = colorUnder(view, place);
-  ::SetWindowTextW(label, shownText(shown.text).c_str());
-  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor("", 0, false, false)), FALSE);
+  const std::wstring text = shownText(shown.text);
+  const HFONT font = fontFor("", 0, false, false);
+  ::SetWindowTextW(label, text.c_str());
+  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if ((alignment & SS_TYPEMASK) == SS_CENTER) {
+    // Centred both ways, as on Linux: the label is as tall as its wrapped
+    // lines, in the middle of its place.
+    const HDC dc = ::GetDC(label);
+    const HGDIOBJ before = ::SelectObject(dc, font);
+    RECT lines{0, 0, place.right - place.left, 0};
+    ::DrawTextW(dc, text.c_str(), -1, &lines,
+                DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    ::SelectObject(dc, before);
+    ::ReleaseDC(label, dc);
+    const LONG height = std::min(lines.bottom, place.bottom - place.top);
+    place.top += (place.bottom - place.top - height) / 2;
+    place.bottom = place.top + height;
+  }
   ::SetWindowPos(label, HWND_TOP, place.left, place.top, place.right - place.left, place.bottom - place.top,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ::InvalidateRect(label, nullptr, TRUE);

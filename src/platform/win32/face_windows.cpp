@@ -30,6 +30,14 @@ LRESULT CALLBACK outlineProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A hidden button gets its window when it is first shown: the bar holds a
+// button for each of 200 places and shows those of one section, so most of
+// them are never shown in a session, and making them all would come before
+// the window first shows.
+bool madeWhenShown(const Control& control) {
+  return control.kind() == ControlKind::CommandButton && !control.Visible();
+}
+
 } // namespace
 
 void Win32Face::registerClasses() {
@@ -114,6 +122,7 @@ void Win32Face::createWindow(Form& form) {
   std::vector<HWND> scrollBars;
   std::vector<HWND> others;
   for (Control* control : form.all()) {
+    if (madeWhenShown(*control)) continue;
     const HWND child = createControl(view, *control);
     if (!child) continue;
     if (control->kind() == ControlKind::PictureBox || control->kind() == ControlKind::Image)

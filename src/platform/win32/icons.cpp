@@ -185,6 +185,36 @@ std::optional<std::vector<std::uint32_t>> readPicture(const std::wstring& path, 
   return pixels;
 }
 
+// The shell's icon on the ground, drawn when the picture is first shown: a
+// bar draws its first page's icons for its first paint, and the others
+// only when their pages show.
+class ShellIconDrawing final : public PictureDrawing {
+public:
+  ShellIconDrawing(const std::string& path, int side, int iconSide)
+      : path_(widen(path)), side_(side), iconSide_(iconSide) {
+    for (wchar_t& c : path_) {
+      if (c == L'/') c = L'\\';
+    }
+  }
+
+  std::shared_ptr<const std::vector<std::uint32_t>> pixels() override {
+    if (drawn_) return drawn_;
+    Canvas canvas(side_);
+    if (const HICON icon = shellIcon(path_, iconSide_)) {
+      canvas.lay(iconPixels(icon, iconSide_), iconSide_, iconSide_);
+      ::DestroyIcon(icon);
+    }
+    drawn_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(canvas.pixels));
+    return drawn_;
+  }
+
+private:
+  std::wstring path_;
+  int side_;
+  int iconSide_;
+  std::shared_ptr<const std::vector<std::uint32_t>> drawn_;
+};
+
 } // namespace
 
 double Win32Icons::pixelRatio() const {
@@ -197,17 +227,14 @@ double Win32Icons::pixelRatio() const {
 
 Picture Win32Icons::iconFor(const std::string& path) {
   const double ratio = pixelRatio();
-  const int iconSide = devicePixels(kIconSize, ratio);
-  Canvas canvas(devicePixels(kPictureSize, ratio));
-  std::wstring wide = widen(path);
-  for (wchar_t& c : wide) {
-    if (c == L'/') c = L'\\';
-  }
-  if (const HICON icon = shellIcon(wide, iconSide)) {
-    canvas.lay(iconPixels(icon, iconSide), iconSide, iconSide);
-    ::DestroyIcon(icon);
-  }
-  return std::move(canvas).picture(path);
+  const int side = devicePixels(kPictureSize, ratio);
+  Picture made;
+  made.source = path;
+  made.width = side;
+  made.height = side;
+  made.twipsPerPixel = kTwipsPerIconPixel * kPictureSize / side;
+  made.drawing = std::make_shared<ShellIconDrawing>(path, side, devicePixels(kIconSize, ratio));
+  return made;
 }
 
 Picture Win32Icons::chosenIconFor(const std::string& path) {

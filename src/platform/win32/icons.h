@@ -2,6 +2,7 @@
 // The shell's icon for a file, folder or drive (SHGetFileInfoW), drawn at
 // 32 px on the light-grey 36 x 36 picture: at that many device pixels for
 // each pixel at 96 dpi, from the shell's larger images where it has them.
+// The shell's icons are drawn when first shown; chosen pictures at once.
 
 #include <windows.h>
 

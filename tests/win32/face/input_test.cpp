@@ -125,12 +125,16 @@ TEST_F(WindowsBar, DroppedFilesReachTheHandlersAndAFileBecomesAButton) {
     pump();
     EXPECT_EQ(module->ButtonCount, c.buttonsAfter) << c.what << "\n" << log.str();
   }
-  // The new button, named for the program, has its window with its caption.
+  // The new button, named for the program, has its window with its caption
+  // once its page, the last, shows.
   const Control* added = nullptr;
   for (const Control* control : form().all()) {
     if (control->name() == "buttonObj" && control->Caption().rfind("quillbay", 0) == 0) added = control;
   }
   ASSERT_NE(added, nullptr);
+  form().HScroll1().setValue(form().HScroll1().Max());
+  pump();
+  ASSERT_TRUE(added->Visible());
   wchar_t caption[32] = {};
   ::GetWindowTextW(face->windowOf(*added), caption, 32);
   EXPECT_EQ(std::wstring(caption), widen(added->Caption()));

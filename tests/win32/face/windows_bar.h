@@ -143,13 +143,27 @@ public:
   OleOnThisThread& operator=(const OleOnThisThread&) = delete;
 };
 
+// The first section holds all 200 buttons of the bar; the window as above.
+inline std::string fullSectionFile(const std::string& firstButton) {
+  std::string ini = "[Options]\nEnableSound=0\nEnableColors=1\nEnableSystemButtons=1\nEnableOnTop=0\n"
+                    "WindowLeft=1500\nWindowTop=1500\nWindowWidth=2500\nWindowHeight=5000\n"
+                    "SectionNum=1\nLastSection=1\nSection1Name=Tools\n[Sections]\nColor1=255\n[Buttons]\n";
+  for (int k = 0; k < 200; ++k) {
+    const std::string path = k == 0 ? firstButton : "C:\\Tools\\prog" + std::to_string(k) + ".exe";
+    ini += "Button" + std::to_string(k + 1) + "=" +
+           record(path, 1, "tip " + std::to_string(k), "Button " + std::to_string(k)) + "\n";
+  }
+  return ini;
+}
+
 class WindowsBar : public ::testing::Test {
 protected:
-  WindowsBar() {
+  // With the settings file `settings` makes for the first button's command.
+  explicit WindowsBar(std::string (*settings)(const std::string& firstButton) = settingsFile) {
     printer = windowsPathOf(QUILLBAY_SHOW_ARGUMENTS);
     marker = windowsPathOf(folder.path()) + "\\seen";
     ::SetEnvironmentVariableW(L"QUILLBAY_ARGUMENTS_OUT", widen(marker).c_str());
-    folder.write("Quillbay.ini", settingsFile(printer + " \"two words\" plain"));
+    folder.write("Quillbay.ini", settings(printer + " \"two words\" plain"));
     host.setProgramFolder(windowsPathOf(folder.path()));
     Platform& recorded = host.platform();
     platform = std::make_unique<Platform>(

@@ -63,11 +63,16 @@ TEST_F(WindowsBar, TheWindowIsTheFormsOuterRectangleWithEveryControlWhereTheLayo
     EXPECT_EQ(describe(insideRect(shown)), describe(c.pixels)) << c.name << "(" << c.index << ")";
     EXPECT_TRUE(::IsWindowVisible(shown)) << c.name << "(" << c.index << ")";
   }
-  // Every control of the form has a child window that mirrors it.
+  // Every control of the form has a child window that mirrors it, but for
+  // the buttons never shown yet, which get theirs when first shown.
   for (const Control* control : form().all()) {
     const HWND shown = face->windowOf(*control);
     if (control->kind() == ControlKind::Menu || control->kind() == ControlKind::MenuItem) {
       EXPECT_EQ(shown, nullptr) << control->path();
+      continue;
+    }
+    if (!shown && control->kind() == ControlKind::CommandButton) {
+      EXPECT_FALSE(control->Visible()) << control->path();
       continue;
     }
     ASSERT_NE(shown, nullptr) << control->path();
@@ -158,7 +163,16 @@ TEST_F(WindowsBar, AnEmptySectionShowsItsHintOverTheButtonArea) {
   const HWND shown = hint();
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(::IsWindowVisible(shown));
-  EXPECT_EQ(describe(insideRect(shown)), describe(insideRect(child("buttonBG"))));
+  // Its lines in the middle of the button area both ways, as on Linux.
+  const RECT area = insideRect(child("buttonBG"));
+  const RECT lines = insideRect(shown);
+  EXPECT_EQ(lines.left, area.left);
+  EXPECT_EQ(lines.right, area.right);
+  EXPECT_GT(lines.top, area.top + 20) << describe(lines) << " in " << describe(area);
+  EXPECT_LE(std::abs((lines.top + lines.bottom) - (area.top + area.bottom)), 1)
+      << describe(lines) << " in " << describe(area);
+  // Tall enough for all its lines: the last word shows.
+  EXPECT_GE(lines.bottom - lines.top, 3 * 13);
 
   module->ShowSection(1);
   pump();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "dialog_answers.h"
 #include "platform/win32/button_dialogs.h"
@@ -291,6 +292,47 @@ TEST_F(Dialogs, TheAddChooserFollowsTheStartMenuWhileItIsOpen) {
   EXPECT_EQ(after, 2);
   EXPECT_EQ(search, L"zyx");
   EXPECT_EQ(selected, L"Zyx Beta");
+}
+
+// The chooser names its search field with a label, as screen readers and
+// Alt+S find it, and shows each program's own icon before its name: two
+// items of the same name, a folder and a program, differ in their rows.
+TEST_F(Dialogs, TheAddChooserLabelsItsSearchFieldAndShowsEachProgramsIcon) {
+  wchar_t windows[MAX_PATH] = {};
+  ::GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::vector<StartMenuItem> items = {{L"Same", windows},
+                                            {L"Same", std::wstring(windows) + L"\\notepad.exe"}};
+  std::wstring label;
+  LONG_PTR listStyle = 0;
+  LRESULT rowHeight = 0;
+  std::vector<COLORREF> firstRow, secondRow;
+  DialogAnswers answers(
+      {{L"Add Button", [&](HWND dialog) {
+          label = DialogAnswers::textOf(::GetWindow(::GetDlgItem(dialog, kSearchField), GW_HWNDPREV));
+          const HWND list = ::GetDlgItem(dialog, kProgramList);
+          listStyle = ::GetWindowLongPtrW(list, GWL_STYLE);
+          rowHeight = ::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+          ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+          ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+          const HDC dc = ::GetDC(list);
+          const int side = ::GetSystemMetrics(SM_CXSMICON);
+          for (int row = 0; row < 2; ++row) {
+            RECT place{};
+            ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place));
+            for (int y = place.top + 3; y < place.bottom - 3; ++y) {
+              for (int x = 3; x < side; ++x)
+                (row == 0 ? firstRow : secondRow).push_back(::GetPixel(dc, x, y));
+            }
+          }
+          ::ReleaseDC(list, dc);
+          DialogAnswers::press(dialog, IDCANCEL);
+        }}});
+  EXPECT_EQ(chooseItemToAdd(nullptr, items), std::nullopt);
+  EXPECT_EQ(label, L"&Search:");
+  EXPECT_TRUE(listStyle & LBS_OWNERDRAWFIXED);
+  EXPECT_GE(rowHeight, ::GetSystemMetrics(SM_CYSMICON));
+  ASSERT_FALSE(firstRow.empty());
+  EXPECT_NE(firstRow, secondRow) << "the folder's and the program's icons";
 }
 
 } // namespace

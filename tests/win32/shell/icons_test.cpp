@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,18 @@ namespace {
 
 constexpr std::uint32_t kGrey = 0xFFC0C0C0;
 
+// The pixels as the face gets them when it shows the picture.
+std::shared_ptr<const std::vector<std::uint32_t>> pixelsOf(const Picture& picture) {
+  if (picture.pixels) return picture.pixels;
+  return picture.drawing ? picture.drawing->pixels() : nullptr;
+}
+
 std::uint32_t at(const Picture& picture, int x, int y) {
-  return (*picture.pixels)[static_cast<std::size_t>(y) * picture.width + x];
+  return (*pixelsOf(picture))[static_cast<std::size_t>(y) * picture.width + x];
 }
 
 bool drawsSomething(const Picture& picture) {
-  for (const std::uint32_t pixel : *picture.pixels) {
+  for (const std::uint32_t pixel : *pixelsOf(picture)) {
     if (pixel != kGrey) return true;
   }
   return false;
@@ -73,7 +80,10 @@ TEST_F(ButtonIcons, TheShellsIconIsDrawnOnTheGreyGround) {
     EXPECT_EQ(picture.source, path);
     ASSERT_EQ(picture.width, 36) << path;
     ASSERT_EQ(picture.height, 36) << path;
-    ASSERT_TRUE(picture.pixels) << path;
+    // Drawn when the face first shows it: a bar of 200 buttons draws only
+    // its first page's for its first paint.
+    EXPECT_FALSE(picture.pixels) << path;
+    ASSERT_TRUE(pixelsOf(picture)) << path;
     EXPECT_DOUBLE_EQ(picture.twipsPerPixel, 15);
     EXPECT_EQ(at(picture, 0, 0), kGrey) << path << ": the icon leaves a 2-pixel rim";
     EXPECT_EQ(at(picture, 35, 35), kGrey) << path;
@@ -83,7 +93,7 @@ TEST_F(ButtonIcons, TheShellsIconIsDrawnOnTheGreyGround) {
 
 TEST_F(ButtonIcons, AMissingFileIsTheBareGroundAndNoFault) {
   const Picture picture = icons.iconFor(folder.path() + "\\gone.exe");
-  ASSERT_TRUE(picture.pixels);
+  ASSERT_TRUE(pixelsOf(picture));
   EXPECT_EQ(picture.width, 36);
   EXPECT_FALSE(drawsSomething(picture));
 }
@@ -119,8 +129,8 @@ TEST_F(ButtonIcons, AChosenFileThatIsNoPictureShowsItsShellIcon) {
   std::ofstream(text) << "not a picture";
   const Picture chosen = icons.chosenIconFor(text);
   const Picture own = icons.iconFor(text);
-  ASSERT_TRUE(chosen.pixels);
-  EXPECT_EQ(*chosen.pixels, *own.pixels);
+  ASSERT_TRUE(pixelsOf(chosen));
+  EXPECT_EQ(*pixelsOf(chosen), *pixelsOf(own));
 }
 
 } // namespace
