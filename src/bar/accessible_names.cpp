@@ -19,9 +19,10 @@ struct FixedName {
 };
 
 constexpr FixedName kFixedNames[] = {
-    {"oButton", "Options"},      {"aButton", "About Box and Help"}, {"reOrgBut", "Edit mode"},
-    {"buttonLogoff", "Log off"}, {"buttonShutdown", "Shut down"},   {"buttonRestart", "Restart"},
-    {"HScroll1", "Pages"},
+    {"oButton", trLater("Options")},          {"aButton", trLater("About Box and Help")},
+    {"reOrgBut", trLater("Edit mode")},       {"buttonLogoff", trLater("Log off")},
+    {"buttonShutdown", trLater("Shut down")}, {"buttonRestart", trLater("Restart")},
+    {"HScroll1", trLater("Pages")},
 };
 
 // The last part of a path, or the path when that is empty (a drive root).
@@ -40,7 +41,7 @@ AccessibleInfo Form1::accessibleOf(const Control& control) const {
   const int index = control.index();
   if (name == "sectionButton" && index >= 0 && index < kMaxSections) {
     std::string section = trimSpaces(m.SectionName[static_cast<std::size_t>(index)]);
-    if (section.empty()) section = "Section " + std::to_string(index + 1);
+    if (section.empty()) section = m.tr("Section ") + std::to_string(index + 1);
     return {section, AccessibleInfo::Role::Tab, index == m.CurrentSection - 1};
   }
   if (name == "buttonObj" && index >= 0 && index <= kMaxButtons) {
@@ -56,15 +57,15 @@ AccessibleInfo Form1::accessibleOf(const Control& control) const {
     return {spoken};
   }
   if (name == "MinBut") {
-    if (m.EjectDriveCount <= 0) return {"Eject"};
-    return {"Eject " + trimSpaces(control.Caption())};
+    if (m.EjectDriveCount <= 0) return {m.tr("Eject")};
+    return {m.tr("Eject ") + trimSpaces(control.Caption())};
   }
   if (name == "buttonBG" && m.CurrentSection >= 1 && m.CurrentSection <= kMaxSections)
     return {accessibleOf(sectionButton(m.CurrentSection - 1)).name};
   if (name == "hider" || name == "tempButton" || name == "tempButton2")
     return {{}, AccessibleInfo::Role::Hidden};
   for (const FixedName& fixed : kFixedNames) {
-    if (name == fixed.control) return {fixed.name};
+    if (name == fixed.control) return {m.tr(fixed.name)};
   }
   return Form::accessibleOf(control);
 }

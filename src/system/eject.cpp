@@ -23,13 +23,13 @@ char driveLetter(const std::string& entry) {
   return first.empty() ? '\0' : first[0];
 }
 
-constexpr const char* kEjectTip = "Right-click to change drive, left click to eject that drive";
+constexpr const char* kEjectTip = trLater("Right-click to change drive, left click to eject that drive");
 // Without a drive the button is blank: the tooltip says why, and that a
 // click looks for drives again.
-constexpr const char* kNoDriveTip = "No drive to eject. Plug one in, then click here to look again.";
+constexpr const char* kNoDriveTip = trLater("No drive to eject. Plug one in, then click here to look again.");
 
-std::string refusalText(char letter, const std::string& reason) {
-  return std::string("The drive ") + letter + ": could not be ejected: " + reason;
+std::string refusalText(const Module1& m, char letter, const std::string& reason) {
+  return m.tr("The drive ") + letter + m.tr(": could not be ejected: ") + reason;
 }
 
 // The external Eject takes the drive number (A = 1) and the letter's code.
@@ -37,13 +37,13 @@ std::string refusalText(char letter, const std::string& reason) {
 // must not be pulled out.
 std::string ejectDrive(Module1& m, char letter) {
   const ServiceResult result = m.platform.ejector.eject(letter - 'A' + 1, letter);
-  return result.refused ? refusalText(letter, result.reason) : std::string();
+  return result.refused ? refusalText(m, letter, result.reason) : std::string();
 }
 
 } // namespace
 
 void Module1::EjectRefusedLate(char letter, const std::string& reason) {
-  platform.dialogs.messageBox(refusalText(letter, reason), MessageStyle::Ok, AppTitle);
+  platform.dialogs.messageBox(refusalText(*this, letter, reason), MessageStyle::Ok, AppTitle);
 }
 
 void Module1::ScanEjectDrives(bool waitForUnknownTypes) {
@@ -83,7 +83,7 @@ bool Module1::RefreshEjectDrives(bool waitForUnknownTypes) {
   Control& button = form1().MinBut();
   const std::string& caption = EjectDrives[static_cast<std::size_t>(EjectIndex)];
   if (button.Caption() != caption) button.setCaption(caption);
-  button.setToolTipText(EjectDriveCount > 0 ? kEjectTip : kNoDriveTip);
+  button.setToolTipText(tr(EjectDriveCount > 0 ? kEjectTip : kNoDriveTip));
   return stays;
 }
 
