@@ -24,17 +24,20 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bar/form1.h"
+#include "platform/message_catalog.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/command_line.h"
 #include "platform/posix/drives.h"
 #include "platform/posix/ejector.h"
 #include "platform/posix/files.h"
+#include "platform/posix/gettext_catalog.h"
 #include "platform/posix/installed_apps.h"
 #include "platform/posix/program_folder.h"
 #include "platform/posix/session.h"
@@ -56,6 +59,7 @@
 #include "platform/qt/startup_notices.h"
 #include "platform/qt/startup_report.h"
 #include "platform/qt/stop_signals.h"
+#include "platform/qt/toolkit_translations.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/units.h"
 #include "platform/qt/user_activation.h"
@@ -190,15 +194,21 @@ int main(int argc, char* argv[]) {
   // Read before any window system is reached, so that --help and --version
   // work without one.
   const qb::CommandLine command = qb::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const qb::FolderSources sources = qb::folderSourcesOfThisProcess(command.folder);
+  const qb::GettextCatalog gettextCatalog(qb::localeFolderFor(sources.binaryFolder));
+  const qb::PseudoCatalog pseudoCatalog;
+  const char* const languages = std::getenv("LANGUAGE");
+  const bool pseudo = languages && qb::firstLanguage(languages) == qb::kPseudoLanguage;
+  const qb::Catalog& catalog = pseudo ? static_cast<const qb::Catalog&>(pseudoCatalog) : gettextCatalog;
   switch (command.action) {
   case qb::CommandLine::Action::Help:
-    std::fputs(qb::kHelpText, stdout);
+    std::fputs(catalog.tr(qb::kHelpText).c_str(), stdout);
     return 0;
   case qb::CommandLine::Action::Version:
     std::printf("%s %s\n", qb::kAppTitle, qb::kVersion);
     return 0;
   case qb::CommandLine::Action::Usage:
-    std::fprintf(stderr, "quillbay: %s\n%s\n", command.problem.c_str(), qb::kUsageLine);
+    std::fprintf(stderr, "quillbay: %s\n%s\n", command.problem.c_str(), catalog.tr(qb::kUsageLine).c_str());
     return 2;
   case qb::CommandLine::Action::Run:
     break;
@@ -209,7 +219,6 @@ int main(int argc, char* argv[]) {
   const std::optional<QString> measureShade =
       command.measureShade ? std::optional(QString::fromStdString(*command.measureShade)) : std::nullopt;
 
-  const qb::FolderSources sources = qb::folderSourcesOfThisProcess(command.folder);
   const qb::FolderChoice chosen = qb::chooseProgramFolder(sources);
   if (!chosen.problem.empty()) std::fprintf(stderr, "quillbay: %s\n", chosen.problem.c_str());
   const std::string& programFolder = chosen.folder;
@@ -220,6 +229,8 @@ int main(int argc, char* argv[]) {
   QtArguments qtArguments(argv[0], qb::windowSystemFor(variable));
   qb::installQuietMessages();
   QApplication app(qtArguments.count(), qtArguments.values());
+  // The toolkit's own dialogs in the toolkit's words; the bar's texts from its catalog.
+  const qb::ToolkitTranslations toolkitTranslations(catalog);
   timeline.mark("the toolkit and the window system reached");
   QApplication::setApplicationName(QStringLiteral("quillbay"));
   QApplication::setApplicationVersion(QString::fromLatin1(qb::kVersion));
@@ -268,8 +279,8 @@ int main(int argc, char* argv[]) {
   instance.setStopQuery([] { return qb::StopSignals::pending(); });
   qb::PosixFiles files;
 
-  qb::Platform platform{programFolder, loop,  clock, session, drives,   ejector, shell,      shortcuts,
-                        icons,         sound, tray,  dialogs, instance, files,   environment};
+  qb::Platform platform{programFolder, loop,  clock, session, drives,   ejector, shell,       shortcuts,
+                        icons,         sound, tray,  dialogs, instance, files,   environment, catalog};
   qb::Module1 module(platform);
 
   qb::QtFace face(module.forms);

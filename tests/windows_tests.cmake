@@ -31,6 +31,9 @@ list(APPEND POSIX_ONLY_TESTS
   behaviour/broken_file_test.cpp behaviour/crash_test.cpp behaviour/hand_edited_test.cpp
   behaviour/recovery_test.cpp
   unit/profile_cache_test.cpp unit/profile_guard_test.cpp unit/profile_test.cpp)
+# The catalogs of other languages are read from the Linux build's locale
+# folder; the Windows program does not carry them yet.
+list(APPEND POSIX_ONLY_TESTS unit/catalog_test.cpp)
 # The file-fault tests (faults/) are not built at all: they preload a library
 # into the bar that replaces the C library's file calls, which Windows has no
 # way to do.
@@ -77,6 +80,7 @@ target_compile_definitions(quillbay-tests PRIVATE
 
 # Script tests: the same scripts and transcripts as on Linux.
 file(GLOB SCRIPT_TESTS CONFIGURE_DEPENDS scripts/*.qbs)
+list(REMOVE_ITEM SCRIPT_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/scripts/language.qbs)
 foreach(script ${SCRIPT_TESTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME windows.script.${name}

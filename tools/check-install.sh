@@ -42,6 +42,7 @@ for size in 16 22 24 32 48 64 128 256; do installed+=("usr/share/icons/hicolor/$
 for cue in welcome shade clickdown clickup bleep scroll optionopen nogood here; do
   installed+=("usr/share/quillbay/sounds/$cue.wav")
 done
+while read -r language; do installed+=("usr/share/locale/$language/LC_MESSAGES/quillbay.mo"); done <po/LINGUAS
 for file in "${installed[@]}"; do [ -s "$dest/$file" ] || fail "not installed: /$file"; done
 [ -x "$dest/usr/bin/quillbay" ] || fail "/usr/bin/quillbay cannot be run"
 

@@ -26,8 +26,9 @@ struct FixedName {
 };
 
 constexpr FixedName kFixedNames[] = {
-    {"oButton", "Options"},          {"aButton", "About Box and Help"}, {"buttonLogoff", "Log off"},
-    {"buttonShutdown", "Shut down"}, {"buttonRestart", "Restart"},      {"HScroll1", "Pages"},
+    {"oButton", trLater("Options")},       {"aButton", trLater("About Box and Help")},
+    {"buttonLogoff", trLater("Log off")},  {"buttonShutdown", trLater("Shut down")},
+    {"buttonRestart", trLater("Restart")}, {"HScroll1", trLater("Pages")},
 };
 
 // The last part of a path, or the path when that is empty (a drive root).
@@ -43,16 +44,17 @@ std::string lastPart(const std::string& path) {
 std::string kindOfButton(const Module1& m, std::size_t slot) {
   const std::string& stored = m.ButtonPath[slot];
   const std::string path = resolveInFolder(m.platform.programFolder, stored);
-  if (isDesktopEntryName(path)) return "menu entry";
-  if (isShortcutName(path)) return "shortcut";
-  if ((!path.empty() && isPathSeparator(path.back())) || m.platform.files.isDirectory(path)) return "folder";
-  if (isProgramPath(path)) return "program";
+  if (isDesktopEntryName(path)) return m.tr("menu entry");
+  if (isShortcutName(path)) return m.tr("shortcut");
+  if ((!path.empty() && isPathSeparator(path.back())) || m.platform.files.isDirectory(path))
+    return m.tr("folder");
+  if (isProgramPath(path)) return m.tr("program");
   // A program given with arguments.
   if (path.find(' ') != std::string::npos && !m.platform.files.exists(path)) {
     if (const auto command = programAndArguments(path); command && isProgramPath(command->first))
-      return "program";
+      return m.tr("program");
   }
-  return "document";
+  return m.tr("document");
 }
 
 } // namespace
@@ -62,9 +64,10 @@ AccessibleInfo Form1::accessibleOf(const Control& control) const {
   const int index = control.index();
   if (name == "sectionButton" && index >= 0 && index < kMaxSections) {
     std::string section = trimSpaces(m.SectionName[static_cast<std::size_t>(index)]);
-    if (section.empty()) section = "Section " + std::to_string(index + 1);
-    return {section,       AccessibleInfo::Role::Tab, index == m.CurrentSection - 1, "Sections", index + 1,
-            m.SectionCount};
+    if (section.empty()) section = m.tr("Section ") + std::to_string(index + 1);
+    return {
+        section,       AccessibleInfo::Role::Tab, index == m.CurrentSection - 1, m.tr("Sections"), index + 1,
+        m.SectionCount};
   }
   if (name == "buttonObj" && index >= 0 && index <= kMaxButtons) {
     const auto slot = static_cast<std::size_t>(index);
@@ -80,17 +83,17 @@ AccessibleInfo Form1::accessibleOf(const Control& control) const {
     placeOnPage(info, index);
     return info;
   }
-  if (name == "reOrgBut") return {"Edit mode", AccessibleInfo::Role::Toggle, m.EditMode};
+  if (name == "reOrgBut") return {m.tr("Edit mode"), AccessibleInfo::Role::Toggle, m.EditMode};
   if (name == "MinBut") {
-    if (m.EjectDriveCount <= 0) return {"Eject"};
-    return {"Eject " + trimSpaces(control.Caption())};
+    if (m.EjectDriveCount <= 0) return {m.tr("Eject")};
+    return {m.tr("Eject ") + trimSpaces(control.Caption())};
   }
   if (name == "buttonBG" && m.CurrentSection >= 1 && m.CurrentSection <= kMaxSections)
     return {accessibleOf(sectionButton(m.CurrentSection - 1)).name};
   if (name == "hider" || name == "tempButton" || name == "tempButton2")
     return {{}, AccessibleInfo::Role::Hidden};
   for (const FixedName& fixed : kFixedNames) {
-    if (name == fixed.control) return {fixed.name};
+    if (name == fixed.control) return {m.tr(fixed.name)};
   }
   return Form::accessibleOf(control);
 }
@@ -105,7 +108,8 @@ void Form1::placeOnPage(AccessibleInfo& info, int slot) const {
   const int page = pageOf(place, shownGrid_);
   const int pages = (count + cells - 1) / cells;
   info.group = accessibleOf(sectionButton(m.CurrentSection - 1)).name;
-  if (pages > 1) info.group += ", page " + std::to_string(page + 1) + " of " + std::to_string(pages);
+  if (pages > 1)
+    info.group += m.tr(", page ") + std::to_string(page + 1) + m.tr(" of ") + std::to_string(pages);
   info.position = place - page * cells + 1;
   info.setSize = std::min(cells, count - page * cells);
 }

@@ -12,8 +12,8 @@ namespace {
 
 // Says also how to add without dragging, for those who do not drag.
 constexpr const char* kEmptySectionHint =
-    "Drop programs, files or folders here, or right-click the section's button and choose \"Add "
-    "Button\u2026\"";
+    trLater("Drop programs, files or folders here, or right-click the section's button and choose \"Add "
+            "Button\u2026\"");
 
 } // namespace
 
@@ -26,7 +26,7 @@ std::optional<FormHint> Form1::hint() const {
   // The background area keeps its place while it is hidden (no colours).
   const Control& area = buttonBG();
   if (area.Width() <= 0 || area.Height() <= 0) return std::nullopt;
-  return FormHint{area.Left(), area.Top(), area.Width(), area.Height(), kEmptySectionHint};
+  return FormHint{area.Left(), area.Top(), area.Width(), area.Height(), m.tr(kEmptySectionHint)};
 }
 
 } // namespace qb

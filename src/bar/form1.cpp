@@ -58,7 +58,7 @@ void Form1::design() {
   }
 
   Control& background = add(ControlKind::PictureBox, "buttonBG");
-  background.setToolTipText("Right-click to change color");
+  background.setToolTipText(m.tr("Right-click to change color"));
   background.setBackColor(kMidGrey);
   background.setVisible(false);
 
@@ -69,7 +69,7 @@ void Form1::design() {
 
   Control& options = add(ControlKind::CommandButton, "oButton");
   options.setCaption(kBullet);
-  options.setToolTipText(" Options ");
+  options.setToolTipText(m.tr(" Options "));
   options.setWidth(200);
   options.setHeight(350);
   options.setFontName("Arial");
@@ -77,7 +77,7 @@ void Form1::design() {
 
   Control& about = add(ControlKind::CommandButton, "aButton");
   about.setCaption("?");
-  about.setToolTipText(" About Box and Help ");
+  about.setToolTipText(m.tr(" About Box and Help "));
   about.setWidth(200);
   about.setHeight(350);
   about.setFontName("Arial");
@@ -85,7 +85,7 @@ void Form1::design() {
 
   Control& eject = add(ControlKind::CommandButton, "MinBut");
   eject.setCaption(kGuillemet);
-  eject.setToolTipText("Right-click to change drive, left click to eject that drive");
+  eject.setToolTipText(m.tr("Right-click to change drive, left click to eject that drive"));
   eject.setWidth(600);
   eject.setHeight(200);
   eject.setFontName("Arial");
@@ -93,7 +93,7 @@ void Form1::design() {
 
   Control& edit = add(ControlKind::CommandButton, "reOrgBut");
   edit.setCaption(" ");
-  edit.setToolTipText("Click to make buttons movable (to arrange them) and click again when done");
+  edit.setToolTipText(m.tr("Click to make buttons movable (to arrange them) and click again when done"));
   edit.setWidth(200);
   edit.setHeight(200);
   edit.setFontName("Arial");
@@ -104,12 +104,13 @@ void Form1::design() {
     const char* caption;
     const char* tip;
   };
-  for (const SystemButton& system : {SystemButton{"buttonRestart", "R", "Force Restart Computer"},
-                                     SystemButton{"buttonShutdown", "S", kHostWords.shutdownTip},
-                                     SystemButton{"buttonLogoff", "L", kHostWords.logoffTip}}) {
+  for (const SystemButton& system :
+       {SystemButton{"buttonRestart", trLater("R"), trLater("Force Restart Computer")},
+        SystemButton{"buttonShutdown", trLater("S"), kHostWords.shutdownTip},
+        SystemButton{"buttonLogoff", trLater("L"), kHostWords.logoffTip}}) {
     Control& button = add(ControlKind::CommandButton, system.name);
-    button.setCaption(system.caption);
-    button.setToolTipText(system.tip);
+    button.setCaption(m.tr(system.caption));
+    button.setToolTipText(m.tr(system.tip));
     button.setWidth(300);
     button.setHeight(200);
     button.setFontName("Arial");
@@ -132,45 +133,45 @@ void Form1::design() {
   Control& drives = add(ControlKind::DriveListBox, "Drive1");
   drives.setVisible(false);
 
-  Control& buttonMenu = addMenu("buttonMenu", "&Button Menu");
+  Control& buttonMenu = addMenu("buttonMenu", m.tr("&Button Menu"));
   // A menu entry's own actions ("New Window") head its button's menu; the
   // menu shows them for such a button only.
   for (int i = 0; i < kMaxEntryActions; ++i) addMenuItem(buttonMenu, "entryAction", "", i).setVisible(false);
   addMenuItem(buttonMenu, "entryActionsEnd", "-").setVisible(false);
-  for (const auto& [name, caption] :
-       std::initializer_list<std::pair<const char*, const char*>>{{"addbuttontext", "Add/Edit &Button Text"},
-                                                                  {"tooltip", "Add/Edit &Tooltip"},
-                                                                  {"l1", "-"},
-                                                                  {"reseticon", "&Reset to Default Icon"},
-                                                                  {"icon", "Choose Different &Icon"},
-                                                                  {"bFont", "&Font for all buttons"},
-                                                                  {"l2", "-"},
-                                                                  {"deleteall", "Delete &All in section"},
-                                                                  {"delete", "&Delete Button"},
-                                                                  {"deltip", "D&elete Tooltip"},
-                                                                  {"delbuttext", "Delete B&utton text"},
-                                                                  {"l3", "-"},
-                                                                  {"properties", "&Properties\u2026"}})
-    addMenuItem(buttonMenu, name, caption);
+  for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"addbuttontext", trLater("Add/Edit &Button Text")},
+           {"tooltip", trLater("Add/Edit &Tooltip")},
+           {"l1", "-"},
+           {"reseticon", trLater("&Reset to Default Icon")},
+           {"icon", trLater("Choose Different &Icon")},
+           {"bFont", trLater("&Font for all buttons")},
+           {"l2", "-"},
+           {"deleteall", trLater("Delete &All in section")},
+           {"delete", trLater("&Delete Button")},
+           {"deltip", trLater("D&elete Tooltip")},
+           {"delbuttext", trLater("Delete B&utton text")},
+           {"l3", "-"},
+           {"properties", trLater("&Properties\u2026")}})
+    addMenuItem(buttonMenu, name, m.tr(caption));
 
-  Control& sectionMenu = addMenu("sectionMenu", "&Section Menu");
-  for (const auto& [name, caption] :
-       std::initializer_list<std::pair<const char*, const char*>>{{"addsection", "&Add New Section"},
-                                                                  {"renamesection", "&Rename Section"},
-                                                                  {"deletesection", "&Delete Section"},
-                                                                  {"fonts", "&Font for section buttons"},
-                                                                  {"home", "&Make Home Section"},
-                                                                  {"div1", "-"},
-                                                                  {"fullwidth", "Full-Width Buttons"},
-                                                                  {"LargeIcons", "Large Buttons"},
-                                                                  {"SmallIcons", "Small Buttons"},
-                                                                  {"textonly", "Text-only buttons"},
-                                                                  {"div2", "-"},
-                                                                  {"addbutton", "Add &Button\u2026"}})
-    addMenuItem(sectionMenu, name, caption);
+  Control& sectionMenu = addMenu("sectionMenu", m.tr("&Section Menu"));
+  for (const auto& [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"addsection", trLater("&Add New Section")},
+           {"renamesection", trLater("&Rename Section")},
+           {"deletesection", trLater("&Delete Section")},
+           {"fonts", trLater("&Font for section buttons")},
+           {"home", trLater("&Make Home Section")},
+           {"div1", "-"},
+           {"fullwidth", trLater("Full-Width Buttons")},
+           {"LargeIcons", trLater("Large Buttons")},
+           {"SmallIcons", trLater("Small Buttons")},
+           {"textonly", trLater("Text-only buttons")},
+           {"div2", "-"},
+           {"addbutton", trLater("Add &Button\u2026")}})
+    addMenuItem(sectionMenu, name, m.tr(caption));
 
-  Control& colorMenu = addMenu("colormenu", "&Change Color");
-  addMenuItem(colorMenu, "colors", "Change &Color", 0);
+  Control& colorMenu = addMenu("colormenu", m.tr("&Change Color"));
+  addMenuItem(colorMenu, "colors", m.tr("Change &Color"), 0);
 }
 
 } // namespace qb

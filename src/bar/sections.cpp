@@ -54,8 +54,8 @@ void Form1::renamesection_Click() {
 }
 
 void Form1::deletesection_Click() {
-  if (m.platform.dialogs.messageBox("Delete this section and all its Buttons?", MessageStyle::YesNo,
-                                    "Confirmation") == MessageResult::Yes)
+  if (m.platform.dialogs.messageBox(m.tr("Delete this section and all its Buttons?"), MessageStyle::YesNo,
+                                    m.tr("Confirmation")) == MessageResult::Yes)
     m.DeleteSection();
 }
 
@@ -66,12 +66,12 @@ void Form1::home_Click() {
 void Module1::AddSection() {
   if (SectionCount >= kMaxSections) {
     platform.dialogs.messageBox(
-        "You can only have up to 12 sections, man... You may want to lookup the word 'consolidate'",
+        tr("You can only have up to 12 sections, man... You may want to lookup the word 'consolidate'"),
         MessageStyle::Ok, AppTitle);
     return;
   }
-  auto answer = platform.dialogs.inputBox("Enter a name for the new section...", "New Section",
-                                          "Section " + std::to_string(SectionCount + 1));
+  auto answer = platform.dialogs.inputBox(tr("Enter a name for the new section..."), tr("New Section"),
+                                          tr("Section ") + std::to_string(SectionCount + 1));
   // A pasted line break would end the name's line in the settings file.
   if (answer) *answer = singleLine(*answer);
   if (!answer || answer->empty()) return;
@@ -97,7 +97,7 @@ void Module1::AddSection() {
 void Module1::RenameSection() {
   if (MenuIndex < 0 || MenuIndex >= SectionCount) return;
   const auto index = static_cast<std::size_t>(MenuIndex);
-  auto answer = platform.dialogs.inputBox("Enter NEW name...", "Rename Section", SectionName[index]);
+  auto answer = platform.dialogs.inputBox(tr("Enter NEW name..."), tr("Rename Section"), SectionName[index]);
   if (answer) *answer = singleLine(*answer);
   if (!answer || answer->empty()) return;
   SectionName[index] = *answer;
@@ -107,7 +107,7 @@ void Module1::RenameSection() {
 
 void Module1::DeleteSection() {
   if (SectionCount == 1) {
-    platform.dialogs.messageBox("You need at least ONE section - can't delete the only one!",
+    platform.dialogs.messageBox(tr("You need at least ONE section - can't delete the only one!"),
                                 MessageStyle::Ok, AppTitle);
     return;
   }

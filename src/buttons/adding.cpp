@@ -15,10 +15,11 @@ namespace qb {
 namespace {
 
 constexpr const char* kBarFull =
-    "Quillbay holds at most 200 buttons; the rest of the dropped items were not added.";
+    trLater("Quillbay holds at most 200 buttons; the rest of the dropped items were not added.");
 
-constexpr const char* kNotAdded = "Some of the dropped items were not added:";
-constexpr const char* kUnheldName = "its name holds characters that this system's code page cannot hold";
+constexpr const char* kNotAdded = trLater("Some of the dropped items were not added:");
+constexpr const char* kUnheldName =
+    trLater("its name holds characters that this system's code page cannot hold");
 
 // A refusal names this many items at most, then says how many more.
 constexpr std::size_t kNamesShown = 10;
@@ -84,11 +85,11 @@ void Form1::sectionButton_OLEDragOver(int Index) {
 
 void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* noFileListMessage) {
   if (!Data || !Data->hasFiles) {
-    m.platform.dialogs.messageBox(noFileListMessage, MessageStyle::Ok, m.AppTitle);
+    m.platform.dialogs.messageBox(m.tr(noFileListMessage), MessageStyle::Ok, m.AppTitle);
     return;
   }
   const std::string savedTitle = m.AppTitle;
-  setCaption("<adding buttons>");
+  setCaption(m.tr("<adding buttons>"));
   m.platform.loop.yield();
   m.EnableAllButtons(false);
   bool full = false;
@@ -104,7 +105,7 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
     m.platform.loop.yield();
   }
   for (const std::string& unheld : Data->unheldFiles) {
-    if (++notAddedCount <= kNamesShown) notAdded += "\n" + shownPath(unheld) + ": " + kUnheldName + ".";
+    if (++notAddedCount <= kNamesShown) notAdded += "\n" + shownPath(unheld) + ": " + m.tr(kUnheldName) + ".";
   }
   m.EnableAllButtons(true);
   setCaption(savedTitle);
@@ -112,10 +113,10 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
   Data->files.clear();
   Data->unheldFiles.clear();
   // One message for the whole drop: the items left out and why.
-  std::string message = notAdded.empty() ? std::string() : kNotAdded + notAdded;
+  std::string message = notAdded.empty() ? std::string() : m.tr(kNotAdded) + notAdded;
   if (notAddedCount > kNamesShown)
-    message += "\nand " + std::to_string(notAddedCount - kNamesShown) + " more.";
-  if (full) message += (message.empty() ? "" : "\n\n") + std::string(kBarFull);
+    message += "\n" + m.tr("and ") + std::to_string(notAddedCount - kNamesShown) + m.tr(" more.");
+  if (full) message += (message.empty() ? "" : "\n\n") + m.tr(kBarFull);
   if (!message.empty()) m.platform.dialogs.messageBox(message, MessageStyle::Ok, m.AppTitle);
 }
 
@@ -128,7 +129,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   named += kFieldSeparator;
   named += "1\xFF\xFF\xFF";
   if (const RecordFault fault = recordFault(named); fault != RecordFault::none)
-    return shownPath(dropped) + ": " + faultReason(fault);
+    return shownPath(dropped) + ": " + faultReason(platform.catalog, fault);
 
   // The name keeps the case of the dropped path. A desktop entry is named by
   // its own Name (on one line), or by its file name without the extension.
@@ -146,7 +147,8 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
     path = CopyIntoProgramFolder(path, extension, failure);
     // Named as its button would have been: the user knows the item, not
     // where the bar keeps its copies.
-    if (path.empty()) return "\"" + name + "\": the bar could not keep its own copy of it: " + failure;
+    if (path.empty())
+      return "\"" + name + "\"" + tr(": the bar could not keep its own copy of it: ") + failure;
   }
 
   // A copy of the bar's own has a plain name, and no short form before it
@@ -163,7 +165,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   if (const RecordFault fault = recordFault(record); fault != RecordFault::none) {
     if (!extension.empty())
       platform.files.deleteFile(joinPath(platform.programFolder, pendingCopyName(path)));
-    return shownPath(dropped) + ": " + faultReason(fault);
+    return shownPath(dropped) + ": " + faultReason(platform.catalog, fault);
   }
 
   const auto slot = static_cast<std::size_t>(ButtonCount);

@@ -41,7 +41,8 @@ void writeButtonRecord(Module1& m, int slot) {
 bool fileKeeps(Module1& m, const ButtonRecord& record, RecordPart changed) {
   const RecordFault fault = recordFault(formatButtonRecord(record));
   if (fault == RecordFault::none) return true;
-  m.platform.dialogs.messageBox("The button cannot keep this: " + faultReason(fault, changed) + ".",
+  m.platform.dialogs.messageBox(m.tr("The button cannot keep this: ") +
+                                    faultReason(m.platform.catalog, fault, changed) + ".",
                                 MessageStyle::Ok, m.AppTitle);
   return false;
 }
@@ -68,8 +69,8 @@ void Form1::registerButtonCommandHandlers() {
 
 void Form1::addbuttontext_Click() {
   if (m.SizeOfSection(m.CurrentSection) == kSmallSize) {
-    m.platform.dialogs.messageBox("This section must be using large buttons to add text...", MessageStyle::Ok,
-                                  m.AppTitle);
+    m.platform.dialogs.messageBox(m.tr("This section must be using large buttons to add text..."),
+                                  MessageStyle::Ok, m.AppTitle);
     return;
   }
   m.EditButtonText();
@@ -169,8 +170,8 @@ void Form1::delete_Click() {
 }
 
 void Form1::deleteall_Click() {
-  if (m.platform.dialogs.messageBox("Delete All Buttons in this Section?", MessageStyle::YesNo,
-                                    "Confirmation") != MessageResult::Yes)
+  if (m.platform.dialogs.messageBox(m.tr("Delete All Buttons in this Section?"), MessageStyle::YesNo,
+                                    m.tr("Confirmation")) != MessageResult::Yes)
     return;
   SettingsSave save(m);
   for (int n = 1; n <= m.ButtonCount; ++n) {
@@ -185,7 +186,7 @@ void Module1::EditButtonText() {
   const int slot = MenuIndex;
   if (!isLiveSlot(*this, slot)) return;
   const auto s = static_cast<std::size_t>(slot);
-  auto answer = platform.dialogs.inputBox("Enter Button Text...", "Button Text", ButtonText[s]);
+  auto answer = platform.dialogs.inputBox(tr("Enter Button Text..."), tr("Button Text"), ButtonText[s]);
   // A pasted line break would end the record's line in the settings file.
   if (answer) *answer = singleLine(*answer);
   if (!answer || answer->empty()) return;
@@ -201,7 +202,7 @@ void Module1::EditTooltip() {
   const int slot = MenuIndex;
   if (!isLiveSlot(*this, slot)) return;
   Control& button = form1().buttonObj(slot);
-  auto answer = platform.dialogs.inputBox("Enter Tooltip...", "Button Tooltip", button.ToolTipText());
+  auto answer = platform.dialogs.inputBox(tr("Enter Tooltip..."), tr("Button Tooltip"), button.ToolTipText());
   if (answer) *answer = singleLine(*answer);
   if (!answer || answer->empty()) return;
   ButtonRecord record = recordOf(*this, slot);

@@ -31,8 +31,8 @@ void reportFailedStart(Module1& m, std::int16_t index, bool dropped, const Start
   if (result.started || result.reported) return;
   Form1& form = m.form1();
   const std::string name = form.accessibleOf(form.buttonObj(index)).name;
-  std::string text =
-      dropped ? "Cannot open the dropped files with \"" + name + "\"" : "Cannot start \"" + name + "\"";
+  std::string text = dropped ? m.tr("Cannot open the dropped files with \"") + name + "\""
+                             : m.tr("Cannot start \"") + name + "\"";
   if (result.reason.empty()) {
     text += '.';
   } else {
@@ -40,8 +40,8 @@ void reportFailedStart(Module1& m, std::int16_t index, bool dropped, const Start
     if (std::string_view(".!?").find(result.reason.back()) == std::string_view::npos) text += '.';
   }
   if (!dropped)
-    text += "\n\nCheck what the button starts with \"Properties\u2026\" on its menu (right press on the "
-            "button), or remove the button there with \"Delete Button\".";
+    text += m.tr("\n\nCheck what the button starts with \"Properties\u2026\" on its menu (right press on the "
+                 "button), or remove the button there with \"Delete Button\".");
   m.platform.dialogs.messageBox(text, MessageStyle::Ok, m.AppTitle);
 }
 
@@ -192,9 +192,9 @@ void Module1::CopyDroppedFiles(const std::string& folder) {
   }
   const CopyResult result = platform.shell.copyFiles(sources, folder);
   if (result.code != 0)
-    platform.dialogs.messageBox("Copy operation aborted...", MessageStyle::Ok, AppTitle);
+    platform.dialogs.messageBox(tr("Copy operation aborted..."), MessageStyle::Ok, AppTitle);
   else if (result.aborted)
-    platform.dialogs.messageBox("Copy operation Failed", MessageStyle::Ok, AppTitle);
+    platform.dialogs.messageBox(tr("Copy operation Failed"), MessageStyle::Ok, AppTitle);
 }
 
 void Module1::LaunchButton(std::int16_t index, const std::string& args) {

@@ -31,20 +31,20 @@ struct HelpLine {
 };
 
 constexpr HelpLine kHelpLines[] = {
-    {1950, false, "- Drag and Drop files below the section button(s)"},
-    {2130, true, "to create buttons for them"},
-    {2400, false, "- Right-click on sections and buttons for options"},
-    {2670, false, "- Create up to 12 sections && 200 total buttons"},
-    {2955, false, "- For objects other than programs and documents,"},
-    {3135, true, "try creating a shortcut to it, drag that to the"},
-    {3330, true, "Quillbay, then delete the shortcut if you like"},
-    {3630, false, "- Drag document(s) onto buttons to launch"},
-    {3930, false, "- Drag files && folders onto buttons that are drives or"},
-    {4110, true, "folders, and Quillbay will copy them for you!"},
-    {4410, false, "- WindowShade - Click any empty window area"},
-    {4725, false, "- Click the tray icon to bring up Quillbay"},
-    {5025, false, "- Control-Click a button to keep Quillbay visible"},
-    {5205, true, "(When auto-windowshade is turned on)"},
+    {1950, false, trLater("- Drag and Drop files below the section button(s)")},
+    {2130, true, trLater("to create buttons for them")},
+    {2400, false, trLater("- Right-click on sections and buttons for options")},
+    {2670, false, trLater("- Create up to 12 sections && 200 total buttons")},
+    {2955, false, trLater("- For objects other than programs and documents,")},
+    {3135, true, trLater("try creating a shortcut to it, drag that to the")},
+    {3330, true, trLater("Quillbay, then delete the shortcut if you like")},
+    {3630, false, trLater("- Drag document(s) onto buttons to launch")},
+    {3930, false, trLater("- Drag files && folders onto buttons that are drives or")},
+    {4110, true, trLater("folders, and Quillbay will copy them for you!")},
+    {4410, false, trLater("- WindowShade - Click any empty window area")},
+    {4725, false, trLater("- Click the tray icon to bring up Quillbay")},
+    {5025, false, trLater("- Control-Click a button to keep Quillbay visible")},
+    {5205, true, trLater("(When auto-windowshade is turned on)")},
 };
 
 Control& label(Control& control, double left, double top, double width, double height, double points,
@@ -73,20 +73,20 @@ void frmAbout::design() {
   setBorder(Border::FixedToolWindow);
   setShowInTaskbar(false);
   setDesignGeometry(0, 0, kWidth, kExpandedHeight);
-  setDesignCaption(" About...");
+  setDesignCaption(m.tr(" About..."));
 
   label(add(ControlKind::Label, "Label1"), 1035, 135, 1290, 240, 8, true).setCaption(kAppTitle);
   label(add(ControlKind::Label, "Label2"), 2340, 135, 1650, 240, 8, false)
-      .setCaption(std::string("Version ") + kVersion);
+      .setCaption(m.tr("Version ") + kVersion);
 
   Control& tour = add(ControlKind::CommandButton, "Command3");
-  tour.setCaption("Tour");
+  tour.setCaption(m.tr("Tour"));
   tour.setLeft(2970);
   tour.setTop(1065);
   tour.setWidth(495);
   tour.setHeight(345);
   Control& help = add(ControlKind::CommandButton, "Command1");
-  help.setCaption("Help");
+  help.setCaption(m.tr("Help"));
   help.setLeft(3465);
   help.setTop(1065);
   help.setWidth(525);
@@ -97,13 +97,13 @@ void frmAbout::design() {
   }
 
   label(add(ControlKind::Label, "Label3"), kLineLeft, 1620, kWidth - 2 * kLineLeft, 240, 8, true)
-      .setCaption("Quick-Help...");
+      .setCaption(m.tr("Quick-Help..."));
   int index = 0;
   for (const HelpLine& line : kHelpLines) {
     const double left = kLineLeft + (line.continuation ? kContinuationIndent : 0);
     label(add(ControlKind::Label, "helpLine", index++), left, line.top, kWidth - kLineLeft - left,
           kLineHeight, 7, false)
-        .setCaption(line.text);
+        .setCaption(m.tr(line.text));
   }
 }
 

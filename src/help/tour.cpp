@@ -161,7 +161,7 @@ void frmTour::design() {
   setBorder(Border::FixedToolWindow);
   setShowInTaskbar(false);
   setDesignGeometry(0, 0, 9000, 7000);
-  setDesignCaption(" Quillbay Tour");
+  setDesignCaption(m.tr(" Quillbay Tour"));
 
   Control& picture = add(ControlKind::PictureBox, "Picture1");
   picture.setBackColor(kPictureBackColor);
@@ -176,11 +176,11 @@ void frmTour::design() {
     heading.setFontName("Arial");
     heading.setFontSize(kHeadingFontSize);
     heading.setFontBold(true);
-    heading.setCaption(note.heading);
+    heading.setCaption(m.tr(note.heading));
     Control& text = add(ControlKind::Label, "noteText", i);
     text.setFontName("Arial");
     text.setFontSize(kTextFontSize);
-    text.setCaption(note.text ? note.text : "");
+    text.setCaption(note.text ? m.tr(note.text) : "");
     text.setVisible(note.text != nullptr);
   }
 }

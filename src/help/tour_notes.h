@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+#include "platform/services.h"
+
 namespace qb::tour {
 
 enum class Side { Top, Left, Right, Bottom };
@@ -19,49 +21,55 @@ struct Note {
 
 // Each text ends with a line break; its other line breaks stand as written.
 inline constexpr Note kNotes[] = {
-    {"Application Buttons",
-     "You can create up to 200 buttons to launch your favorite applications, folders, drives, and more - by "
-     "simply dragging and dropping them onto the Quillbay.  You can even drop directly onto section buttons "
-     "to "
-     "put them there!  In addition, you can drop files onto buttons to launch the program with that file.  "
-     "If "
-     "your button represents a location (like a directory or drive) you can drop other files/folders onto it "
-     "to copy them there!  Right-click buttons to change icon, delete, add tooltip, and more.\n",
+    {trLater("Application Buttons"),
+     trLater("You can create up to 200 buttons to launch your favorite applications, folders, drives, and "
+             "more - by "
+             "simply dragging and dropping them onto the Quillbay.  You can even drop directly onto section "
+             "buttons "
+             "to "
+             "put them there!  In addition, you can drop files onto buttons to launch the program with that "
+             "file.  "
+             "If "
+             "your button represents a location (like a directory or drive) you can drop other files/folders "
+             "onto it "
+             "to copy them there!  Right-click buttons to change icon, delete, add tooltip, and more.\n"),
      Side::Left, Part::Buttons, 3600, 12},
-    {"Section Buttons",
-     "You can create up to 12 sections to organize your buttons.  Right-click the sections to rename, add, "
-     "delete, and more.\n",
+    {trLater("Section Buttons"),
+     trLater("You can create up to 12 sections to organize your buttons.  Right-click the sections to "
+             "rename, add, "
+             "delete, and more.\n"),
      Side::Top, Part::Sections, 3000, 5},
-    {" Window Shade",
-     "Click anywhere in the window area to shade Quillbay.  \n"
-     "You can select top or left/right shading in the options dialog. If \n"
-     "left/right is selected, Quillbay will shade to whichever side \n"
-     "of the screen it is closest to.  To restore Quillbay, click the \n"
-     "tray icon, or the edge that is still showing.\n",
+    {trLater(" Window Shade"),
+     trLater("Click anywhere in the window area to shade Quillbay.  \n"
+             "You can select top or left/right shading in the options dialog. If \n"
+             "left/right is selected, Quillbay will shade to whichever side \n"
+             "of the screen it is closest to.  To restore Quillbay, click the \n"
+             "tray icon, or the edge that is still showing.\n"),
      Side::Right, Part::Shade, 3975, 7},
-    {" System Buttons",
-     " L - Logoff Network\n"
-     " S - Shutdown System\n"
-     " R - Force Restart system\n"
-     " (you will NOT be prompted for these)\n",
+    {trLater(" System Buttons"),
+     trLater(" L - Logoff Network\n"
+             " S - Shutdown System\n"
+             " R - Force Restart system\n"
+             " (you will NOT be prompted for these)\n"),
      Side::Bottom, Part::System, 2550, 6},
-    {"Edit Mode Button",
-     "Click here to turn edit mode on/off.  When on, you can drag and drop buttons to move them around - "
-     "even "
-     "onto other section buttons to put them there.  You can also drag/move section buttons to reorder "
-     "them.\n",
+    {trLater("Edit Mode Button"),
+     trLater(
+         "Click here to turn edit mode on/off.  When on, you can drag and drop buttons to move them around - "
+         "even "
+         "onto other section buttons to put them there.  You can also drag/move section buttons to reorder "
+         "them.\n"),
      Side::Bottom, Part::EditMode, 3000, 7},
-    {"Eject Disk Button",
-     "Keep right-clicking to cycle \n"
-     "through all of your ejectable \n"
-     "disks, then left-click to eject \n"
-     "that disk.  Your last disk \n"
-     "ejected is saved between\n"
-     "sessions.  Disk write cache\n"
-     "is flushed before ejecting.\n",
+    {trLater("Eject Disk Button"),
+     trLater("Keep right-clicking to cycle \n"
+             "through all of your ejectable \n"
+             "disks, then left-click to eject \n"
+             "that disk.  Your last disk \n"
+             "ejected is saved between\n"
+             "sessions.  Disk write cache\n"
+             "is flushed before ejecting.\n"),
      Side::Bottom, Part::Eject, 1950, 9},
-    {" About Box and Help", nullptr, Side::Top, Part::About, 1800, 0},
-    {"Options Dialog Box", nullptr, Side::Top, Part::Options, 1800, 0},
+    {trLater(" About Box and Help"), nullptr, Side::Top, Part::About, 1800, 0},
+    {trLater("Options Dialog Box"), nullptr, Side::Top, Part::Options, 1800, 0},
 };
 inline constexpr int kNoteCount = static_cast<int>(std::size(kNotes));
 

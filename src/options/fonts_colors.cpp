@@ -25,7 +25,7 @@ struct FontValues {
 
 void chooseFont(Module1& m, const char* title, FontValues font) {
   FontRequest request;
-  request.title = title;
+  request.title = m.tr(title);
   request.preset = FontChoice{font.name, static_cast<double>(font.size), font.bold != 0, font.italic != 0};
   request.minSize = kSmallestFontSize;
   request.maxSize = kLargestFontSize;
@@ -51,11 +51,11 @@ void Form1::registerFontColorHandlers() {
 }
 
 void Form1::bFont_Click() {
-  chooseFont(m, "Set Button Font", {m.bFontName, m.bFontSize, m.bFontBold, m.bFontItalic});
+  chooseFont(m, trLater("Set Button Font"), {m.bFontName, m.bFontSize, m.bFontBold, m.bFontItalic});
 }
 
 void Form1::fonts_Click() {
-  chooseFont(m, "Set Section Button Font", {m.sFontName, m.sFontSize, m.sFontBold, m.sFontItalic});
+  chooseFont(m, trLater("Set Section Button Font"), {m.sFontName, m.sFontSize, m.sFontBold, m.sFontItalic});
 }
 
 void Form1::buttonBG_MouseDown(int Button, int, double, double) {

@@ -41,10 +41,10 @@ struct CheckBoxDesign {
 
 // Top to bottom.
 constexpr CheckBoxDesign kCheckBoxes[] = {
-    {1, "Enable Sound Effects", 105},        {3, "Always on Top", 330},
-    {2, "Enable Background Colors", 570},    {5, "Windowshade after use", 810},
-    {4, "Show Restart, etc. buttons", 1050}, {6, "Eject all on restart, etc.", 1290},
-    {7, "Use Home Section feature", 1530},
+    {1, trLater("Enable Sound Effects"), 105},        {3, trLater("Always on Top"), 330},
+    {2, trLater("Enable Background Colors"), 570},    {5, trLater("Windowshade after use"), 810},
+    {4, trLater("Show Restart, etc. buttons"), 1050}, {6, trLater("Eject all on restart, etc."), 1290},
+    {7, trLater("Use Home Section feature"), 1530},
 };
 
 // The setting each check box stands for, in the order closing reads them back.
@@ -96,7 +96,7 @@ Control& frmOptions::Check(int number) const {
 }
 
 void frmOptions::design() {
-  setDesignCaption("Options");
+  setDesignCaption(m.tr("Options"));
   setBorder(Border::None);
   setShowInTaskbar(false);
   setDesignGeometry(0, 0, kPanelWidth, kPanelHeight);
@@ -115,17 +115,17 @@ void frmOptions::design() {
   };
   for (const CheckBoxDesign& box : kCheckBoxes) {
     Control& check = add(ControlKind::CheckBox, "Check" + std::to_string(box.number));
-    check.setCaption(box.caption);
+    check.setCaption(m.tr(box.caption));
     place(check, box.top, kBoxHeight);
   }
   Control& toTop = add(ControlKind::OptionButton, "Option1", 0);
-  toTop.setCaption("Shade to the Top");
+  toTop.setCaption(m.tr("Shade to the Top"));
   place(toTop, 1905, kBoxHeight);
   Control& toSide = add(ControlKind::OptionButton, "Option1", 1);
-  toSide.setCaption("Shade left or right");
+  toSide.setCaption(m.tr("Shade left or right"));
   place(toSide, 2175, kBoxHeight);
   Control& tip = add(ControlKind::Label, "Label1");
-  tip.setCaption("Tip: Right-click all section and object buttons for more features!");
+  tip.setCaption(m.tr("Tip: Right-click all section and object buttons for more features!"));
   place(tip, kTipTop, kTipHeight);
 }
 

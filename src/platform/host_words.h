@@ -3,6 +3,8 @@
 // speaks of Windows and shortcuts, on Linux of the computer, logging off and
 // menu entries, as the desktop does.
 
+#include "platform/services.h"
+
 namespace qb {
 
 struct HostWords {
@@ -15,20 +17,20 @@ struct HostWords {
 };
 
 inline constexpr HostWords kWindowsWords{
-    "Force Shutdown Windows",
-    "Logoff from Network",
-    "You must create a shortcut for this item first, then drop it onto "
-    "Quillbay.  You can delete the shortcut when you're done.",
-    "Can't directly add that type of object...  try creating a shortcut for "
-    "it first, then dropping that onto the Quillbay!",
+    trLater("Force Shutdown Windows"),
+    trLater("Logoff from Network"),
+    trLater("You must create a shortcut for this item first, then drop it onto "
+            "Quillbay.  You can delete the shortcut when you're done."),
+    trLater("Can't directly add that type of object...  try creating a shortcut for "
+            "it first, then dropping that onto the Quillbay!"),
 };
 
 inline constexpr HostWords kLinuxWords{
-    "Force Shut Down Computer",
-    "Log Off",
-    "Only files, folders and menu entries become buttons: drop a file or a menu entry here instead.",
-    "Only files, folders and menu entries become buttons: drop a file or a menu entry on the section "
-    "button instead.",
+    trLater("Force Shut Down Computer"),
+    trLater("Log Off"),
+    trLater("Only files, folders and menu entries become buttons: drop a file or a menu entry here instead."),
+    trLater("Only files, folders and menu entries become buttons: drop a file or a menu entry on the section "
+            "button instead."),
 };
 
 #ifdef _WIN32

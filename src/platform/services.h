@@ -322,6 +322,32 @@ public:
   virtual std::optional<std::string> get(const std::string& name) = 0;
 };
 
+// The texts in the user's language: what to show for each English text of
+// the program (its msgid). The program's settings never pass through it.
+class Catalog {
+public:
+  virtual ~Catalog() = default;
+  // The translation of `english`, or nothing where the catalog has none.
+  virtual std::optional<std::string> find(const std::string& english) const = 0;
+  // The one call every shown text passes through: the translation, else the
+  // English text itself.
+  std::string tr(const std::string& english) const { return find(english).value_or(english); }
+};
+
+// Marks an English text kept in a table for the catalog; the text is
+// translated where it is shown, with tr().
+constexpr const char* trLater(const char* english) {
+  return english;
+}
+
+// A catalog without translations: every text shows in English.
+class EnglishCatalog final : public Catalog {
+public:
+  std::optional<std::string> find(const std::string&) const override { return std::nullopt; }
+  // One shared instance; it holds nothing, so sharing it is safe.
+  static const EnglishCatalog& instance();
+};
+
 // Everything the program asks of its host.
 struct Platform {
   std::string programFolder;
@@ -339,6 +365,8 @@ struct Platform {
   Instance& instance;
   Files& files;
   Environment& environment;
+  // English unless the host gives the user's language.
+  const Catalog& catalog = EnglishCatalog::instance();
 };
 
 } // namespace qb

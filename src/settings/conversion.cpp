@@ -26,7 +26,8 @@ constexpr std::uintmax_t kLargestOldFile = 1024 * 1024;
 
 // Why the old settings file in `folder` cannot be converted, as the user
 // reads it; empty when it can.
-std::string oldFileProblem(ProfileStore& profile, const std::string& folder, const std::string& file) {
+std::string oldFileProblem(const Module1& m, ProfileStore& profile, const std::string& folder,
+                           const std::string& file) {
   namespace fs = std::filesystem;
   std::error_code error;
   std::vector<std::string> spellings;
@@ -40,18 +41,21 @@ std::string oldFileProblem(ProfileStore& profile, const std::string& folder, con
     std::sort(spellings.begin(), spellings.end());
     std::string names;
     for (const std::string& name : spellings) names += (names.empty() ? "" : ", ") + name;
-    return "There are several old settings files (" + names +
-           ") and the bar cannot tell which one is yours. None of them was converted; all are left as they "
-           "are.";
+    return m.tr("There are several old settings files (") + names +
+           m.tr(") and the bar cannot tell which one is yours. None of them was converted; all are left as "
+                "they "
+                "are.");
   }
   const std::string name = fs::path(file).filename().string();
   const std::uintmax_t size = fs::file_size(file, error);
   if (!error && size > kLargestOldFile)
-    return "The old settings file " + name +
-           " is far larger than any old version wrote (over 1 MB). It was not converted and is left as it "
-           "is.";
+    return m.tr("The old settings file ") + name +
+           m.tr(" is far larger than any old version wrote (over 1 MB). It was not converted and is left as "
+                "it "
+                "is.");
   if (error || !profile.canRead(file))
-    return "The old settings file " + name + " could not be read. It was not converted and is left as it is.";
+    return m.tr("The old settings file ") + name +
+           m.tr(" could not be read. It was not converted and is left as it is.");
   return {};
 }
 
@@ -131,7 +135,7 @@ void Module1::ConvertOldSettings() {
   oldSettingsFile_.clear();
   // An old file that cannot be taken whole is left as it is, said so, and
   // the bar starts from its own settings file.
-  const std::string problem = oldFileProblem(profile, platform.programFolder, oldSettingsFile());
+  const std::string problem = oldFileProblem(*this, profile, platform.programFolder, oldSettingsFile());
   if (!problem.empty()) {
     convertNotice().control("Label1").setCaption(problem);
     platform.dialogs.messageBox(problem, MessageStyle::Ok, kAppTitle);
@@ -190,7 +194,7 @@ void Module1::LoadOldSections() {
   for (int n = 0; n < SectionCount; ++n) {
     std::string& name = SectionName[static_cast<std::size_t>(n)];
     name = oldText(name);
-    if (name.empty()) name = "Section " + std::to_string(n + 1);
+    if (name.empty()) name = tr("Section ") + std::to_string(n + 1);
   }
   MarkCurrentSection(-1);
 }
@@ -247,12 +251,13 @@ void Module1::FinishConversion() {
   if (platform.files.isReadOnly(oldFile)) {
     AfterSave([this, oldFile] {
       const std::string name = std::filesystem::path(oldFile).filename().string();
-      platform.dialogs.messageBox(name +
-                                      " is read-only, so the bar could not remove it after converting it.\n\n"
-                                      "Your settings are now kept in " +
-                                      std::string(kSettingsFileName) + ", which the bar reads from now on; " +
-                                      name + " is left as it is.",
-                                  MessageStyle::Ok, kAppTitle);
+      platform.dialogs.messageBox(
+          name +
+              tr(" is read-only, so the bar could not remove it after converting it.\n\n"
+                 "Your settings are now kept in ") +
+              std::string(kSettingsFileName) + tr(", which the bar reads from now on; ") + name +
+              tr(" is left as it is."),
+          MessageStyle::Ok, kAppTitle);
     });
     return;
   }

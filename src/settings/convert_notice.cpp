@@ -2,7 +2,7 @@
 
 namespace qb {
 
-fConvert::fConvert(Forms& forms) : Form(forms, "fConvert") {}
+fConvert::fConvert(const Catalog& catalog, Forms& forms) : Form(forms, "fConvert"), catalog_(catalog) {}
 
 void fConvert::design() {
   setBorder(Border::FixedToolWindow);
@@ -10,10 +10,11 @@ void fConvert::design() {
   const double width = 4500, height = 1260;
   setDesignGeometry((forms().screenWidth() - width) / 2, (forms().screenHeight() - height) / 2, width,
                     height);
-  setDesignCaption(" Alert");
+  setDesignCaption(catalog_.tr(" Alert"));
   Control& text = add(ControlKind::Label, "Label1");
-  text.setCaption("Versions after 1.03 use a different configuration system.  Your old settings are being "
-                  "converted...");
+  text.setCaption(
+      catalog_.tr("Versions after 1.03 use a different configuration system.  Your old settings are being "
+                  "converted..."));
   text.setFontName("Arial");
   text.setFontSize(8);
   text.setLeft(240);

@@ -16,8 +16,9 @@ namespace qb {
 
 Module1::Module1(Platform& host)
     : platform(host), form1_(std::make_unique<Form1>(*this, forms)),
-      splash_(std::make_unique<frmSplash>(forms)), form2_(std::make_unique<Form2>(*this, forms)),
-      tray_(std::make_unique<frmTray>(*this, forms)), convertNotice_(std::make_unique<fConvert>(forms)),
+      splash_(std::make_unique<frmSplash>(host.catalog, forms)),
+      form2_(std::make_unique<Form2>(*this, forms)), tray_(std::make_unique<frmTray>(*this, forms)),
+      convertNotice_(std::make_unique<fConvert>(host.catalog, forms)),
       about_(std::make_unique<frmAbout>(*this, forms)), tour_(std::make_unique<frmTour>(*this, forms)),
       optionsPanel_(std::make_unique<frmOptions>(*this, forms)) {
   registerRoutines();

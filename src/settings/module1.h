@@ -148,6 +148,9 @@ public:
   // it, else its usual name; nothing when there is none), and a file of the
   // program folder.
   std::string settingsPath() const;
+  // The text to show for one of the program's English texts, in the user's
+  // language. Names and texts the user typed never pass through it.
+  std::string tr(const std::string& english) const { return platform.catalog.tr(english); }
   std::optional<std::string> findOldSettings() const;
   std::string inProgramFolder(const std::string& name) const;
 

@@ -76,36 +76,39 @@ RecordFault recordFault(std::string_view text) {
                                                                              : RecordFault::none;
 }
 
-std::string faultReason(RecordFault fault, RecordPart part) {
-  const char* subject = "its name";
+std::string faultReason(const Catalog& catalog, RecordFault fault, RecordPart part) {
+  const char* subject = trLater("its name");
   switch (part) {
   case RecordPart::text:
-    subject = "its text";
+    subject = trLater("its text");
     break;
   case RecordPart::tooltip:
-    subject = "its tooltip";
+    subject = trLater("its tooltip");
     break;
   case RecordPart::icon:
-    subject = "the icon's path";
+    subject = trLater("the icon's path");
     break;
   case RecordPart::path:
-    subject = "its path";
+    subject = trLater("its path");
     break;
   case RecordPart::pathAndName:
     break;
   }
   switch (fault) {
   case RecordFault::lineBreak:
-    return std::string(subject) + " holds a line break, which the settings file cannot keep";
+    return catalog.tr(subject) + catalog.tr(" holds a line break, which the settings file cannot keep");
   case RecordFault::separator:
-    return std::string(subject) + " holds the byte 0xFF, which the settings file keeps between fields";
+    return catalog.tr(subject) +
+           catalog.tr(" holds the byte 0xFF, which the settings file keeps between fields");
   case RecordFault::tooLong:
     if (part == RecordPart::pathAndName)
-      return "its path and name are longer than the 511 bytes the settings file keeps for a button";
-    return std::string(subject) + " is too long: the settings file keeps 511 bytes for a button's path, "
-                                  "tooltip, text and icon together";
+      return catalog.tr(
+          "its path and name are longer than the 511 bytes the settings file keeps for a button");
+    return catalog.tr(subject) +
+           catalog.tr(" is too long: the settings file keeps 511 bytes for a button's path, "
+                      "tooltip, text and icon together");
   case RecordFault::shape:
-    return std::string(subject) + " begins or ends in a way the settings file cannot keep";
+    return catalog.tr(subject) + catalog.tr(" begins or ends in a way the settings file cannot keep");
   case RecordFault::none:
     break;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/services.h"
+
 namespace qb {
 
 // Records are read with a buffer of this many bytes: at most 511 come back.
@@ -42,6 +44,6 @@ RecordFault recordFault(std::string_view text);
 enum class RecordPart { pathAndName, path, text, tooltip, icon };
 // Why a record with `fault` cannot be kept, as a message says it, naming
 // the part the user gave.
-std::string faultReason(RecordFault fault, RecordPart part = RecordPart::pathAndName);
+std::string faultReason(const Catalog& catalog, RecordFault fault, RecordPart part = RecordPart::pathAndName);
 
 } // namespace qb

@@ -16,28 +16,29 @@ namespace qb {
 namespace {
 
 // Why the settings file could not be written, as the user reads it.
-std::string saveFailureReason(int error) {
+std::string saveFailureReason(const Module1& m, int error) {
   switch (error) {
   case ENOSPC:
 #ifdef EDQUOT
   case EDQUOT:
 #endif
-    return "the disk is full";
+    return m.tr("the disk is full");
   case EROFS:
-    return "the disk is read-only";
+    return m.tr("the disk is read-only");
   case EACCES:
   case EPERM:
-    return std::string(kSettingsFileName) + " or its folder is read-only";
+    return std::string(kSettingsFileName) + m.tr(" or its folder is read-only");
   case EISDIR:
-    return std::string("a folder stands where ") + kSettingsFileName + " belongs";
+    return m.tr("a folder stands where ") + kSettingsFileName + m.tr(" belongs");
   case ENOENT:
   case ENOTDIR:
-    return "its folder is missing";
+    return m.tr("its folder is missing");
   case EFBIG:
-    return std::string(kSettingsFileName) + " is larger than 8 MB, far larger than any settings of the bar";
+    return std::string(kSettingsFileName) +
+           m.tr(" is larger than 8 MB, far larger than any settings of the bar");
   default:
     if (error == ini::kChangedUnderWrite)
-      return std::string(kSettingsFileName) + " kept changing under the save";
+      return std::string(kSettingsFileName) + m.tr(" kept changing under the save");
     return std::generic_category().message(error);
   }
 }
@@ -162,9 +163,10 @@ void Module1::TellSaveFailed() {
   const std::uint64_t action = forms.currentAction();
   if (saveFailureToldIn_ && (action == 0 || action == *saveFailureToldIn_)) return;
   saveFailureToldIn_ = action;
-  platform.dialogs.messageBox("The settings could not be saved: " + saveFailureReason(profile.lastError()) +
-                                  ".\n\nThe bar keeps your changes and saves them all with the next "
-                                  "change, or when it is closed.",
+  platform.dialogs.messageBox(tr("The settings could not be saved: ") +
+                                  saveFailureReason(*this, profile.lastError()) +
+                                  tr(".\n\nThe bar keeps your changes and saves them all with the next "
+                                     "change, or when it is closed."),
                               MessageStyle::Ok, AppTitle.empty() ? kAppTitle : AppTitle);
 }
 

@@ -4,7 +4,7 @@
 
 namespace qb {
 
-frmSplash::frmSplash(Forms& forms) : Form(forms, "frmSplash") {}
+frmSplash::frmSplash(const Catalog& catalog, Forms& forms) : Form(forms, "frmSplash"), catalog_(catalog) {}
 
 void frmSplash::design() {
   setBorder(Border::FixedToolWindow);
@@ -12,7 +12,7 @@ void frmSplash::design() {
   const double width = 3600, height = 1500;
   setDesignGeometry((forms().screenWidth() - width) / 2, (forms().screenHeight() - height) / 2, width,
                     height);
-  setDesignCaption(" Welcome to...");
+  setDesignCaption(catalog_.tr(" Welcome to..."));
   Control& product = add(ControlKind::Label, "Label1");
   product.setCaption(kAppTitle);
   product.setFontName("Arial");
@@ -23,7 +23,7 @@ void frmSplash::design() {
   product.setWidth(3000);
   product.setHeight(450);
   Control& version = add(ControlKind::Label, "Label2");
-  version.setCaption(std::string("Version ") + kVersion);
+  version.setCaption(catalog_.tr("Version ") + kVersion);
   version.setFontName("Arial");
   version.setFontSize(8);
   version.setLeft(240);

@@ -187,8 +187,8 @@ void Module1::LoadSettings() {
   if (profile.readFailure(settingsPath()) == EFBIG)
     platform.dialogs.messageBox(
         std::string(kSettingsFileName) +
-            " is larger than 8 MB, far larger than any settings of the bar, and is not "
-            "read.\n\nThe bar starts without it and does not write over it.",
+            tr(" is larger than 8 MB, far larger than any settings of the bar, and is not "
+               "read.\n\nThe bar starts without it and does not write over it."),
         MessageStyle::Ok, kAppTitle);
   LoadOptions();
 

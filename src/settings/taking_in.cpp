@@ -77,31 +77,33 @@ void Module1::TellSettingsFileFault() {
   case SettingsFileFault::none:
     return;
   case SettingsFileFault::missing:
-    what = name + " was deleted while the bar ran.";
+    what = name + tr(" was deleted while the bar ran.");
     break;
   case SettingsFileFault::unreadable:
-    what = name + " can no longer be read.";
+    what = name + tr(" can no longer be read.");
     writable = false;
     break;
   case SettingsFileFault::folder:
-    what = "A folder now stands where " + name + " belongs.";
+    what = tr("A folder now stands where ") + name + tr(" belongs.");
     writable = false;
     break;
   case SettingsFileFault::notAFile:
-    what = "Something that is not a file now stands where " + name + " belongs.";
+    what = tr("Something that is not a file now stands where ") + name + tr(" belongs.");
     break;
   case SettingsFileFault::tooLarge:
-    what = name + " has grown larger than 8 MB, far larger than any settings of the bar, and is not read.";
+    what =
+        name + tr(" has grown larger than 8 MB, far larger than any settings of the bar, and is not read.");
     writable = false;
     break;
   case SettingsFileFault::foreign:
-    what = name + " no longer holds any of the bar's sections or buttons.";
+    what = name + tr(" no longer holds any of the bar's sections or buttons.");
     break;
   }
-  const std::string kept = writable ? "The bar keeps the sections and buttons it shows and saves them to " +
-                                          name + " with the next change, or when it is closed."
-                                    : "The bar keeps the sections and buttons it shows and saves them once " +
-                                          name + " can be written again.";
+  const std::string kept = writable
+                               ? tr("The bar keeps the sections and buttons it shows and saves them to ") +
+                                     name + tr(" with the next change, or when it is closed.")
+                               : tr("The bar keeps the sections and buttons it shows and saves them once ") +
+                                     name + tr(" can be written again.");
   platform.dialogs.messageBox(what + "\n\n" + kept, MessageStyle::Ok,
                               AppTitle.empty() ? kAppTitle : AppTitle);
 }
@@ -132,15 +134,16 @@ void Module1::SettingsFileChanged() {
   if (droppedChanges)
     platform.dialogs.messageBox(
         std::string(kSettingsFileName) +
-            " was changed outside the bar while the bar could not save its own changes.\n\nThe bar now "
-            "shows the file as it was edited; the changes it could not save are gone.",
+            tr(" was changed outside the bar while the bar could not save its own changes.\n\nThe bar now "
+               "shows the file as it was edited; the changes it could not save are gone."),
         MessageStyle::Ok, title);
   else if (droppedMoves)
-    platform.dialogs.messageBox(std::string(kSettingsFileName) +
-                                    " was changed outside the bar while buttons moved in edit mode were not "
-                                    "saved yet.\n\nThe bar now shows the file as it was edited; those moves "
-                                    "are gone.",
-                                MessageStyle::Ok, title);
+    platform.dialogs.messageBox(
+        std::string(kSettingsFileName) +
+            tr(" was changed outside the bar while buttons moved in edit mode were not "
+               "saved yet.\n\nThe bar now shows the file as it was edited; those moves "
+               "are gone."),
+        MessageStyle::Ok, title);
 }
 
 void Module1::ReloadSettings() {

@@ -24,13 +24,13 @@ char driveLetter(const std::string& entry) {
   return first.empty() ? '\0' : first[0];
 }
 
-constexpr const char* kEjectTip = "Right-click to change drive, left click to eject that drive";
+constexpr const char* kEjectTip = trLater("Right-click to change drive, left click to eject that drive");
 // Without a drive the button is blank and disabled: the tooltip says why.
 // A drive plugged in enables it by itself.
-constexpr const char* kNoDriveTip = "No drive to eject: plug one in and it shows here.";
+constexpr const char* kNoDriveTip = trLater("No drive to eject: plug one in and it shows here.");
 
-std::string refusalText(char letter, const std::string& reason) {
-  return std::string("The drive ") + letter + ": could not be ejected: " + reason;
+std::string refusalText(const Module1& m, char letter, const std::string& reason) {
+  return m.tr("The drive ") + letter + m.tr(": could not be ejected: ") + reason;
 }
 
 // The external Eject takes the drive number (A = 1) and the letter's code.
@@ -38,13 +38,13 @@ std::string refusalText(char letter, const std::string& reason) {
 // must not be pulled out.
 std::string ejectDrive(Module1& m, char letter) {
   const ServiceResult result = m.platform.ejector.eject(letter - 'A' + 1, letter);
-  return result.refused ? refusalText(letter, result.reason) : std::string();
+  return result.refused ? refusalText(m, letter, result.reason) : std::string();
 }
 
 } // namespace
 
 void Module1::EjectRefusedLate(char letter, const std::string& reason) {
-  platform.dialogs.messageBox(refusalText(letter, reason), MessageStyle::Ok, AppTitle);
+  platform.dialogs.messageBox(refusalText(*this, letter, reason), MessageStyle::Ok, AppTitle);
 }
 
 void Module1::ScanEjectDrives(bool waitForUnknownTypes) {
@@ -84,7 +84,7 @@ bool Module1::RefreshEjectDrives(bool waitForUnknownTypes) {
   Control& button = form1().MinBut();
   const std::string& caption = EjectDrives[static_cast<std::size_t>(EjectIndex)];
   if (button.Caption() != caption) button.setCaption(caption);
-  button.setToolTipText(EjectDriveCount > 0 ? kEjectTip : kNoDriveTip);
+  button.setToolTipText(tr(EjectDriveCount > 0 ? kEjectTip : kNoDriveTip));
   // Rolled up to the top, the bar keeps it disabled until it comes back.
   const bool rolledUp = WindowShade != 0 && WindowShadeMode == 0;
   button.setEnabled(EjectDriveCount > 0 && !rolledUp);

@@ -192,10 +192,10 @@ Platform& HeadlessPlatform::platform() {
       if (fs::create_directory(temp, ec)) s.madeTemp = temp;
       s.environment["TEMP"] = temp.string();
     }
-    services.platform.emplace(Platform{s.folder, services.loop, services.clock, services.session,
-                                       services.drives, services.ejector, services.shell, services.shortcuts,
-                                       services.icons, services.sound, services.tray, services.dialogs,
-                                       services.instance, services.files, services.environment});
+    services.platform.emplace(Platform{
+        s.folder, services.loop, services.clock, services.session, services.drives, services.ejector,
+        services.shell, services.shortcuts, services.icons, services.sound, services.tray, services.dialogs,
+        services.instance, services.files, services.environment, services.catalog});
   }
   return *services.platform;
 }

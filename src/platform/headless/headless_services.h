@@ -15,6 +15,7 @@
 #include "platform/forms.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/transcript.h"
+#include "platform/message_catalog.h"
 #include "platform/services.h"
 #ifdef _WIN32
 #include "platform/win32/files.h"
@@ -278,6 +279,20 @@ private:
   HeadlessState& s;
 };
 
+// The texts in the language the script's LANGUAGE names: the built
+// catalogs, the pseudo-language, or English when it names none.
+class HeadlessCatalog : public Catalog {
+public:
+  explicit HeadlessCatalog(HeadlessState& state) : s(state) {}
+  std::optional<std::string> find(const std::string& english) const override;
+
+private:
+  const Catalog* current() const;
+  HeadlessState& s;
+  mutable std::map<std::string, std::optional<MessageCatalog>> loaded_;
+  PseudoCatalog pseudo_;
+};
+
 // Records what happens to the forms, and stands in for the pop-up menus and
 // the pictures of windows.
 class FormsRecorder : public FormsObserver, public MenuPresenter, public WindowPictures {
@@ -301,7 +316,7 @@ private:
 struct HeadlessServices {
   explicit HeadlessServices(HeadlessState& s)
       : loop(s), clock(s), session(s), drives(s), ejector(s), shell(s), shortcuts(s), sound(s), tray(s),
-        dialogs(s), instance(s), files(s), environment(s), recorder(s) {}
+        dialogs(s), instance(s), files(s), environment(s), catalog(s), recorder(s) {}
   HeadlessLoop loop;
   HeadlessClock clock;
   HeadlessSession session;
@@ -316,6 +331,7 @@ struct HeadlessServices {
   HeadlessInstance instance;
   HeadlessFiles files;
   HeadlessEnvironment environment;
+  HeadlessCatalog catalog;
   FormsRecorder recorder;
   std::optional<Platform> platform;
 };

@@ -3,31 +3,33 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/services.h"
+
 namespace qb {
 
-const char* const kUsageLine = "Usage: quillbay [--folder DIR] [--help] [--version]";
+const char* const kUsageLine = trLater("Usage: quillbay [--folder DIR] [--help] [--version]");
 
 const char* const kHelpText =
-    "Usage: quillbay [OPTION]...\n"
-    "Ostra Quillbay: a program-starter bar on the desktop.\n"
-    "\n"
-    "  --folder DIR   keep the settings file and the shortcut copies in DIR\n"
-    "                 (created when missing)\n"
-    "  --toggle       bring the running bar to the front, or shade it when it is\n"
-    "                 already there (for a key of the desktop's keyboard settings)\n"
-    "  -h, --help     show this help and exit\n"
-    "  --version      show the version and exit\n"
-    "\n"
-    "Without --folder the bar keeps them beside the program when a Quillbay.ini\n"
-    "is there (a portable copy), otherwise in $XDG_CONFIG_HOME/quillbay\n"
-    "(~/.config/quillbay). One bar runs for each user and folder: starting it\n"
-    "again brings that bar to the front, with the keyboard on its first button.\n"
-    "\n"
-    "For testing and measuring the bar:\n"
-    "  --screenshot FILE      save a PNG of the bar after 1.5 s, then close it\n"
-    "  --startup-report       print the start-up time and memory, then close it\n"
-    "  --measure-shade [DIR]  time a shade and restore to the top and to the side,\n"
-    "                         save the shaded screens in DIR, then close it\n";
+    trLater("Usage: quillbay [OPTION]...\n"
+            "Ostra Quillbay: a program-starter bar on the desktop.\n"
+            "\n"
+            "  --folder DIR   keep the settings file and the shortcut copies in DIR\n"
+            "                 (created when missing)\n"
+            "  --toggle       bring the running bar to the front, or shade it when it is\n"
+            "                 already there (for a key of the desktop's keyboard settings)\n"
+            "  -h, --help     show this help and exit\n"
+            "  --version      show the version and exit\n"
+            "\n"
+            "Without --folder the bar keeps them beside the program when a Quillbay.ini\n"
+            "is there (a portable copy), otherwise in $XDG_CONFIG_HOME/quillbay\n"
+            "(~/.config/quillbay). One bar runs for each user and folder: starting it\n"
+            "again brings that bar to the front, with the keyboard on its first button.\n"
+            "\n"
+            "For testing and measuring the bar:\n"
+            "  --screenshot FILE      save a PNG of the bar after 1.5 s, then close it\n"
+            "  --startup-report       print the start-up time and memory, then close it\n"
+            "  --measure-shade [DIR]  time a shade and restore to the top and to the side,\n"
+            "                         save the shaded screens in DIR, then close it\n");
 
 namespace {
 

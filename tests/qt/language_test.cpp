@@ -1,0 +1,120 @@
+// The bar's real windows in the pseudo-language: every text they show went
+// through the catalog (it shows bracketed), the user's own names excepted.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bar/form1.h"
+#include "fixtures.h"
+#include "help/about.h"
+#include "help/tour.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/message_catalog.h"
+#include "platform/qt/face.h"
+#include "settings/module1.h"
+
+namespace qb {
+namespace {
+
+using testing::pumpEvents;
+using testing::TempFolder;
+
+// A text that must have come from the catalog: one with words in it, which
+// is not a name the user gave or the program's own name.
+bool needsCatalog(const QString& text, const std::vector<QString>& ownNames) {
+  if (text.trimmed().isEmpty()) return false;
+  for (const QString& name : ownNames) {
+    if (text.trimmed() == name) return false;
+  }
+  for (int i = 1; i < text.size(); ++i) {
+    if (text[i - 1].isLetter() && text[i].isLetter()) return true;
+  }
+  return false;
+}
+
+class PseudoLanguageBar : public ::testing::Test {
+protected:
+  PseudoLanguageBar() {
+    folder.write("Quillbay.ini", "[Options]\nEnableSound=0\nEnableSystemButtons=1\nWindowLeft=1500\n"
+                                 "WindowTop=1500\nSectionNum=2\nSection1Name=Tools\n");
+    host.setProgramFolder(folder.path());
+    host.setEnvironment("LANGUAGE", kPseudoLanguage);
+    module = std::make_unique<Module1>(host.platform());
+    host.attach(module->forms);
+    face = std::make_unique<QtFace>(module->forms);
+    module->form1().Load();
+    pumpEvents();
+  }
+  ~PseudoLanguageBar() override {
+    face.reset();
+    host.detach();
+    module.reset();
+  }
+
+  QWidget& widget(Form& form, const char* name) { return *face->widgetOf(form.control(name)); }
+
+  // Every text the application's widgets hold that did not pass the catalog.
+  std::vector<std::string> textsOutsideTheCatalog() {
+    const std::vector<QString> ownNames{QStringLiteral("Tools"), QStringLiteral("Quillbay"),
+                                        QString::fromUtf8(kAppTitle)};
+    std::vector<std::string> outside;
+    const auto check = [&](const QObject& holder, const char* what, const QString& text) {
+      if (needsCatalog(text, ownNames) && !text.contains(QLatin1Char('[')))
+        outside.push_back(
+            (holder.objectName() + QStringLiteral(" ") + QLatin1String(what) + QStringLiteral(": ") + text)
+                .toStdString());
+    };
+    for (QWidget* shown : QApplication::allWidgets()) {
+      if (shown->isWindow() && shown->isVisible()) check(*shown, "title", shown->windowTitle());
+      if (!shown->isVisible() && !qobject_cast<QMenu*>(shown)) continue;
+      check(*shown, "tooltip", shown->toolTip());
+      if (auto* button = qobject_cast<QAbstractButton*>(shown)) check(*shown, "caption", button->text());
+      if (auto* label = qobject_cast<QLabel*>(shown)) check(*shown, "text", label->text());
+      if (auto* menu = qobject_cast<QMenu*>(shown)) {
+        check(*shown, "title", menu->title());
+        for (QAction* action : menu->actions()) {
+          if (action->isVisible()) check(*shown, "item", action->text());
+        }
+      }
+    }
+    return outside;
+  }
+
+  TempFolder folder;
+  std::ostringstream log;
+  Transcript transcript{log};
+  HeadlessPlatform host{transcript};
+  std::unique_ptr<Module1> module;
+  std::unique_ptr<QtFace> face;
+};
+
+TEST_F(PseudoLanguageBar, EveryTextOfTheBarItsPanelAndItsHelpPassesTheCatalog) {
+  Form1& bar = module->form1();
+  EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the bar";
+
+  QTest::mouseClick(&widget(bar, "oButton"), Qt::LeftButton);
+  pumpEvents();
+  EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the options panel";
+  QTest::mouseClick(&widget(bar, "oButton"), Qt::LeftButton);
+  pumpEvents();
+
+  QTest::mouseClick(&widget(bar, "aButton"), Qt::LeftButton);
+  pumpEvents();
+  QTest::mouseClick(&widget(module->about(), "Command1"), Qt::LeftButton);
+  pumpEvents();
+  EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the about window and quick help";
+  QTest::mouseClick(&widget(module->about(), "Command3"), Qt::LeftButton);
+  pumpEvents();
+  EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the tour";
+}
+
+} // namespace
+} // namespace qb
