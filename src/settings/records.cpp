@@ -106,6 +106,9 @@ std::string faultReason(RecordFault fault, RecordPart part) {
                                   "tooltip, text and icon together";
   case RecordFault::shape:
     return std::string(subject) + " begins or ends in a way the settings file cannot keep";
+  case RecordFault::unkept:
+    return std::string(subject) +
+           " holds bytes that the settings file, kept in UTF-16, cannot keep as they are";
   case RecordFault::none:
     break;
   }

@@ -35,6 +35,8 @@ std::string saveFailureReason(int error) {
     return "its folder is missing";
   case EFBIG:
     return std::string(kSettingsFileName) + " is larger than 8 MB, far larger than any settings of the bar";
+  case EILSEQ:
+    return std::string(kSettingsFileName) + " is kept in UTF-16, which cannot keep a name or value as it is";
   default:
     if (error == ini::kChangedUnderWrite)
       return std::string(kSettingsFileName) + " kept changing under the save";
