@@ -14,6 +14,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/transcript.h"
 #include "platform/paths.h"
+#include "platform/shortcut.h"
 #include "platform/win32/files.h"
 #include "platform/win32/shortcut_reader.h"
 #include "platform/win32/text.h"
@@ -146,6 +147,17 @@ TEST_F(Win32BarTest, AShortcutsVariablesAreExpandedAsTheSystemDoes) {
   EXPECT_NE(said.str().find("shellcopy " + quoteText(shortcut) + " -> " + quoteText(windowsFolder())),
             std::string::npos)
       << said.str();
+}
+
+TEST_F(Win32BarTest, AShortcutWhoseArgumentsTheCodePageCannotHoldIsRefused) {
+  const std::string notepad = windowsFolder() + "\\notepad.exe";
+  // A file named in Cyrillic: started without it, notepad would open an empty page.
+  folder.write("notes.lnk", makeShellLink(notepad, {}, "\xD0\x9F\xD1\x80\xD0\xBE.txt"));
+  const ShortcutInfo read = Win32ShortcutReader().read(folder.path() + "\\notes.lnk");
+  EXPECT_EQ(read.target, "");
+  EXPECT_EQ(read.fault, "The shortcut's arguments hold characters that this system's code page cannot hold");
+  folder.write("plain.lnk", makeShellLink(notepad, {}, "plain.txt"));
+  EXPECT_EQ(Win32ShortcutReader().read(folder.path() + "\\plain.lnk").arguments, "plain.txt");
 }
 
 TEST_F(Win32BarTest, AShortcutToAShellItemIsOpenedByTheShell) {

@@ -77,7 +77,12 @@ ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   };
   ShortcutInfo info{heldPath(link->target), heldPath(link->workingFolder), ansi(link->arguments),
                     ansi(link->name),       ansi(link->iconLocation),      {}};
-  if (info.target.empty()) {
+  // Started without the arguments it names, the program would do something
+  // else than the shortcut says: such a shortcut is refused.
+  if (!info.target.empty() && !link->arguments.empty() && info.arguments.empty()) {
+    info.target.clear();
+    info.fault = "The shortcut's arguments hold characters that this system's code page cannot hold";
+  } else if (info.target.empty()) {
     if (link->target.empty() && link->hasIdList)
       info.shellItem = true;
     else
