@@ -160,6 +160,27 @@ TEST_F(Win32BarTest, AShortcutWhoseArgumentsTheCodePageCannotHoldIsRefused) {
   EXPECT_EQ(Win32ShortcutReader().read(folder.path() + "\\plain.lnk").arguments, "plain.txt");
 }
 
+TEST_F(Win32BarTest, AShortcutsFolderAndIconTheCodePageCannotHoldAreNamedByTheirShortNames) {
+  // "Programs" in Cyrillic, which code page 1252 cannot hold.
+  const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B";
+  const std::string place = folder.path() + "\\" + cyrillic;
+  const std::wstring widePlace = wideFromUtf8(place).value();
+  ASSERT_TRUE(::CreateDirectoryW(widePlace.c_str(), nullptr));
+  const std::wstring wideIcon = widePlace + L"\\tool.ico";
+  ::CloseHandle(::CreateFileW(wideIcon.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ASSERT_FALSE(narrowExactly(widePlace));
+  const auto heldPlace = heldPathName(widePlace);
+  const auto heldIcon = heldPathName(wideIcon);
+  ASSERT_TRUE(heldPlace && heldIcon);
+
+  folder.write("tool.lnk",
+               makeShellLink(windowsFolder() + "\\notepad.exe", place, {}, {}, place + "\\tool.ico"));
+  const ShortcutInfo read = Win32ShortcutReader().read(folder.path() + "\\tool.lnk");
+  EXPECT_EQ(read.workingFolder, *heldPlace);
+  EXPECT_EQ(read.icon, *heldIcon);
+  EXPECT_NE(read.icon, "");
+}
+
 TEST_F(Win32BarTest, AShortcutToAShellItemIsOpenedByTheShell) {
   folder.write("This PC.lnk", linkWithIdListOnly());
   const ShortcutInfo read = Win32ShortcutReader().read(folder.path() + "\\This PC.lnk");
