@@ -41,6 +41,13 @@ bool folderIsWritable(const std::string& folder) {
 WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sources) {
   WindowsFolderChoice choice;
   const bool appDataKnown = sources.appData && !sources.appData->empty();
+  if (sources.folderOption && sources.currentFolder.empty() && !isAbsolutePath(*sources.folderOption)) {
+    choice.refusal =
+        "The folder " + *sources.folderOption +
+        " given with --folder is taken from the working folder, whose name holds characters that "
+        "this system's code page cannot hold. Give the folder by its full path.";
+    return choice;
+  }
   if (sources.folderOption) {
     choice.folder = resolveInFolder(sources.currentFolder, *sources.folderOption);
   } else if (sources.binaryFolder && (folderIsWritable(*sources.binaryFolder) || !appDataKnown)) {

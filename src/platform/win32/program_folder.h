@@ -13,7 +13,8 @@ struct WindowsFolderSources {
   // Where quillbay.exe lies, in the code page (by its short name where its
   // own cannot be held); nothing when neither name can be held.
   std::optional<std::string> binaryFolder;
-  std::string currentFolder;          // what a relative --folder is taken against
+  // What a relative --folder is taken against; empty when its name cannot be held.
+  std::string currentFolder;
   std::optional<std::string> appData; // %APPDATA%
   std::string binaryFolderShown;      // the name of quillbay.exe's folder, for a message
 };
@@ -25,6 +26,9 @@ struct WindowsFolderChoice {
   // Empty, or why the settings are not beside quillbay.exe: said once, when
   // they first go elsewhere.
   std::string notice;
+  // Empty, or why the bar does not start: a relative --folder with no
+  // working folder to take it from. No folder is chosen then.
+  std::string refusal;
 };
 
 // True when a new file can be made in `folder` (tried, and removed at once).
