@@ -266,6 +266,22 @@ TEST(Win32ProgramFolderTest, AFolderNameOutsideTheCodePageIsHeldByItsShortName) 
   EXPECT_FALSE(heldPathName(folder + L"\\missing"));
 }
 
+TEST(Win32ProgramFolderTest, WithNoFolderItCanNameTheBarDoesNotStart) {
+  test::TempFolder temp;
+  // Neither quillbay.exe's folder nor %APPDATA% can be named, short names included.
+  const WindowsFolderChoice nowhere =
+      chooseWindowsProgramFolder({std::nullopt, std::nullopt, temp.path(), std::nullopt, "U+041Fx"});
+  EXPECT_EQ(nowhere.folder, "");
+  EXPECT_NE(nowhere.refusal.find("U+041Fx"), std::string::npos) << nowhere.refusal;
+  EXPECT_NE(nowhere.refusal.find("--folder"), std::string::npos) << nowhere.refusal;
+
+  // Given a folder, it starts there.
+  const WindowsFolderChoice given = chooseWindowsProgramFolder(
+      {temp.path() + "\\mine", std::nullopt, temp.path(), std::nullopt, "U+041Fx"});
+  EXPECT_EQ(given.folder, temp.path() + "\\mine");
+  EXPECT_EQ(given.refusal, "");
+}
+
 TEST(Win32ProgramFolderTest, ARelativeFolderOptionWithNoNameableWorkingFolderIsRefused) {
   test::TempFolder temp;
   // The working folder's name, short name included, cannot be held.

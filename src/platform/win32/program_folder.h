@@ -1,7 +1,8 @@
 #pragma once
 // The program folder on Windows: the folder of quillbay.exe, or
 // %APPDATA%\Quillbay when that folder cannot be written or named in the
-// code page; --folder DIR chooses one outright.
+// code page; --folder DIR chooses one outright. Where none can be named,
+// the bar does not start.
 
 #include <optional>
 #include <string>
@@ -26,8 +27,9 @@ struct WindowsFolderChoice {
   // Empty, or why the settings are not beside quillbay.exe: said once, when
   // they first go elsewhere.
   std::string notice;
-  // Empty, or why the bar does not start: a relative --folder with no
-  // working folder to take it from. No folder is chosen then.
+  // Empty, or why the bar does not start: no folder it can name (neither
+  // its own nor %APPDATA%), or a relative --folder with no working folder
+  // to take it from. No folder is chosen then.
   std::string refusal;
 };
 
