@@ -18,7 +18,6 @@
 #include "platform/profile.h"
 #include "platform/profile_files.h"
 #include "platform/profile_text.h"
-#include "platform/shortcut.h"
 #include "platform/values.h"
 #include "scratch_folder.h"
 #include "support/profile_input.h"
@@ -92,8 +91,9 @@ bool readsBackAsWritten(const Key& key) {
 // The text the store reads from a file's bytes: a file in UTF-16 (with its
 // byte-order mark) is read as the host's text of what it holds.
 std::string textOf(std::string_view bytes) {
-  if (!bytes.starts_with(qb::ini::utf16ByteOrderMark)) return std::string(bytes);
-  return qb::ini::hostTextFromUtf8(qb::utf16leToUtf8(bytes.substr(qb::ini::utf16ByteOrderMark.size())));
+  const qb::ini::FileEncoding encoding = qb::ini::encodingOf(bytes);
+  if (encoding == qb::ini::FileEncoding::bytes) return std::string(bytes);
+  return qb::ini::hostTextFromUtf8(qb::ini::utf8OfUtf16File(bytes, encoding));
 }
 
 std::vector<std::string> valuesOf(std::string_view bytes, const std::vector<Key>& keys) {
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A file in UTF-16 is read and written through the host's text, whose
   // names and values need not be UTF-8: it must not misbehave, but its
   // values are not held to the byte-level promises below.
-  const bool bytewise = !input->file.starts_with(qb::ini::utf16ByteOrderMark);
+  const bool bytewise = qb::ini::encodingOf(input->file) == qb::ini::FileEncoding::bytes;
 
   qb::ProfileStore store;
   for (const Key& key : keys) {

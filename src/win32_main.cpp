@@ -129,6 +129,11 @@ int main() {
       qb::chooseWindowsProgramFolder(qb::windowsFolderSourcesOfThisProcess(options.folder));
   // A program started from the desktop has no standard error: what the user
   // must know about the folder is shown.
+  if (!chosen.refusal.empty()) {
+    ::MessageBoxW(nullptr, qb::widen(chosen.refusal).c_str(), qb::widen(qb::kAppTitle).c_str(),
+                  MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    return 2;
+  }
   for (const std::string& said : {chosen.notice, chosen.problem}) {
     if (!said.empty())
       ::MessageBoxW(nullptr, qb::widen(said).c_str(), qb::widen(qb::kAppTitle).c_str(),

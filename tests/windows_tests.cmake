@@ -119,11 +119,18 @@ set_tests_properties(windows.shell PROPERTIES TIMEOUT 300 LABELS windows-display
 # quillbay.exe itself under Wine, driven from a script with real clicks.
 add_executable(quillbay-window-probe win32/window_probe.cpp)
 target_link_options(quillbay-window-probe PRIVATE -municode)
-target_link_libraries(quillbay-window-probe PRIVATE version)
+target_link_libraries(quillbay-window-probe PRIVATE version ole32 uuid)
 add_test(NAME windows.program
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/bar_exe.sh $<TARGET_FILE:quillbay> $<TARGET_FILE:quillbay-window-probe>
           $<TARGET_FILE:quillbay-show-arguments>)
 set_tests_properties(windows.program PROPERTIES LABELS windows-display TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# quillbay.exe under a read-only "Program Files", started from System32, in a
+# Wine prefix of its own; a shortcut dropped and one chosen to add.
+add_test(NAME windows.program_files
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/program_files.sh $<TARGET_FILE:quillbay> $<TARGET_FILE:quillbay-window-probe>
+          $<TARGET_FILE:quillbay-show-arguments>)
+set_tests_properties(windows.program_files PROPERTIES LABELS windows-display TIMEOUT 300 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
 # The installer made from quillbay.exe, installed, upgraded and removed under
 # Wine in a prefix of its own; the installed bar runs on the display.

@@ -120,6 +120,12 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
   if (!message.empty()) m.platform.dialogs.messageBox(message, MessageStyle::Ok, m.AppTitle);
 }
 
+RecordFault Module1::StoredRecordFault(std::string_view text) {
+  const RecordFault fault = recordFault(text);
+  if (fault != RecordFault::none) return fault;
+  return profile.keeps(settingsPath(), text) ? RecordFault::none : RecordFault::unkept;
+}
+
 std::string Module1::AddButton(std::string& path, std::int16_t section) {
   const std::string dropped = path;
   path = droppedPathForm(path);
@@ -128,7 +134,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   std::string named = dropped;
   named += kFieldSeparator;
   named += "1\xFF\xFF\xFF";
-  if (const RecordFault fault = recordFault(named); fault != RecordFault::none)
+  if (const RecordFault fault = StoredRecordFault(named); fault != RecordFault::none)
     return shownPath(dropped) + ": " + faultReason(platform.catalog, fault);
 
   // The name keeps the case of the dropped path. A desktop entry is named by
@@ -162,7 +168,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   record += kFieldSeparator;
   record += name;
   record += kFieldSeparator;
-  if (const RecordFault fault = recordFault(record); fault != RecordFault::none) {
+  if (const RecordFault fault = StoredRecordFault(record); fault != RecordFault::none) {
     if (!extension.empty())
       platform.files.deleteFile(joinPath(platform.programFolder, pendingCopyName(path)));
     return shownPath(dropped) + ": " + faultReason(platform.catalog, fault);

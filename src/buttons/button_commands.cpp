@@ -39,7 +39,7 @@ void writeButtonRecord(Module1& m, int slot) {
 // that does not read back as written would hide this button and every later
 // one at the next start.
 bool fileKeeps(Module1& m, const ButtonRecord& record, RecordPart changed) {
-  const RecordFault fault = recordFault(formatButtonRecord(record));
+  const RecordFault fault = m.StoredRecordFault(formatButtonRecord(record));
   if (fault == RecordFault::none) return true;
   m.platform.dialogs.messageBox(m.tr("The button cannot keep this: ") +
                                     faultReason(m.platform.catalog, fault, changed) + ".",

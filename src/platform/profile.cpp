@@ -16,8 +16,8 @@ namespace qb {
 using namespace ini;
 
 struct ProfileStore::CachedFile {
-  CachedFile(std::string fileText, const FileStamp& fileStamp, bool inUtf16)
-      : bytes(std::move(fileText)), stamp(fileStamp), utf16(inUtf16), parsed(parseProfile(bytes)) {}
+  CachedFile(std::string fileText, const FileStamp& fileStamp, FileEncoding fileEncoding)
+      : bytes(std::move(fileText)), stamp(fileStamp), encoding(fileEncoding), parsed(parseProfile(bytes)) {}
   CachedFile(const CachedFile&) = delete;
   CachedFile& operator=(const CachedFile&) = delete;
 
@@ -25,7 +25,7 @@ struct ProfileStore::CachedFile {
   // `parsed` views into it: never moved or changed.
   const std::string bytes;
   const FileStamp stamp;
-  const bool utf16;
+  const FileEncoding encoding;
   const ParsedProfile parsed;
 };
 
@@ -34,6 +34,13 @@ namespace {
 // Two looks at a path found the same file, or the same absence of one.
 bool sameVersion(const FileStatus& a, const FileStatus& b) {
   return a.kind == b.kind && a.stamp == b.stamp;
+}
+
+// True when `text`, one of the host's texts, comes back as it is from a file
+// in UTF-16: not so for bytes that are no UTF-8 on Linux (a Latin-1 file
+// name), nor for U+00FF there, which reads back as the record separator.
+bool keptByUtf16(std::string_view text) {
+  return hostTextFromUtf8(utf16leToUtf8(utf8ToUtf16le(utf8FromHostText(text)))) == text;
 }
 
 } // namespace
@@ -77,9 +84,9 @@ bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
     return false;
   }
   ++parses_;
-  const bool utf16 = bytes.starts_with(utf16ByteOrderMark);
-  if (utf16) bytes = utf16leToUtf8(std::string_view(bytes).substr(utf16ByteOrderMark.size()));
-  auto entry = std::make_unique<CachedFile>(std::move(bytes), stamp, utf16);
+  const FileEncoding encoding = encodingOf(bytes);
+  if (encoding != FileEncoding::bytes) bytes = utf8OfUtf16File(bytes, encoding);
+  auto entry = std::make_unique<CachedFile>(std::move(bytes), stamp, encoding);
   file = entry.get();
   cache_.insert_or_assign(path, std::move(entry));
   return true;
@@ -95,7 +102,7 @@ std::string ProfileStore::read(const std::string& path, std::string_view section
   // Two calls, not one with `file ? file->parsed : ParsedProfile{}`: that
   // would copy the whole parsed file on every read.
   if (file == nullptr) return lookup(ParsedProfile{}, section, key, defaultValue, bufferSize);
-  if (file->utf16) {
+  if (file->encoding != FileEncoding::bytes) {
     // Looked up in UTF-8, then cut to the buffer in the host's own texts.
     const std::string value = lookup(file->parsed, utf8FromHostText(section), utf8FromHostText(key),
                                      utf8FromHostText(defaultValue), std::numeric_limits<std::size_t>::max());
@@ -169,15 +176,21 @@ bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
   std::function<bool()> unchanged;
   if (guarded) unchanged = [&path, &base] { return sameVersion(fileStatus(path), base); };
   if (file == nullptr)
-    return store(path, edits.applyTo(std::string_view(), ParsedProfile{}), false, unchanged, commit);
-  // A file in UTF-16 stays in UTF-16, edited as UTF-8 text.
-  if (file->utf16)
-    return store(path, edits.recoded(utf8FromHostText).applyTo(file->bytes, file->parsed), true, unchanged,
+    return store(path, edits.applyTo(std::string_view(), ParsedProfile{}), FileEncoding::bytes, unchanged,
                  commit);
-  return store(path, edits.applyTo(file->bytes, file->parsed), false, unchanged, commit);
+  if (file->encoding == FileEncoding::bytes)
+    return store(path, edits.applyTo(file->bytes, file->parsed), FileEncoding::bytes, unchanged, commit);
+  // A file in UTF-16 stays in its UTF-16, edited as UTF-8 text. What it
+  // would not give back as written is refused, never changed on its way in.
+  if (!edits.all(keptByUtf16)) {
+    lastError_ = EILSEQ;
+    return false;
+  }
+  return store(path, edits.recoded(utf8FromHostText).applyTo(file->bytes, file->parsed), file->encoding,
+               unchanged, commit);
 }
 
-bool ProfileStore::store(const std::string& path, std::string edited, bool utf16,
+bool ProfileStore::store(const std::string& path, std::string edited, FileEncoding encoding,
                          const std::function<bool()>& unchanged, const std::function<bool()>& commit) {
   std::optional<std::string> target = writeTarget(path);
   FileStatus status = target ? fileStatus(*target) : FileStatus{FileKind::failed, {}, 0, 0, 0, ELOOP};
@@ -201,7 +214,8 @@ bool ProfileStore::store(const std::string& path, std::string edited, bool utf16
     original = status;
   }
   FileStamp written;
-  const std::string encoded = utf16 ? std::string(utf16ByteOrderMark) + utf8ToUtf16le(edited) : std::string();
+  const bool utf16 = encoding != FileEncoding::bytes;
+  const std::string encoded = utf16 ? utf16FileOfUtf8(edited, encoding) : std::string();
   if (!replaceFile(*target, utf16 ? encoded : edited, original, written, unchanged, commit)) {
     lastError_ = errno;
     return false;
@@ -211,7 +225,7 @@ bool ProfileStore::store(const std::string& path, std::string edited, bool utf16
   const FileStatus now = fileStatus(path);
   if (now.kind == FileKind::regular && now.stamp.sameFile(written)) {
     ++parses_;
-    cache_.insert_or_assign(path, std::make_unique<CachedFile>(std::move(edited), now.stamp, utf16));
+    cache_.insert_or_assign(path, std::make_unique<CachedFile>(std::move(edited), now.stamp, encoding));
   } else {
     cache_.erase(path);
   }
@@ -281,6 +295,11 @@ int ProfileStore::readFailure(const std::string& path) {
   const CachedFile* file = nullptr;
   if (!load(path, file)) return lastError_;
   return file != nullptr ? 0 : ENOENT;
+}
+
+bool ProfileStore::keeps(const std::string& path, std::string_view text) {
+  const CachedFile* file = nullptr;
+  return !load(path, file) || file == nullptr || file->encoding == FileEncoding::bytes || keptByUtf16(text);
 }
 
 bool ProfileStore::fileHasKey(const std::string& path, std::string_view section, std::string_view key) {

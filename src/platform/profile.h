@@ -17,6 +17,7 @@ namespace qb {
 namespace ini {
 class ProfileEdits;
 struct FileStatus;
+enum class FileEncoding;
 } // namespace ini
 
 // Reads and writes keys of profile files. Keeps a parsed copy of each file it
@@ -93,6 +94,11 @@ public:
   // loop of links, else the read's own failure.
   int readFailure(const std::string& path);
 
+  // True when `text`, written as a name or value into the file at `path`,
+  // reads back as it is. A file in UTF-16 keeps only what its UTF-16 holds;
+  // a write of anything else fails with EILSEQ, changing nothing.
+  bool keeps(const std::string& path, std::string_view text);
+
   // True when the file at `path` itself, whatever a batch holds, has `key`
   // in `section`.
   bool fileHasKey(const std::string& path, std::string_view section, std::string_view key);
@@ -132,11 +138,11 @@ private:
   // `commit`, only when it returns true once the new file is complete.
   bool apply(const std::string& path, const ini::ProfileEdits& edits,
              const std::function<bool()>& commit = {});
-  // Writes `edited` over the file at `path` and caches it, in UTF-16 when
-  // `utf16` (`edited` being UTF-8 then); `unchanged` and `commit` as for
-  // replaceFile and apply.
-  bool store(const std::string& path, std::string edited, bool utf16, const std::function<bool()>& unchanged,
-             const std::function<bool()>& commit);
+  // Writes `edited` over the file at `path` in `encoding` and caches it
+  // (`edited` being UTF-8 for a file in UTF-16); `unchanged` and `commit` as
+  // for replaceFile and apply.
+  bool store(const std::string& path, std::string edited, ini::FileEncoding encoding,
+             const std::function<bool()>& unchanged, const std::function<bool()>& commit);
 
   std::map<std::string, std::unique_ptr<CachedFile>> cache_;
   std::map<std::string, std::unique_ptr<ini::FileStatus>> settled_;

@@ -1,6 +1,9 @@
 #include "platform/profile_text.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/shortcut.h"
 
 namespace qb::ini {
 
@@ -59,6 +62,35 @@ ParsedProfile parseProfile(std::string_view bytes) {
   }
   return parsed;
 } // namespace
+
+FileEncoding encodingOf(std::string_view bytes) {
+  if (bytes.starts_with(utf16ByteOrderMark)) return FileEncoding::utf16LittleEndian;
+  if (bytes.starts_with(utf16BigEndianByteOrderMark)) return FileEncoding::utf16BigEndian;
+  return FileEncoding::bytes;
+}
+
+namespace {
+
+// UTF-16 of one byte order as the other: each unit's two bytes swapped.
+std::string swappedUnits(std::string_view bytes) {
+  std::string swapped(bytes);
+  for (std::size_t at = 0; at + 1 < swapped.size(); at += 2) std::swap(swapped[at], swapped[at + 1]);
+  return swapped;
+}
+
+} // namespace
+
+std::string utf8OfUtf16File(std::string_view bytes, FileEncoding encoding) {
+  bytes.remove_prefix(std::min<std::size_t>(bytes.size(), 2));
+  return utf16leToUtf8(encoding == FileEncoding::utf16BigEndian ? swappedUnits(bytes) : std::string(bytes));
+}
+
+std::string utf16FileOfUtf8(std::string_view text, FileEncoding encoding) {
+  const std::string units = utf8ToUtf16le(text);
+  if (encoding == FileEncoding::utf16BigEndian)
+    return std::string(utf16BigEndianByteOrderMark) + swappedUnits(units);
+  return std::string(utf16ByteOrderMark) + units;
+}
 
 namespace {
 
@@ -135,6 +167,16 @@ const std::string* ProfileEdits::find(std::string_view section, std::string_view
 void ProfileEdits::clear() {
   sections_.clear();
   sectionIndex_.clear();
+}
+
+bool ProfileEdits::all(bool (*holds)(std::string_view)) const {
+  for (const SectionEdits& section : sections_) {
+    if (!holds(section.name)) return false;
+    for (const Key& key : section.keys) {
+      if (!holds(key.name) || !holds(key.value)) return false;
+    }
+  }
+  return true;
 }
 
 ProfileEdits ProfileEdits::recoded(std::string (*recode)(std::string_view)) const {

@@ -92,9 +92,20 @@ struct ParsedProfile {
 // A byte-order mark some editors put at the start of a file: no part of the
 // first line, and kept where it is.
 inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-// The mark of a file in UTF-16 (little-endian), as Windows' editors save
-// "Unicode" text: the profile functions read and write such a file in UTF-16.
+// The marks of a file in UTF-16, as Windows' editors save "Unicode" text
+// (little-endian) and "Unicode big endian": the profile functions read such a
+// file in its UTF-16 and write it back in the same.
 inline constexpr std::string_view utf16ByteOrderMark = "\xFF\xFE";
+inline constexpr std::string_view utf16BigEndianByteOrderMark = "\xFE\xFF";
+
+enum class FileEncoding { bytes, utf16LittleEndian, utf16BigEndian };
+
+// How a file is read, by its first bytes.
+FileEncoding encodingOf(std::string_view bytes);
+// The text of a file in UTF-16 as UTF-8, its mark left off.
+std::string utf8OfUtf16File(std::string_view bytes, FileEncoding encoding);
+// UTF-8 text as a file in UTF-16, its mark first.
+std::string utf16FileOfUtf8(std::string_view text, FileEncoding encoding);
 
 ParsedProfile parseProfile(std::string_view bytes);
 
@@ -123,6 +134,8 @@ public:
   const std::string* find(std::string_view section, std::string_view key) const;
   bool empty() const { return sections_.empty(); }
   void clear();
+  // True when `holds` is true of every name and value.
+  bool all(bool (*holds)(std::string_view)) const;
   // The same edits with every name and value passed through `recode`.
   ProfileEdits recoded(std::string (*recode)(std::string_view)) const;
   // The file's bytes with every edit applied, every other byte kept.

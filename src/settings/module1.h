@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/forms.h"
@@ -27,6 +28,7 @@ class frmTour;
 class frmOptions;
 
 class Module1;
+enum class RecordFault;
 
 // One user action's writes to the settings file, for the life of the object;
 // given up when an exception leaves the scope.
@@ -256,6 +258,9 @@ public:
   void ShowSection(std::int16_t number);
   // Makes the home section current after a launch.
   void ShowHomeSection();
+  // Why the settings file could not keep the button record `text` as it
+  // is: recordFault's reasons, and what the file's own encoding would change.
+  RecordFault StoredRecordFault(std::string_view text);
   // Adds one button; empty when it was added, else the item and why it could
   // not be.
   std::string AddButton(std::string& path, std::int16_t section);

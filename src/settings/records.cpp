@@ -109,6 +109,9 @@ std::string faultReason(const Catalog& catalog, RecordFault fault, RecordPart pa
                       "tooltip, text and icon together");
   case RecordFault::shape:
     return catalog.tr(subject) + catalog.tr(" begins or ends in a way the settings file cannot keep");
+  case RecordFault::unkept:
+    return catalog.tr(subject) +
+           catalog.tr(" holds bytes that the settings file, kept in UTF-16, cannot keep as they are");
   case RecordFault::none:
     break;
   }

@@ -38,6 +38,7 @@ enum class RecordFault {
   separator, // a field holds the separator byte 0xFF
   tooLong,   // one read gives back only the first 511 bytes
   shape,     // no path, too few fields, or ends that reading takes off
+  unkept,    // the settings file, kept in UTF-16, would not give it back as it is
 };
 RecordFault recordFault(std::string_view text);
 // The part of a record a message speaks of: what the user gave.

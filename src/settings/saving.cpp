@@ -36,6 +36,9 @@ std::string saveFailureReason(const Module1& m, int error) {
   case EFBIG:
     return std::string(kSettingsFileName) +
            m.tr(" is larger than 8 MB, far larger than any settings of the bar");
+  case EILSEQ:
+    return std::string(kSettingsFileName) +
+           m.tr(" is kept in UTF-16, which cannot keep a name or value as it is");
   default:
     if (error == ini::kChangedUnderWrite)
       return std::string(kSettingsFileName) + m.tr(" kept changing under the save");

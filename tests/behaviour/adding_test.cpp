@@ -234,6 +234,35 @@ TEST_F(Adding, NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded) {
   EXPECT_EQ(module().ButtonText[1], std::string(nameLength, 'n'));
 }
 
+TEST_F(Adding, ANameAUtf16SettingsFileCannotKeepIsRefusedAndChangesNothing) {
+  if (kHostPathRules != PathRules::Posix) GTEST_SKIP() << "UTF-16 holds every character of the code page";
+  // Saved as "Unicode" by an editor. A Latin-1 file name is no UTF-8, and
+  // U+00FF would read back as the separator byte: neither comes back.
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : std::string("[Options]\r\nSectionNum=1\r\nSection1Name=Tools\r\n"))
+    utf16 += std::string{c, '\0'};
+  writeFile("Quillbay.ini", utf16);
+  run("file \"caf\\xE9.txt\" x\nfile \"\\xC3\\xBF.txt\" x\nfile good.txt x\nstart\n");
+  const std::string before = readFile("Quillbay.ini");
+  run("drop buttonBG \"caf\\xE9.txt\" \"\\xC3\\xBF.txt\"\n");
+  EXPECT_EQ(module().ButtonCount, 0);
+  EXPECT_EQ(readFile("Quillbay.ini"), before);
+  const std::string why =
+      ": its name holds bytes that the settings file, kept in UTF-16, cannot keep as they are.";
+  std::size_t told = 0;
+  for (std::size_t at = 0; (at = transcript().find(why, at)) != std::string::npos; at += why.size()) ++told;
+  EXPECT_EQ(told, 2u) << transcript();
+
+  // The rest of a drop is added, and the file stays UTF-16.
+  run("drop buttonBG good.txt\n");
+  ASSERT_EQ(module().ButtonCount, 1);
+  EXPECT_TRUE(readFile("Quillbay.ini").starts_with("\xFF\xFE"));
+  restart();
+  run("start\n");
+  ASSERT_EQ(module().ButtonCount, 1);
+  EXPECT_EQ(module().ButtonPath[0], keptDropForm(pathOf("good.txt")));
+}
+
 TEST_F(Adding, NamesTheCodePageCannotHoldAreRefusedInTheDropsOneMessage) {
   run("file good.txt x\nstart\n");
   // As the face hands over a drop whose second name it could not convert.

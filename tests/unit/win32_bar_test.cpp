@@ -14,6 +14,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/transcript.h"
 #include "platform/paths.h"
+#include "platform/shortcut.h"
 #include "platform/win32/files.h"
 #include "platform/win32/shortcut_reader.h"
 #include "platform/win32/text.h"
@@ -146,6 +147,38 @@ TEST_F(Win32BarTest, AShortcutsVariablesAreExpandedAsTheSystemDoes) {
   EXPECT_NE(said.str().find("shellcopy " + quoteText(shortcut) + " -> " + quoteText(windowsFolder())),
             std::string::npos)
       << said.str();
+}
+
+TEST_F(Win32BarTest, AShortcutWhoseArgumentsTheCodePageCannotHoldIsRefused) {
+  const std::string notepad = windowsFolder() + "\\notepad.exe";
+  // A file named in Cyrillic: started without it, notepad would open an empty page.
+  folder.write("notes.lnk", makeShellLink(notepad, {}, "\xD0\x9F\xD1\x80\xD0\xBE.txt"));
+  const ShortcutInfo read = Win32ShortcutReader().read(folder.path() + "\\notes.lnk");
+  EXPECT_EQ(read.target, "");
+  EXPECT_EQ(read.fault, "The shortcut's arguments hold characters that this system's code page cannot hold");
+  folder.write("plain.lnk", makeShellLink(notepad, {}, "plain.txt"));
+  EXPECT_EQ(Win32ShortcutReader().read(folder.path() + "\\plain.lnk").arguments, "plain.txt");
+}
+
+TEST_F(Win32BarTest, AShortcutsFolderAndIconTheCodePageCannotHoldAreNamedByTheirShortNames) {
+  // "Programs" in Cyrillic, which code page 1252 cannot hold.
+  const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B";
+  const std::string place = folder.path() + "\\" + cyrillic;
+  const std::wstring widePlace = wideFromUtf8(place).value();
+  ASSERT_TRUE(::CreateDirectoryW(widePlace.c_str(), nullptr));
+  const std::wstring wideIcon = widePlace + L"\\tool.ico";
+  ::CloseHandle(::CreateFileW(wideIcon.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ASSERT_FALSE(narrowExactly(widePlace));
+  const auto heldPlace = heldPathName(widePlace);
+  const auto heldIcon = heldPathName(wideIcon);
+  ASSERT_TRUE(heldPlace && heldIcon);
+
+  folder.write("tool.lnk",
+               makeShellLink(windowsFolder() + "\\notepad.exe", place, {}, {}, place + "\\tool.ico"));
+  const ShortcutInfo read = Win32ShortcutReader().read(folder.path() + "\\tool.lnk");
+  EXPECT_EQ(read.workingFolder, *heldPlace);
+  EXPECT_EQ(read.icon, *heldIcon);
+  EXPECT_NE(read.icon, "");
 }
 
 TEST_F(Win32BarTest, AShortcutToAShellItemIsOpenedByTheShell) {

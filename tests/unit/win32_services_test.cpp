@@ -266,6 +266,39 @@ TEST(Win32ProgramFolderTest, AFolderNameOutsideTheCodePageIsHeldByItsShortName) 
   EXPECT_FALSE(heldPathName(folder + L"\\missing"));
 }
 
+TEST(Win32ProgramFolderTest, WithNoFolderItCanNameTheBarDoesNotStart) {
+  test::TempFolder temp;
+  // Neither quillbay.exe's folder nor %APPDATA% can be named, short names included.
+  const WindowsFolderChoice nowhere =
+      chooseWindowsProgramFolder({std::nullopt, std::nullopt, temp.path(), std::nullopt, "U+041Fx"});
+  EXPECT_EQ(nowhere.folder, "");
+  EXPECT_NE(nowhere.refusal.find("U+041Fx"), std::string::npos) << nowhere.refusal;
+  EXPECT_NE(nowhere.refusal.find("--folder"), std::string::npos) << nowhere.refusal;
+
+  // Given a folder, it starts there.
+  const WindowsFolderChoice given = chooseWindowsProgramFolder(
+      {temp.path() + "\\mine", std::nullopt, temp.path(), std::nullopt, "U+041Fx"});
+  EXPECT_EQ(given.folder, temp.path() + "\\mine");
+  EXPECT_EQ(given.refusal, "");
+}
+
+TEST(Win32ProgramFolderTest, ARelativeFolderOptionWithNoNameableWorkingFolderIsRefused) {
+  test::TempFolder temp;
+  // The working folder's name, short name included, cannot be held.
+  WindowsFolderSources sources{"mine", temp.path(), "", temp.path() + "\\AppData", temp.path()};
+  const WindowsFolderChoice relative = chooseWindowsProgramFolder(sources);
+  EXPECT_EQ(relative.folder, "");
+  EXPECT_NE(relative.refusal.find("mine"), std::string::npos) << relative.refusal;
+  EXPECT_NE(relative.refusal.find("full path"), std::string::npos) << relative.refusal;
+
+  // A full path needs no working folder.
+  sources.folderOption = temp.path() + "\\mine";
+  const WindowsFolderChoice full = chooseWindowsProgramFolder(sources);
+  EXPECT_EQ(full.folder, temp.path() + "\\mine");
+  EXPECT_EQ(full.refusal, "");
+  EXPECT_EQ(full.problem, "");
+}
+
 TEST(Win32ProgramFolderTest, AFolderNamedNoWayGoesToAppDataAndIsToldOnce) {
   test::TempFolder temp;
   const std::string appData = temp.path() + "\\AppData";

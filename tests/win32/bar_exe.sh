@@ -9,7 +9,8 @@
 # left click on its icon in the notification area, or with a second start;
 # and the bar writes nothing of its own to standard error. The program
 # carries its icon in every size Windows asks for and tells its name and
-# version.
+# version. From a folder whose name the code page cannot hold, it keeps its
+# settings beside itself, by the folder's short name.
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -160,6 +161,27 @@ start_bar
 second_copy
 check "a second start restores the shaded bar" restored
 stop_bar
+[ -z "$(own_errors)" ] || { echo "FAILED: the bar wrote to standard error:"; own_errors; failed=1; }
+
+# From a folder whose name code page 1252 cannot hold ("Programs" in
+# Cyrillic), started elsewhere: the bar names its folder by the short (8.3)
+# name, keeps its settings beside itself and says nothing. Wine makes a short
+# name for every long one, so a folder without one cannot be had here.
+cyrillic="$work/Программы"
+mkdir -p "$cyrillic"
+cp "$program" "$cyrillic/quillbay.exe"
+message_shown() { "$wine" "$probe" message "$title" 2>/dev/null | tr -d '\r'; }
+(cd "$work" && exec "$wine" "$(windows_path "$cyrillic/quillbay.exe")") >"$work/out" 2>"$work/err" &
+bar_pid=$!
+said=
+until_true eval 'bar_shown || { said=$(message_shown); [ -n "$said" ]; }' || true
+if [ -n "$said" ]; then
+  echo "FAILED: the bar said: $said"
+  failed=1
+fi
+check "from a folder the code page cannot name, the bar comes up" bar_shown
+stop_bar
+check "and keeps its settings beside itself" test -s "$cyrillic/Quillbay.ini"
 [ -z "$(own_errors)" ] || { echo "FAILED: the bar wrote to standard error:"; own_errors; failed=1; }
 
 exit "$failed"

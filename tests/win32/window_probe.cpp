@@ -11,13 +11,29 @@
 //                                      the program's first icon group, then
 //                                      its version and version texts, one
 //                                      a line; exits 1 without them
+//   quillbay-window-probe message TITLE
+//                                      prints the text of a shown message
+//                                      box of that title and answers OK;
+//                                      exits 1 without one
+//   quillbay-window-probe drop TITLE FILE
+//                                      drags FILE from here, as the shell
+//                                      does, and drops it low in that
+//                                      window; exits 1 unless it is taken
+//   quillbay-window-probe link LINK TARGET
+//                                      makes the shortcut LINK to TARGET
+//                                      through the shell's own link object
 
 #include <windows.h>
+
+#include <ole2.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "drop_data.h"
 
 namespace {
 
@@ -86,11 +102,82 @@ int printResources(const wchar_t* program) {
   return 0;
 }
 
+// A message box's text is its one static control with text.
+int answerMessage(const wchar_t* title) {
+  const HWND box = ::FindWindowW(L"#32770", title);
+  if (!box || !::IsWindowVisible(box)) return 1;
+  std::wstring text;
+  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t kind[16] = {};
+    ::GetClassNameW(child, kind, 16);
+    wchar_t shown[1024] = {};
+    if (_wcsicmp(kind, L"Static") == 0 && ::GetWindowTextW(child, shown, 1024) > 0) text = shown;
+  }
+  std::printf("%ls\n", text.c_str());
+  return ::PostMessageW(box, WM_COMMAND, IDOK, 0) ? 0 : 1;
+}
+
+// A drag that ends where it begins: the pointer is put on the target first.
+class DropAtOnce final : public IDropSource {
+public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (IsEqualIID(id, __uuidof(IUnknown)) || IsEqualIID(id, __uuidof(IDropSource))) {
+      *object = static_cast<IDropSource*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override {
+    return escape ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+int dropFile(HWND window, const wchar_t* file) {
+  RECT inside{};
+  ::GetClientRect(window, &inside);
+  POINT at{inside.right / 2, inside.bottom - 8};
+  ::ClientToScreen(window, &at);
+  ::SetCursorPos(at.x, at.y);
+  if (FAILED(::OleInitialize(nullptr))) return 1;
+  qb::test::OneFormatData data(CF_HDROP, qb::test::fileList({file}));
+  DropAtOnce source;
+  DWORD effect = DROPEFFECT_NONE;
+  const HRESULT result =
+      ::DoDragDrop(&data, &source, DROPEFFECT_COPY | DROPEFFECT_LINK | DROPEFFECT_MOVE, &effect);
+  ::OleUninitialize();
+  return result == DRAGDROP_S_DROP && effect != DROPEFFECT_NONE ? 0 : 1;
+}
+
+int makeLink(const wchar_t* link, const wchar_t* target) {
+  if (FAILED(::CoInitialize(nullptr))) return 1;
+  IShellLinkW* shellLink = nullptr;
+  IPersistFile* file = nullptr;
+  bool made = SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                           __uuidof(IShellLinkW), reinterpret_cast<void**>(&shellLink))) &&
+              SUCCEEDED(shellLink->SetPath(target)) &&
+              SUCCEEDED(shellLink->QueryInterface(__uuidof(IPersistFile), reinterpret_cast<void**>(&file))) &&
+              SUCCEEDED(file->Save(link, TRUE));
+  if (file) file->Release();
+  if (shellLink) shellLink->Release();
+  ::CoUninitialize();
+  return made ? 0 : 1;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 4 && std::wcscmp(argv[1], L"link") == 0) return makeLink(argv[2], argv[3]);
+  if (argc == 4 && std::wcscmp(argv[1], L"drop") == 0) {
+    const HWND window = shownForm(argv[2]);
+    return window ? dropFile(window, argv[3]) : 1;
+  }
   if (argc != 3) return 2;
   if (std::wcscmp(argv[1], L"resources") == 0) return printResources(argv[2]);
+  if (std::wcscmp(argv[1], L"message") == 0) return answerMessage(argv[2]);
   const HWND window = shownForm(argv[2]);
   if (!window) return 1;
   if (std::wcscmp(argv[1], L"close") == 0) return ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;

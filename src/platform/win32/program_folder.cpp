@@ -41,6 +41,13 @@ bool folderIsWritable(const std::string& folder) {
 WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sources) {
   WindowsFolderChoice choice;
   const bool appDataKnown = sources.appData && !sources.appData->empty();
+  if (sources.folderOption && sources.currentFolder.empty() && !isAbsolutePath(*sources.folderOption)) {
+    choice.refusal =
+        "The folder " + *sources.folderOption +
+        " given with --folder is taken from the working folder, whose name holds characters that "
+        "this system's code page cannot hold. Give the folder by its full path.";
+    return choice;
+  }
   if (sources.folderOption) {
     choice.folder = resolveInFolder(sources.currentFolder, *sources.folderOption);
   } else if (sources.binaryFolder && (folderIsWritable(*sources.binaryFolder) || !appDataKnown)) {
@@ -55,9 +62,12 @@ WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sourc
           choice.folder + " instead.";
   }
   if (choice.folder.empty()) {
-    choice.problem =
+    // Every file the bar keeps would land in the drive's root.
+    choice.refusal =
         "The name of the folder " + sources.binaryFolderShown +
-        " holds characters that this system's code page cannot hold: settings will not be saved.";
+        " holds characters that this system's code page cannot hold, and there is no %APPDATA% "
+        "folder it can name either: the bar has nowhere to keep its settings. Start it with --folder and "
+        "the full path of a folder whose name the code page can hold.";
   } else if (!makeFolder(choice.folder) || !folderIsWritable(choice.folder)) {
     choice.problem =
         "The program folder " + choice.folder + " cannot be written: settings will not be saved.";

@@ -1,7 +1,8 @@
 #pragma once
 // The program folder on Windows: the folder of quillbay.exe, or
 // %APPDATA%\Quillbay when that folder cannot be written or named in the
-// code page; --folder DIR chooses one outright.
+// code page; --folder DIR chooses one outright. Where none can be named,
+// the bar does not start.
 
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@ struct WindowsFolderSources {
   // Where quillbay.exe lies, in the code page (by its short name where its
   // own cannot be held); nothing when neither name can be held.
   std::optional<std::string> binaryFolder;
-  std::string currentFolder;          // what a relative --folder is taken against
+  // What a relative --folder is taken against; empty when its name cannot be held.
+  std::string currentFolder;
   std::optional<std::string> appData; // %APPDATA%
   std::string binaryFolderShown;      // the name of quillbay.exe's folder, for a message
 };
@@ -25,6 +27,10 @@ struct WindowsFolderChoice {
   // Empty, or why the settings are not beside quillbay.exe: said once, when
   // they first go elsewhere.
   std::string notice;
+  // Empty, or why the bar does not start: no folder it can name (neither
+  // its own nor %APPDATA%), or a relative --folder with no working folder
+  // to take it from. No folder is chosen then.
+  std::string refusal;
 };
 
 // True when a new file can be made in `folder` (tried, and removed at once).

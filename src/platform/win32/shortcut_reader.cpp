@@ -71,13 +71,23 @@ ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   // the code page cannot hold cannot be started through it.
   const auto ansi = [](const std::string& text) { return ansiFromUtf8(text).value_or(std::string()); };
   // A path the code page cannot hold is named by its short form, where it has one.
-  const auto heldPath = [](const std::string& text) {
-    return heldPathName(expandedEnvironmentStrings(wideFromUtf8(text).value_or(std::wstring())))
-        .value_or(std::string());
+  const auto heldPath = [](const std::wstring& name) { return heldPathName(name).value_or(std::string()); };
+  const auto heldExpandedPath = [&heldPath](const std::string& text) {
+    return heldPath(expandedEnvironmentStrings(wideFromUtf8(text).value_or(std::wstring())));
   };
-  ShortcutInfo info{heldPath(link->target), heldPath(link->workingFolder), ansi(link->arguments),
-                    ansi(link->name),       ansi(link->iconLocation),      {}};
-  if (info.target.empty()) {
+  // The name is only shown: one the code page cannot hold is left out.
+  ShortcutInfo info{heldExpandedPath(link->target),
+                    heldExpandedPath(link->workingFolder),
+                    ansi(link->arguments),
+                    ansi(link->name),
+                    heldPath(wideFromUtf8(link->iconLocation).value_or(std::wstring())),
+                    {}};
+  // Started without the arguments it names, the program would do something
+  // else than the shortcut says: such a shortcut is refused.
+  if (!info.target.empty() && !link->arguments.empty() && info.arguments.empty()) {
+    info.target.clear();
+    info.fault = "The shortcut's arguments hold characters that this system's code page cannot hold";
+  } else if (info.target.empty()) {
     if (link->target.empty() && link->hasIdList)
       info.shellItem = true;
     else
