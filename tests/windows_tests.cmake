@@ -18,9 +18,9 @@ file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS unit/*.cpp behaviour/*.cpp)
 set(POSIX_ONLY_TESTS
   unit/command_line_test.cpp unit/desktop_entry_test.cpp unit/installed_apps_test.cpp
   unit/late_sound_server_test.cpp unit/posix_clock_test.cpp unit/posix_drives_test.cpp
-  unit/posix_eject_test.cpp unit/posix_files_test.cpp unit/posix_session_test.cpp unit/posix_shell_test.cpp
-  unit/posix_sound_test.cpp unit/posix_start_test.cpp unit/posix_startup_notice_test.cpp
-  unit/program_folder_test.cpp)
+  unit/posix_eject_test.cpp unit/posix_entry_start_test.cpp unit/posix_files_test.cpp unit/posix_session_test.cpp
+  unit/posix_shell_test.cpp unit/posix_sound_test.cpp unit/posix_start_test.cpp
+  unit/posix_startup_notice_test.cpp unit/program_folder_test.cpp)
 # - tests built on POSIX calls: the crash test and the hand-edit test start
 #   and kill the bar with posix_spawn and signals; the profile, recovery and
 #   broken-file tests set nanosecond file times (utimensat), make FIFOs and
