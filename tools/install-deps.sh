@@ -13,7 +13,7 @@ packages=(
   xvfb xauth x11-apps x11-utils x11-xserver-utils openbox imagemagick dbus-daemon weston trayer xdotool libxcb-damage0-dev libxcb-xtest0-dev libxcb1-dev
   at-spi2-core python3-pyatspi orca
   desktop-file-utils appstream man-db dpkg-dev file
-  gettext qt6-translations-l10n fonts-noto-cjk
+  gettext qt6-translations-l10n
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64 fonts-wine wixl
 )
