@@ -2,6 +2,8 @@
 
 #include <dbt.h>
 
+#include "platform/win32/notice_window.h"
+
 namespace qb {
 
 namespace {
@@ -19,16 +21,8 @@ bool volumeCameOrWent(WPARAM event, LPARAM data) {
 } // namespace
 
 Win32DriveWatcher::Win32DriveWatcher() {
-  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = windowProcedure;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kWindowClass;
-  ::RegisterClassW(&windowClass);
-  // Never shown; a tool window, so that no taskbar ever lists it.
-  window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                              instance, nullptr);
-  if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // Drives' comings and goings are told to top-level windows only.
+  window_ = makeNoticeWindow(kWindowClass, windowProcedure, this, NoticeWindowKind::topLevel);
 }
 
 Win32DriveWatcher::~Win32DriveWatcher() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/win32/notice_window.h"
 #include "platform/win32/text.h"
 
 namespace qb {
@@ -39,14 +40,7 @@ bool concerns(const std::vector<std::byte>& buffer, DWORD bytes, const std::wstr
 Win32FileWatcher::Win32FileWatcher()
     : stop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       listening_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = windowProcedure;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kWindowClass;
-  ::RegisterClassW(&windowClass);
-  window_ = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-  if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  window_ = makeNoticeWindow(kWindowClass, windowProcedure, this, NoticeWindowKind::messageOnly);
 }
 
 Win32FileWatcher::~Win32FileWatcher() {

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "platform/win32/notice_window.h"
 #include "platform/win32/text.h"
 
 namespace qb {
@@ -33,17 +34,8 @@ NOTIFYICONDATAW iconData(HWND window, UINT id) {
 } // namespace
 
 Win32Tray::Win32Tray(NotifyCall notify) : notify_(std::move(notify)) {
-  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = windowProcedure;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kWindowClass;
-  ::RegisterClassW(&windowClass);
-  // A hidden top-level window, not a message-only one: only top-level
-  // windows hear that the taskbar was created again.
-  window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                              instance, nullptr);
-  if (window_) ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // Only top-level windows hear that the taskbar was created again.
+  window_ = makeNoticeWindow(kWindowClass, windowProcedure, this, NoticeWindowKind::topLevel);
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   image_ = programIcons_.atSize(::GetSystemMetrics(SM_CXSMICON));
   if (!image_) image_ = ::LoadIconW(nullptr, MAKEINTRESOURCEW(32512)); // IDI_APPLICATION
