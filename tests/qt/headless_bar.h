@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bar/form1.h"
 #include "fixtures.h"
@@ -18,9 +20,12 @@ namespace qb::testing {
 
 class HeadlessBar : public ::testing::Test {
 protected:
-  explicit HeadlessBar(const std::string& settings) {
+  // `environment`: variables the bar sees from its start (the language).
+  explicit HeadlessBar(const std::string& settings,
+                       const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     folder.write("Quillbay.ini", settings);
     host.setProgramFolder(folder.path());
+    for (const auto& [name, value] : environment) host.setEnvironment(name, value);
     module = std::make_unique<Module1>(host.platform());
     host.attach(module->forms);
     face = std::make_unique<QtFace>(module->forms);

@@ -7,16 +7,14 @@
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bar/form1.h"
 #include "fixtures.h"
+#include "headless_bar.h"
 #include "help/about.h"
 #include "help/tour.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/message_catalog.h"
 #include "platform/qt/face.h"
 #include "settings/module1.h"
@@ -25,7 +23,6 @@ namespace qb {
 namespace {
 
 using testing::pumpEvents;
-using testing::TempFolder;
 
 // A text that must have come from the catalog: one with words in it, which
 // is not a name the user gave or the program's own name.
@@ -40,26 +37,14 @@ bool needsCatalog(const QString& text, const std::vector<QString>& ownNames) {
   return false;
 }
 
-class PseudoLanguageBar : public ::testing::Test {
+class PseudoLanguageBar : public testing::HeadlessBar {
 protected:
-  PseudoLanguageBar() {
-    folder.write("Quillbay.ini", "[Options]\nEnableSound=0\nEnableSystemButtons=1\nWindowLeft=1500\n"
-                                 "WindowTop=1500\nSectionNum=2\nSection1Name=Tools\n");
-    host.setProgramFolder(folder.path());
-    host.setEnvironment("LANGUAGE", kPseudoLanguage);
-    module = std::make_unique<Module1>(host.platform());
-    host.attach(module->forms);
-    face = std::make_unique<QtFace>(module->forms);
-    module->form1().Load();
-    pumpEvents();
-  }
-  ~PseudoLanguageBar() override {
-    face.reset();
-    host.detach();
-    module.reset();
-  }
+  PseudoLanguageBar()
+      : HeadlessBar("[Options]\nEnableSound=0\nEnableSystemButtons=1\nWindowLeft=1500\n"
+                    "WindowTop=1500\nSectionNum=2\nSection1Name=Tools\n",
+                    {{"LANGUAGE", kPseudoLanguage}}) {}
 
-  QWidget& widget(Form& form, const char* name) { return *face->widgetOf(form.control(name)); }
+  QWidget& widgetIn(Form& form, const char* name) { return *face->widgetOf(form.control(name)); }
 
   // Every text the application's widgets hold that did not pass the catalog.
   std::vector<std::string> textsOutsideTheCatalog() {
@@ -87,31 +72,24 @@ protected:
     }
     return outside;
   }
-
-  TempFolder folder;
-  std::ostringstream log;
-  Transcript transcript{log};
-  HeadlessPlatform host{transcript};
-  std::unique_ptr<Module1> module;
-  std::unique_ptr<QtFace> face;
 };
 
 TEST_F(PseudoLanguageBar, EveryTextOfTheBarItsPanelAndItsHelpPassesTheCatalog) {
   Form1& bar = module->form1();
   EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the bar";
 
-  QTest::mouseClick(&widget(bar, "oButton"), Qt::LeftButton);
+  QTest::mouseClick(&widgetIn(bar, "oButton"), Qt::LeftButton);
   pumpEvents();
   EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the options panel";
-  QTest::mouseClick(&widget(bar, "oButton"), Qt::LeftButton);
+  QTest::mouseClick(&widgetIn(bar, "oButton"), Qt::LeftButton);
   pumpEvents();
 
-  QTest::mouseClick(&widget(bar, "aButton"), Qt::LeftButton);
+  QTest::mouseClick(&widgetIn(bar, "aButton"), Qt::LeftButton);
   pumpEvents();
-  QTest::mouseClick(&widget(module->about(), "Command1"), Qt::LeftButton);
+  QTest::mouseClick(&widgetIn(module->about(), "Command1"), Qt::LeftButton);
   pumpEvents();
   EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the about window and quick help";
-  QTest::mouseClick(&widget(module->about(), "Command3"), Qt::LeftButton);
+  QTest::mouseClick(&widgetIn(module->about(), "Command3"), Qt::LeftButton);
   pumpEvents();
   EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the tour";
 }
