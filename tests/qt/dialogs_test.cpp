@@ -273,6 +273,16 @@ TEST(QtDialogs, IconFoldersAreTheIconThemeAndPixmapFolders) {
   }
 }
 
+// The names the chooser's list shows, in its order.
+QStringList shownApplications(const AddItemChooser& chooser) {
+  QStringList names;
+  for (int i = 0; i < chooser.applications().count(); ++i) {
+    const QListWidgetItem* item = chooser.applications().item(i);
+    if (!item->isHidden()) names.append(item->text());
+  }
+  return names;
+}
+
 // A search shows the name that is the search first, then the names that
 // start with it, then the rest that hold it; one that finds nothing says so.
 // The search field is named, and tells a screen reader what is selected.
@@ -285,14 +295,7 @@ TEST(AddItemChooserTest, ExactAndPrefixMatchesComeFirstAndNoMatchIsSaid) {
     apps.push_back(app);
   }
   AddItemChooser chooser(apps, nullptr);
-  const auto shown = [&chooser] {
-    QStringList names;
-    for (int i = 0; i < chooser.applications().count(); ++i) {
-      const QListWidgetItem* item = chooser.applications().item(i);
-      if (!item->isHidden()) names.append(item->text());
-    }
-    return names;
-  };
+  const auto shown = [&chooser] { return shownApplications(chooser); };
   QPushButton* add = chooser.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
   EXPECT_EQ(chooser.search().accessibleName(), QStringLiteral("Search applications"));
   EXPECT_EQ(shown(), (QStringList{"Calculator", "Editor", "Editor Pro", "Hex editor", "Text Editor"}));
@@ -337,14 +340,7 @@ TEST(AddItemChooserTest, FollowsTheApplicationsWhileItIsOpen) {
   install("editor.desktop", "Editor");
   InstalledApps installed({data.file("applications")});
   AddItemChooser chooser(installed, nullptr);
-  const auto shown = [&chooser] {
-    QStringList names;
-    for (int i = 0; i < chooser.applications().count(); ++i) {
-      const QListWidgetItem* item = chooser.applications().item(i);
-      if (!item->isHidden()) names.append(item->text());
-    }
-    return names;
-  };
+  const auto shown = [&chooser] { return shownApplications(chooser); };
   const auto selected = [&chooser] {
     const QListWidgetItem* item = chooser.applications().currentItem();
     return item ? item->text() : QString();
