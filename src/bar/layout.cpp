@@ -155,8 +155,12 @@ void Form1::ArrangeButtons() {
   for (int s = 0; s < m.ButtonCount; ++s) {
     const auto slot = static_cast<std::size_t>(s);
     Control& button = buttonObj(s);
-    button.setVisible(false);
-    if (m.ButtonSection[slot] != m.CurrentSection) continue;
+    // A button that stays shown is never hidden on the way: each one shown
+    // again would make the face ask the window system where the pointer is.
+    if (m.ButtonSection[slot] != m.CurrentSection) {
+      button.setVisible(false);
+      continue;
+    }
     button.setHeight(cell.height);
     button.setWidth(cell.width);
     button.setLeft(oButton().Left() + 100 + (cell.width + 100) * column + offset);
