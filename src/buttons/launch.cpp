@@ -78,6 +78,88 @@ void startEntryAction(Module1& m, int index) {
                     m.platform.shell.startEntryAction(entry, actions[static_cast<std::size_t>(index)].id));
 }
 
+// Starts what the button at `index` stands for, with the dropped files
+// `args` if any, and says whether it started; tells the user nothing.
+StartResult startButton(Module1& m, std::int16_t index, const std::string& args) {
+  if (index < 0 || index > kMaxButtons) return StartResult::success();
+  const std::string& stored = m.ButtonPath[static_cast<std::size_t>(index)];
+  const std::string& programFolder = m.platform.programFolder;
+  const std::string resolved = resolveInFolder(programFolder, stored);
+  Shell& shell = m.platform.shell;
+
+  if (args.empty()) {
+    if (isProgramPath(resolved))
+      return shell.shellExecute(Shell::Owner::Desktop, "open", resolved, "", folderPart(resolved),
+                                kShowNormal);
+    // A desktop entry starts as the desktop starts it: its own field codes,
+    // terminal, activation or link.
+    if (isDesktopEntryName(resolved)) return shell.startEntry(resolved, "");
+    m.LinkTarget.clear();
+    m.LinkWorkDir.clear();
+    if (isShortcutName(resolved)) {
+      m.ResolveShortcut(resolved);
+      // A shortcut to an item of the shell without a path is the shell's to
+      // open; one that gives nothing else to start is no document to open.
+      if (m.LinkNamesShellItem) return shell.openDocument(resolved);
+      if (m.LinkTarget.empty()) return StartResult::failure(m.LinkFault);
+      return shell.shellExecute(Shell::Owner::Desktop, "open", m.LinkTarget, m.LinkArguments, m.LinkWorkDir,
+                                kShowNormal);
+    }
+    if (!m.platform.files.exists(resolved)) {
+      if (const auto command = programAndArguments(resolved)) {
+        const auto& [program, arguments] = *command;
+        return shell.shellExecute(Shell::Owner::Desktop, "open", program, arguments, folderPart(program),
+                                  kShowNormal);
+      }
+    }
+    return shell.openDocument(resolved);
+  }
+
+  // A drop: any step that fails falls back to opening the stored path with
+  // the dropped files as its parameters; when that fails too, the user is
+  // told why.
+  auto fallback = [&](const std::string& why = {}) {
+    StartResult result =
+        shell.shellExecute(Shell::Owner::Form1, "open", stored, args, programFolder, kShowNormal);
+    if (!why.empty()) result.reason = why;
+    return result;
+  };
+  if (isProgramPath(resolved)) {
+    if (!shell.startProcess(quoteArgument(resolved) + " " + args, kShowNormal).started) return fallback();
+    return StartResult::success();
+  }
+  Files& files = m.platform.files;
+  if (!isShortcutName(stored)) {
+    if (!files.exists(resolved)) return fallback();
+    if (files.isDirectory(resolved)) {
+      m.CopyDroppedFiles(resolved);
+      return StartResult::success();
+    }
+    const std::string folder = folderPart(resolved);
+    return shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args, folder,
+                              kShowNormal);
+  }
+  m.ResolveShortcut(resolved);
+  if (!m.LinkTarget.empty() && files.isDirectory(m.LinkTarget)) {
+    m.CopyDroppedFiles(m.LinkTarget);
+    return StartResult::success();
+  }
+  // A desktop entry takes the files where its Exec line asks for them, as
+  // the desktop hands them over; its program with the files appended could
+  // be a wrapper ("env", "sh -c") that would run a dropped file itself. An
+  // entry that cannot take them says why rather than being opened as a file.
+  if (isDesktopEntryName(stored)) return shell.startEntry(resolved, args);
+  if (m.LinkTarget.empty() || !files.exists(m.LinkTarget)) return fallback(m.LinkFault);
+  m.LinkTarget.clear();
+  m.ResolveShortcut(stored);
+  if (!m.LinkTarget.empty()) {
+    if (!shell.startProcess(quoteArgument(m.LinkTarget) + " " + args, kShowNormal).started) return fallback();
+    return StartResult::success();
+  }
+  return shell.shellExecute(Shell::Owner::Form1, "open", stored, args, joinPath(programFolder, ""),
+                            kShowNormal);
+}
+
 } // namespace
 
 void Form1::registerLaunchHandlers() {
@@ -111,6 +193,11 @@ void Form1::buttonObj_MouseUp(int Index, int, int Shift, double, double) {
   m.ButtonDown = false;
   hider().SetFocus();
   m.PlaySoundCue("clickup", true);
+  // The program starts before the bar goes home, hides or rolls up, so that
+  // none of it stands between the click and the start; a failure is told
+  // after, over the bar as it then stands.
+  const auto index = static_cast<std::int16_t>(Index);
+  const StartResult started = startButton(m, index, "");
   if (Shift != kControlAlone && m.UseHomeSection != 0) m.ShowHomeSection();
   if (m.EnableHide != 0) {
     setVisible(false);
@@ -118,7 +205,7 @@ void Form1::buttonObj_MouseUp(int Index, int, int Shift, double, double) {
   }
   if (Shift != kControlAlone && m.EnableShade != 0) m.ShadeToggle();
   m.CloseOptionsPanel();
-  m.LaunchButton(static_cast<std::int16_t>(Index), "");
+  reportFailedStart(m, index, false, started);
 }
 
 void Form1::buttonObj_OLEDragOver(int Index) {
@@ -198,107 +285,7 @@ void Module1::CopyDroppedFiles(const std::string& folder) {
 }
 
 void Module1::LaunchButton(std::int16_t index, const std::string& args) {
-  if (index < 0 || index > kMaxButtons) return;
-  const std::string& stored = ButtonPath[static_cast<std::size_t>(index)];
-  const std::string resolved = resolveInFolder(platform.programFolder, stored);
-  Shell& shell = platform.shell;
-  const auto report = [&](const StartResult& result) {
-    reportFailedStart(*this, index, !args.empty(), result);
-  };
-
-  if (args.empty()) {
-    if (isProgramPath(resolved)) {
-      report(
-          shell.shellExecute(Shell::Owner::Desktop, "open", resolved, "", folderPart(resolved), kShowNormal));
-      return;
-    }
-    // A desktop entry starts as the desktop starts it: its own field codes,
-    // terminal, activation or link.
-    if (isDesktopEntryName(resolved)) {
-      report(shell.startEntry(resolved, ""));
-      return;
-    }
-    LinkTarget.clear();
-    LinkWorkDir.clear();
-    if (isShortcutName(resolved)) {
-      ResolveShortcut(resolved);
-      // A shortcut to an item of the shell without a path is the shell's to
-      // open; one that gives nothing else to start is no document to open.
-      if (LinkNamesShellItem) {
-        report(shell.openDocument(resolved));
-        return;
-      }
-      if (LinkTarget.empty()) {
-        report(StartResult::failure(LinkFault));
-        return;
-      }
-      report(shell.shellExecute(Shell::Owner::Desktop, "open", LinkTarget, LinkArguments, LinkWorkDir,
-                                kShowNormal));
-      return;
-    }
-    if (!platform.files.exists(resolved)) {
-      if (const auto command = programAndArguments(resolved)) {
-        const auto& [program, arguments] = *command;
-        report(shell.shellExecute(Shell::Owner::Desktop, "open", program, arguments, folderPart(program),
-                                  kShowNormal));
-        return;
-      }
-    }
-    report(shell.openDocument(resolved));
-    return;
-  }
-
-  // A drop: any step that fails falls back to opening the stored path with
-  // the dropped files as its parameters; when that fails too, the user is
-  // told why.
-  auto fallback = [&](const std::string& why = {}) {
-    StartResult result =
-        shell.shellExecute(Shell::Owner::Form1, "open", stored, args, platform.programFolder, kShowNormal);
-    if (!why.empty()) result.reason = why;
-    report(result);
-  };
-  if (isProgramPath(resolved)) {
-    if (!shell.startProcess(quoteArgument(resolved) + " " + args, kShowNormal).started) fallback();
-    return;
-  }
-  Files& files = platform.files;
-  if (!isShortcutName(stored)) {
-    if (!files.exists(resolved)) {
-      fallback();
-    } else if (!files.isDirectory(resolved)) {
-      const std::string folder = folderPart(resolved);
-      report(shell.shellExecute(Shell::Owner::Form1, "open", resolved.substr(folder.size()), args, folder,
-                                kShowNormal));
-    } else {
-      CopyDroppedFiles(resolved);
-    }
-    return;
-  }
-  ResolveShortcut(resolved);
-  if (!LinkTarget.empty() && files.isDirectory(LinkTarget)) {
-    CopyDroppedFiles(LinkTarget);
-    return;
-  }
-  // A desktop entry takes the files where its Exec line asks for them, as
-  // the desktop hands them over; its program with the files appended could
-  // be a wrapper ("env", "sh -c") that would run a dropped file itself. An
-  // entry that cannot take them says why rather than being opened as a file.
-  if (isDesktopEntryName(stored)) {
-    report(shell.startEntry(resolved, args));
-    return;
-  }
-  if (LinkTarget.empty() || !files.exists(LinkTarget)) {
-    fallback(LinkFault);
-    return;
-  }
-  LinkTarget.clear();
-  ResolveShortcut(stored);
-  if (!LinkTarget.empty()) {
-    if (!shell.startProcess(quoteArgument(LinkTarget) + " " + args, kShowNormal).started) fallback();
-    return;
-  }
-  report(shell.shellExecute(Shell::Owner::Form1, "open", stored, args, joinPath(platform.programFolder, ""),
-                            kShowNormal));
+  reportFailedStart(*this, index, !args.empty(), startButton(*this, index, args));
 }
 
 } // namespace qb

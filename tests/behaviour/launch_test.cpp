@@ -341,6 +341,37 @@ TEST_F(Launch, HideAndShadeAfterUse) {
   EXPECT_EQ(module().WindowShade, 1);
 }
 
+// The program starts before the bar hides and rolls up, so that neither
+// waits in the click's time; a failure is told once the bar has gone.
+TEST_F(Launch, TheProgramStartsBeforeTheBarHidesAndItsFailureAfter) {
+  // The platform's answer to the start: none (it starts), or a failure.
+  for (const std::string answer : {"", "answer start \"Argument list too long\"\n"}) {
+    SCOPED_TRACE(answer);
+    startWithButton("/bin/true", {"EnableHide=1", "EnableShade=1"});
+    run(answer);
+    const auto lines = click();
+    const auto starts = [](const std::string& prefix) {
+      return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };
+    };
+    const auto start = std::find_if(lines.begin(), lines.end(), starts("shellexecute"));
+    const auto hide = std::find(lines.begin(), lines.end(), "hide Form1");
+    const auto message = std::find_if(lines.begin(), lines.end(), starts("msgbox"));
+    ASSERT_NE(start, lines.end()) << transcript();
+    ASSERT_NE(hide, lines.end()) << transcript();
+    EXPECT_LT(start, hide) << transcript();
+    if (answer.empty()) {
+      EXPECT_EQ(message, lines.end()) << transcript();
+    } else {
+      ASSERT_NE(message, lines.end()) << transcript();
+      EXPECT_LT(hide, message) << transcript();
+    }
+    EXPECT_EQ(module().WindowShade, 1);
+    run("close\n");
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(Launch, AClickWhileTheShadeRunsDoesNothing) {
   startWithButton("/bin/true");
   const auto lines = run("set ShadeBusy 1\nbuttonObj_MouseDown 0 1 0 0 0\nbuttonObj_MouseUp 0 1 0 0 0\n");
