@@ -341,19 +341,20 @@ TEST_F(Launch, HideAndShadeAfterUse) {
   EXPECT_EQ(module().WindowShade, 1);
 }
 
-// The program starts before the bar hides and rolls up, so that neither
-// waits in the click's time; a failure is told once the bar has gone.
-TEST_F(Launch, TheProgramStartsBeforeTheBarHidesAndItsFailureAfter) {
+// What a button stands for starts before the bar hides and rolls up, so
+// that neither waits in the click's time; a failure is told once the bar
+// has gone.
+TEST_F(Launch, AClickStartsBeforeTheBarHidesAndTellsAFailureAfter) {
   // The platform's answer to the start: none (it starts), or a failure.
   for (const std::string answer : {"", "answer start \"Argument list too long\"\n"}) {
     SCOPED_TRACE(answer);
-    startWithButton("/bin/true", {"EnableHide=1", "EnableShade=1"});
+    startWithButton("notes.txt", {"EnableHide=1", "EnableShade=1"});
     run(answer);
     const auto lines = click();
     const auto starts = [](const std::string& prefix) {
       return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };
     };
-    const auto start = std::find_if(lines.begin(), lines.end(), starts("shellexecute"));
+    const auto start = std::find_if(lines.begin(), lines.end(), starts("opendocument"));
     const auto hide = std::find(lines.begin(), lines.end(), "hide Form1");
     const auto message = std::find_if(lines.begin(), lines.end(), starts("msgbox"));
     ASSERT_NE(start, lines.end()) << transcript();
