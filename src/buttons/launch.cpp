@@ -193,18 +193,28 @@ void Form1::buttonObj_MouseUp(int Index, int, int Shift, double, double) {
   m.ButtonDown = false;
   hider().SetFocus();
   m.PlaySoundCue("clickup", true);
-  // The program starts before the bar goes home, hides or rolls up, so that
-  // none of it stands between the click and the start; a failure is told
-  // after, over the bar as it then stands.
   const auto index = static_cast<std::int16_t>(Index);
-  const StartResult started = startButton(m, index, "");
+  const bool shades = Shift != kControlAlone && m.EnableShade != 0;
+  // The program starts before the bar goes home or hides, so that neither
+  // stands between the click and the start. A shade runs the event loop and
+  // keeps the keyboard for the bar while it crosses the screen's edge: a
+  // window the program showed meanwhile would lose it, so with a shade the
+  // program starts once the bar has rolled up. A failure is told last,
+  // over the bar as it then stands.
+  StartResult started;
+  if (!shades) started = startButton(m, index, "");
   if (Shift != kControlAlone && m.UseHomeSection != 0) m.ShowHomeSection();
   if (m.EnableHide != 0) {
     setVisible(false);
     ReleaseFocus();
   }
-  if (Shift != kControlAlone && m.EnableShade != 0) m.ShadeToggle();
-  m.CloseOptionsPanel();
+  if (shades) {
+    m.ShadeToggle();
+    m.CloseOptionsPanel();
+    started = startButton(m, index, "");
+  } else {
+    m.CloseOptionsPanel();
+  }
   reportFailedStart(m, index, false, started);
 }
 

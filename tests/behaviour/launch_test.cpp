@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
+
 #include "bar_fixture.h"
 #include "platform/shortcut.h"
 #ifdef _WIN32
@@ -341,15 +343,21 @@ TEST_F(Launch, HideAndShadeAfterUse) {
   EXPECT_EQ(module().WindowShade, 1);
 }
 
-// What a button stands for starts before the bar hides and rolls up, so
-// that neither waits in the click's time; a failure is told once the bar
-// has gone.
+// What a button stands for starts before the bar hides, so that the hiding
+// does not wait in the click's time; a failure is told once the bar has
+// gone. A shade, which runs the event loop and keeps the keyboard for the
+// bar meanwhile, still comes first.
 TEST_F(Launch, AClickStartsBeforeTheBarHidesAndTellsAFailureAfter) {
-  // The platform's answer to the start: none (it starts), or a failure.
-  for (const std::string answer : {"", "answer start \"Argument list too long\"\n"}) {
-    SCOPED_TRACE(answer);
-    startWithButton("notes.txt", {"EnableHide=1", "EnableShade=1"});
-    run(answer);
+  struct Case {
+    std::string shade;  // the option
+    std::string answer; // the platform's answer to the start: none (it starts), or a failure
+  };
+  const std::string failure = "answer start \"Argument list too long\"\n";
+  for (const Case& c : {Case{"EnableShade=0", ""}, Case{"EnableShade=0", failure}, Case{"EnableShade=1", ""},
+                        Case{"EnableShade=1", failure}}) {
+    SCOPED_TRACE(c.shade + " " + c.answer);
+    startWithButton("notes.txt", {"EnableHide=1", c.shade});
+    run(c.answer);
     const auto lines = click();
     const auto starts = [](const std::string& prefix) {
       return [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; };
@@ -357,16 +365,25 @@ TEST_F(Launch, AClickStartsBeforeTheBarHidesAndTellsAFailureAfter) {
     const auto start = std::find_if(lines.begin(), lines.end(), starts("opendocument"));
     const auto hide = std::find(lines.begin(), lines.end(), "hide Form1");
     const auto message = std::find_if(lines.begin(), lines.end(), starts("msgbox"));
+    const auto lastRelease = std::find(lines.rbegin(), lines.rend(), "release focus Form1");
     ASSERT_NE(start, lines.end()) << transcript();
     ASSERT_NE(hide, lines.end()) << transcript();
-    EXPECT_LT(start, hide) << transcript();
-    if (answer.empty()) {
+    ASSERT_NE(lastRelease, lines.rend()) << transcript();
+    // The shade ends giving the keyboard back, after the hiding gave it back.
+    const auto shadeEnd = std::prev(lastRelease.base());
+    if (c.shade == "EnableShade=1") {
+      EXPECT_EQ(module().WindowShade, 1);
+      ASSERT_LT(hide, shadeEnd) << transcript();
+      EXPECT_LT(shadeEnd, start) << transcript();
+    } else {
+      EXPECT_LT(start, hide) << transcript();
+    }
+    if (c.answer.empty()) {
       EXPECT_EQ(message, lines.end()) << transcript();
     } else {
       ASSERT_NE(message, lines.end()) << transcript();
-      EXPECT_LT(hide, message) << transcript();
+      EXPECT_LT(std::max(hide, shadeEnd), message) << transcript();
     }
-    EXPECT_EQ(module().WindowShade, 1);
     run("close\n");
     TearDown();
     SetUp();
