@@ -249,7 +249,10 @@ HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool i
   ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   LOGFONTW font = metrics.lfMessageFont;
   const std::wstring face = name.empty() ? std::wstring(font.lfFaceName) : shownText(name);
-  const int pixels = size > 0 ? static_cast<int>(std::lround(size * dpi_ / 72.0))
+  // Whole pixels never above the size asked for: texts are given room for
+  // their exact size (as the Linux face draws them), and a font rounded up
+  // wraps a line that fits there (7 points are 11.67 pixels at 120 dpi).
+  const int pixels = size > 0 ? std::max(1, static_cast<int>(std::floor(size * dpi_ / 72.0 + 1e-9)))
                               : static_cast<int>(std::abs(font.lfHeight));
   const auto key = std::make_tuple(face, pixels, bold, italic);
   if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
