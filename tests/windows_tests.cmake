@@ -101,10 +101,14 @@ target_link_libraries(quillbay-face-tests PRIVATE quillbay_headless gtest gtest_
 target_compile_definitions(quillbay-face-tests PRIVATE
   QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
 add_dependencies(quillbay-face-tests quillbay-show-arguments)
-# The cases at each dpi run from BarAtEachDpi, each dpi in a process of its own.
-add_test(NAME windows.face COMMAND quillbay-face-tests --gtest_filter=-BarAtTheSystemDpi.*)
+add_test(NAME windows.face COMMAND quillbay-face-tests --gtest_filter=-BarAtEachDpi.*:BarAtTheSystemDpi.*)
 # Real clicks move the one pointer of the display: nothing else runs meanwhile.
 set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
+# The bar at each dpi: BarAtEachDpi runs the BarAtTheSystemDpi cases in a
+# process of its own for each, with the user's dpi set meanwhile, which every
+# Wine program started then would take: nothing else runs meanwhile.
+add_test(NAME windows.face.dpi COMMAND quillbay-face-tests --gtest_filter=BarAtEachDpi.*)
+set_tests_properties(windows.face.dpi PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
 
 # The parts around the Win32 face: dialogs, icons, the tray, the file watcher
 # and file drops. They open windows, so they run on a display.
