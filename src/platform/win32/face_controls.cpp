@@ -252,6 +252,7 @@ HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool i
   // Whole pixels never above the size asked for: texts are given room for
   // their exact size (as the Linux face draws them), and a font rounded up
   // wraps a line that fits there (7 points are 11.67 pixels at 120 dpi).
+  // The hair added keeps a size that is whole (6.75 points at 96 dpi) whole.
   const int pixels = size > 0 ? std::max(1, static_cast<int>(std::floor(size * dpi_ / 72.0 + 1e-9)))
                               : static_cast<int>(std::abs(font.lfHeight));
   const auto key = std::make_tuple(face, pixels, bold, italic);
