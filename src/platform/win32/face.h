@@ -122,7 +122,9 @@ private:
   void applyFont(ControlView& view);
   void applyScrollBar(ControlView& view);
   void scrolled(ControlView& view, WPARAM request);
-  HFONT fontFor(const std::string& name, double size, bool bold, bool italic);
+  enum class Rounding { Nearest, Down };
+  HFONT fontFor(const std::string& name, double size, bool bold, bool italic,
+                Rounding rounding = Rounding::Nearest);
   HBRUSH brushFor(COLORREF color);
   HBRUSH controlColors(HWND child, HDC dc);
   void updateTooltip(ControlView& view);

@@ -243,14 +243,22 @@ void Win32Face::applyControlGeometry(ControlView& view) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool italic) {
+HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool italic, Rounding rounding) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   LOGFONTW font = metrics.lfMessageFont;
   const std::wstring face = name.empty() ? std::wstring(font.lfFaceName) : shownText(name);
-  const int pixels = size > 0 ? static_cast<int>(std::lround(size * dpi_ / 72.0))
-                              : static_cast<int>(std::abs(font.lfHeight));
+  // A text wrapped in a box of its own gets whole pixels never above its
+  // size: the box is given room for the exact size (as the Linux face draws
+  // it), and a font rounded up wraps a line that fits there (7 points are
+  // 11.67 pixels at 120 dpi). The hair added keeps a whole size (6.75
+  // points at 96 dpi) whole. Other texts take the nearest size, as the
+  // system's own programs do.
+  const double exact = size * dpi_ / 72.0;
+  const int rounded = rounding == Rounding::Down ? static_cast<int>(std::floor(exact + 1e-9))
+                                                 : static_cast<int>(std::lround(exact));
+  const int pixels = size > 0 ? std::max(1, rounded) : static_cast<int>(std::abs(font.lfHeight));
   const auto key = std::make_tuple(face, pixels, bold, italic);
   if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   font.lfHeight = -pixels;
@@ -265,8 +273,8 @@ HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool i
 
 void Win32Face::applyFont(ControlView& view) {
   const Control& control = *view.control;
-  const HFONT font =
-      fontFor(control.FontName(), control.FontSize(), control.FontBold(), control.FontItalic());
+  const HFONT font = fontFor(control.FontName(), control.FontSize(), control.FontBold(), control.FontItalic(),
+                             control.kind() == ControlKind::Label ? Rounding::Down : Rounding::Nearest);
   ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
