@@ -38,6 +38,7 @@
 #include "platform/win32/sound.h"
 #include "platform/win32/text.h"
 #include "platform/win32/tray.h"
+#include "platform/win32/user_catalog.h"
 #include "settings/module1.h"
 
 namespace {
@@ -152,6 +153,8 @@ int main() {
     return active ? active : barWindow();
   };
 
+  // The bar's texts in the user's language.
+  const std::unique_ptr<const qb::Catalog> catalog = qb::userCatalog();
   qb::Win32EventLoop loop;
   qb::Win32Clock clock;
   qb::Win32Session session;
@@ -164,13 +167,13 @@ int main() {
   // is played too.
   qb::Win32Sound sound({qb::binaryFolderOfThisProcess()});
   qb::Win32Tray tray;
-  qb::Win32Dialogs dialogs(activeWindow);
+  qb::Win32Dialogs dialogs(activeWindow, *catalog);
   qb::Win32Instance instance(chosen.folder);
   qb::Win32Files files;
   qb::Win32Environment environment;
 
-  qb::Platform platform{chosen.folder, loop,  clock, session, drives,   ejector, shell,      shortcuts,
-                        icons,         sound, tray,  dialogs, instance, files,   environment};
+  qb::Platform platform{chosen.folder, loop,  clock, session, drives,   ejector, shell,       shortcuts,
+                        icons,         sound, tray,  dialogs, instance, files,   environment, *catalog};
   qb::Module1 module(platform);
   program = &module;
   face = std::make_unique<qb::Win32Face>(module.forms);
