@@ -102,9 +102,16 @@ target_link_libraries(quillbay-face-tests PRIVATE quillbay_headless gtest gtest_
 target_compile_definitions(quillbay-face-tests PRIVATE
   QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
 add_dependencies(quillbay-face-tests quillbay-show-arguments)
-add_test(NAME windows.face COMMAND quillbay-face-tests)
+add_test(NAME windows.face COMMAND quillbay-face-tests --gtest_filter=-UsersLanguageBar.*)
 # Real clicks move the one pointer of the display: nothing else runs meanwhile.
 set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
+# The bar in Russian and in Japanese, each with its own code page.
+foreach(locale ru_RU ja_JP)
+  add_test(NAME windows.face.${locale}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/language.sh $<TARGET_FILE:quillbay-face-tests> ${locale})
+  set_tests_properties(windows.face.${locale} PROPERTIES LABELS windows-display TIMEOUT 300 SKIP_RETURN_CODE 77
+                       RUN_SERIAL TRUE)
+endforeach()
 
 # The parts around the Win32 face: dialogs, icons, the tray, the file watcher
 # and file drops. They open windows, so they run on a display.

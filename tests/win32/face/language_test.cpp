@@ -16,6 +16,7 @@
 #include "help/about.h"
 #include "options/frmoptions.h"
 #include "platform/message_catalog.h"
+#include "platform/win32/built_in_catalogs.h"
 #include "platform/win32/user_catalog.h"
 #include "win32/face/windows_bar.h"
 
@@ -177,6 +178,43 @@ TEST_F(GermanBar, TheBarsTipsAndMenusAreGerman) {
   EXPECT_NE(std::find(tips.begin(), tips.end(), L" Einstellungen "), tips.end());
   const std::vector<std::wstring> captions = menuCaptions([&] { face->popup(form(), form().buttonMenu()); });
   EXPECT_NE(std::find(captions.begin(), captions.end(), L"&Eigenschaften \u2026"), captions.end());
+}
+
+// The bar in the language of the user this process runs as, and in the code
+// page that goes with it. Wine takes both from the Linux locale: these run
+// apart, from tests/win32/language.sh, under a Russian and a Japanese one.
+class UsersLanguageBar : public WindowsBar {
+protected:
+  UsersLanguageBar() : WindowsBar(settingsFile, usersCatalog()) {}
+
+  static const Catalog& usersCatalog() {
+    static const std::unique_ptr<const Catalog> catalog = userCatalog();
+    return *catalog;
+  }
+  // The translation of `english` as the catalog carried for the user's
+  // language writes it, in UTF-16.
+  static std::wstring translated(const std::string& english) {
+    const std::string language = languageOfUiLanguage(::GetUserDefaultUILanguage());
+    for (const BuiltInCatalog& carried : builtInCatalogs()) {
+      if (language.rfind(carried.language, 0) != 0) continue;
+      const auto catalog = MessageCatalog::fromMo(carried.moBytes);
+      if (const auto found = catalog ? catalog->find(english) : std::nullopt)
+        return wideFromUtf8(*found).value_or(L"");
+    }
+    return L"";
+  }
+};
+
+TEST_F(UsersLanguageBar, TipsAndMenusShowTheCatalogsTextsWhole) {
+  const std::wstring tip = translated(" Options ");
+  const std::wstring properties = translated("&Properties\u2026");
+  ASSERT_FALSE(tip.empty()) << "no catalog for " << languageOfUiLanguage(::GetUserDefaultUILanguage());
+  ASSERT_FALSE(properties.empty());
+  const std::vector<std::wstring> tips = textsShown();
+  EXPECT_NE(std::find(tips.begin(), tips.end(), tip), tips.end()) << narrowForShowing(tip);
+  const std::vector<std::wstring> captions = menuCaptions([&] { face->popup(form(), form().buttonMenu()); });
+  EXPECT_NE(std::find(captions.begin(), captions.end(), properties), captions.end())
+      << narrowForShowing(properties);
 }
 
 } // namespace
