@@ -46,7 +46,7 @@ namespace {
 // How often a save that failed is tried again.
 constexpr UINT kSaveRetryMilliseconds = 30000;
 
-constexpr const char* kUsage = "Usage: quillbay [--folder DIR] [--help] [--version]\n";
+constexpr const char* kUsage = qb::trLater("Usage: quillbay [--folder DIR] [--help] [--version]");
 
 struct Options {
   std::optional<std::string> folder;
@@ -104,19 +104,21 @@ void say(FILE* stream, const std::string& text) {
 } // namespace
 
 int main() {
+  // The bar's texts in the user's language.
+  const std::unique_ptr<const qb::Catalog> catalog = qb::userCatalog();
+  const std::string usage = catalog->tr(kUsage) + "\n";
   const auto words = argumentWords();
   if (!words) {
-    say(stderr,
-        std::string("quillbay: an argument holds characters this system's code page cannot hold\n") + kUsage);
+    say(stderr, "quillbay: an argument holds characters this system's code page cannot hold\n" + usage);
     return 2;
   }
   const Options options = readOptions(*words);
   if (!options.problem.empty()) {
-    say(stderr, "quillbay: " + options.problem + "\n" + kUsage);
+    say(stderr, "quillbay: " + options.problem + "\n" + usage);
     return 2;
   }
   if (options.help) {
-    say(stdout, kUsage);
+    say(stdout, usage);
     return 0;
   }
   if (options.version) {
@@ -127,7 +129,7 @@ int main() {
   // Drops and the shell's own dialogs need OLE on this thread.
   if (FAILED(::OleInitialize(nullptr))) return 1;
   const qb::WindowsFolderChoice chosen =
-      qb::chooseWindowsProgramFolder(qb::windowsFolderSourcesOfThisProcess(options.folder));
+      qb::chooseWindowsProgramFolder(qb::windowsFolderSourcesOfThisProcess(options.folder), *catalog);
   // A program started from the desktop has no standard error: what the user
   // must know about the folder is shown.
   if (!chosen.refusal.empty()) {
@@ -153,8 +155,6 @@ int main() {
     return active ? active : barWindow();
   };
 
-  // The bar's texts in the user's language.
-  const std::unique_ptr<const qb::Catalog> catalog = qb::userCatalog();
   qb::Win32EventLoop loop;
   qb::Win32Clock clock;
   qb::Win32Session session;

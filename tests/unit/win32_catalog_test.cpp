@@ -7,9 +7,12 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/message_catalog.h"
 #include "platform/win32/built_in_catalogs.h"
+#include "platform/win32/program_folder.h"
+#include "support/temp_folder.h"
 
 namespace qb {
 namespace {
@@ -88,6 +91,33 @@ TEST_F(Win32CatalogTest, TheLanguageVariableChoosesFirst) {
     EXPECT_EQ(userCatalog()->tr("Cancel"), one.cancel) << (one.variable ? "set" : "unset");
   }
   ::SetEnvironmentVariableW(L"LANGUAGE", nullptr);
+}
+
+// What quillbay.exe says of its program folder at start, in the
+// pseudo-language: each sentence from the catalog, the folders in it as
+// they are.
+TEST_F(Win32CatalogTest, TheProgramFoldersSentencesComeThroughTheCatalog) {
+  test::TempFolder temp;
+  const auto pseudo = catalogForLanguage(kPseudoLanguage);
+  const std::string appData = temp.path() + "\\AppData";
+  const WindowsFolderChoice nowhere =
+      chooseWindowsProgramFolder({std::nullopt, std::nullopt, temp.path(), std::nullopt, "U+041Fx"}, *pseudo);
+  const WindowsFolderChoice elsewhere =
+      chooseWindowsProgramFolder({std::nullopt, std::nullopt, temp.path(), appData, "U+041Fx"}, *pseudo);
+  const WindowsFolderChoice relative =
+      chooseWindowsProgramFolder({std::string("mine"), std::nullopt, "", appData, "U+041Fx"}, *pseudo);
+  const struct {
+    std::string said;
+    std::vector<std::string> names;
+  } cases[] = {{nowhere.refusal, {"U+041Fx", "%APPDATA%"}},
+               {elsewhere.notice, {"U+041Fx", appData + "\\Quillbay"}},
+               {relative.refusal, {" mine "}}};
+  for (const auto& one : cases) {
+    ASSERT_FALSE(one.said.empty());
+    EXPECT_EQ(one.said.front(), '[') << one.said;
+    EXPECT_EQ(one.said.back(), ']') << one.said;
+    for (const std::string& name : one.names) EXPECT_NE(one.said.find(name), std::string::npos) << one.said;
+  }
 }
 
 } // namespace
