@@ -176,7 +176,7 @@ int main() {
                         icons,         sound, tray,  dialogs, instance, files,   environment, *catalog};
   qb::Module1 module(platform);
   program = &module;
-  face = std::make_unique<qb::Win32Face>(module.forms);
+  face = std::make_unique<qb::Win32Face>(module.forms, *catalog);
   const auto ended = [&] { return loop.quitting() || module.ended; };
   face->setEndedQuery(ended);
   face->setMainForm(&module.form1());

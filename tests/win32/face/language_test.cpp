@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <functional>
@@ -99,6 +100,25 @@ std::vector<std::wstring> textsShown() {
   return texts;
 }
 
+// A control's name and default action as a screen reader gets them.
+std::vector<std::wstring> accessibleTexts(HWND control) {
+  std::vector<std::wstring> texts;
+  IAccessible* object = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&object))))
+    return texts;
+  VARIANT self;
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  for (const auto ask : {&IAccessible::get_accName, &IAccessible::get_accDefaultAction}) {
+    BSTR text = nullptr;
+    if (SUCCEEDED((object->*ask)(self, &text)) && text) texts.emplace_back(text, ::SysStringLen(text));
+    ::SysFreeString(text);
+  }
+  object->Release();
+  return texts;
+}
+
 // The captions of a menu and its submenus.
 void collectCaptions(HMENU menu, std::vector<std::wstring>& captions) {
   for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
@@ -150,6 +170,9 @@ protected:
 TEST_F(PseudoLanguageBar, EveryTextOfTheBarItsMenusPanelAndHelpPassesTheCatalog) {
   const std::vector<std::string> none;
   EXPECT_EQ(outsideTheCatalog(textsShown()), none) << "the bar";
+  const std::vector<std::wstring> spoken = accessibleTexts(child("oButton"));
+  EXPECT_EQ(spoken.size(), 2u);
+  EXPECT_EQ(outsideTheCatalog(spoken), none) << "what a screen reader hears";
   for (Control* menu : {&form().buttonMenu(), &form().sectionMenu()}) {
     const std::vector<std::wstring> captions = menuCaptions([&] { face->popup(form(), *menu); });
     EXPECT_GE(captions.size(), 3u) << menu->name();

@@ -174,7 +174,7 @@ protected:
                  recorded.dialogs, recorded.instance, files, recorded.environment, catalog});
     module = std::make_unique<Module1>(*platform);
     host.attach(module->forms);
-    face = std::make_unique<Win32Face>(module->forms);
+    face = std::make_unique<Win32Face>(module->forms, catalog);
     module->form1().Load();
     pump(300);
   }
