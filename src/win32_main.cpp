@@ -160,8 +160,8 @@ int main() {
   qb::Win32Session session;
   qb::Win32Drives drives;
   qb::Win32Ejector ejector;
-  qb::Win32Shell shell(barWindow);
-  qb::Win32ShortcutReader shortcuts;
+  qb::Win32Shell shell(barWindow, *catalog);
+  qb::Win32ShortcutReader shortcuts(*catalog);
   qb::Win32Icons icons;
   // Cues come beside quillbay.exe; one the user put in the program folder
   // is played too.

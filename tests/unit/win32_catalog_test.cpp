@@ -12,6 +12,8 @@
 #include "platform/message_catalog.h"
 #include "platform/win32/built_in_catalogs.h"
 #include "platform/win32/program_folder.h"
+#include "platform/win32/shell.h"
+#include "platform/win32/shortcut_reader.h"
 #include "support/temp_folder.h"
 
 namespace qb {
@@ -117,6 +119,23 @@ TEST_F(Win32CatalogTest, TheProgramFoldersSentencesComeThroughTheCatalog) {
     EXPECT_EQ(one.said.front(), '[') << one.said;
     EXPECT_EQ(one.said.back(), ']') << one.said;
     for (const std::string& name : one.names) EXPECT_NE(one.said.find(name), std::string::npos) << one.said;
+  }
+}
+
+// Why the host did not start something or refused a shortcut, in the
+// pseudo-language.
+TEST_F(Win32CatalogTest, TheHostsOwnReasonsComeThroughTheCatalog) {
+  test::TempFolder temp;
+  temp.write("broken.lnk", "no shortcut");
+  const auto pseudo = catalogForLanguage(kPseudoLanguage);
+  Win32Shell shell({}, *pseudo);
+  Win32ShortcutReader shortcuts(*pseudo);
+  for (const std::string& reason :
+       {shell.startProcess("", SW_SHOWNORMAL).reason, shell.openDocument("").reason,
+        shell.startEntry("notes.desktop", "").reason, shortcuts.read(temp.path() + "\\broken.lnk").fault}) {
+    ASSERT_FALSE(reason.empty());
+    EXPECT_EQ(reason.front(), '[') << reason;
+    EXPECT_EQ(reason.back(), ']') << reason;
   }
 }
 
