@@ -38,6 +38,7 @@
 #include "platform/win32/sound.h"
 #include "platform/win32/text.h"
 #include "platform/win32/tray.h"
+#include "platform/win32/user_catalog.h"
 #include "settings/module1.h"
 
 namespace {
@@ -45,7 +46,7 @@ namespace {
 // How often a save that failed is tried again.
 constexpr UINT kSaveRetryMilliseconds = 30000;
 
-constexpr const char* kUsage = "Usage: quillbay [--folder DIR] [--help] [--version]\n";
+constexpr const char* kUsage = qb::trLater("Usage: quillbay [--folder DIR] [--help] [--version]");
 
 struct Options {
   std::optional<std::string> folder;
@@ -103,19 +104,21 @@ void say(FILE* stream, const std::string& text) {
 } // namespace
 
 int main() {
+  // The bar's texts in the user's language.
+  const std::unique_ptr<const qb::Catalog> catalog = qb::userCatalog();
+  const std::string usage = catalog->tr(kUsage) + "\n";
   const auto words = argumentWords();
   if (!words) {
-    say(stderr,
-        std::string("quillbay: an argument holds characters this system's code page cannot hold\n") + kUsage);
+    say(stderr, "quillbay: an argument holds characters this system's code page cannot hold\n" + usage);
     return 2;
   }
   const Options options = readOptions(*words);
   if (!options.problem.empty()) {
-    say(stderr, "quillbay: " + options.problem + "\n" + kUsage);
+    say(stderr, "quillbay: " + options.problem + "\n" + usage);
     return 2;
   }
   if (options.help) {
-    say(stdout, kUsage);
+    say(stdout, usage);
     return 0;
   }
   if (options.version) {
@@ -126,7 +129,7 @@ int main() {
   // Drops and the shell's own dialogs need OLE on this thread.
   if (FAILED(::OleInitialize(nullptr))) return 1;
   const qb::WindowsFolderChoice chosen =
-      qb::chooseWindowsProgramFolder(qb::windowsFolderSourcesOfThisProcess(options.folder));
+      qb::chooseWindowsProgramFolder(qb::windowsFolderSourcesOfThisProcess(options.folder), *catalog);
   // A program started from the desktop has no standard error: what the user
   // must know about the folder is shown.
   if (!chosen.refusal.empty()) {
@@ -157,23 +160,23 @@ int main() {
   qb::Win32Session session;
   qb::Win32Drives drives;
   qb::Win32Ejector ejector;
-  qb::Win32Shell shell(barWindow);
-  qb::Win32ShortcutReader shortcuts;
+  qb::Win32Shell shell(barWindow, *catalog);
+  qb::Win32ShortcutReader shortcuts(*catalog);
   qb::Win32Icons icons;
   // Cues come beside quillbay.exe; one the user put in the program folder
   // is played too.
   qb::Win32Sound sound({qb::binaryFolderOfThisProcess()});
   qb::Win32Tray tray;
-  qb::Win32Dialogs dialogs(activeWindow);
+  qb::Win32Dialogs dialogs(activeWindow, *catalog);
   qb::Win32Instance instance(chosen.folder);
   qb::Win32Files files;
   qb::Win32Environment environment;
 
-  qb::Platform platform{chosen.folder, loop,  clock, session, drives,   ejector, shell,      shortcuts,
-                        icons,         sound, tray,  dialogs, instance, files,   environment};
+  qb::Platform platform{chosen.folder, loop,  clock, session, drives,   ejector, shell,       shortcuts,
+                        icons,         sound, tray,  dialogs, instance, files,   environment, *catalog};
   qb::Module1 module(platform);
   program = &module;
-  face = std::make_unique<qb::Win32Face>(module.forms);
+  face = std::make_unique<qb::Win32Face>(module.forms, *catalog);
   const auto ended = [&] { return loop.quitting() || module.ended; };
   face->setEndedQuery(ended);
   face->setMainForm(&module.form1());

@@ -31,8 +31,8 @@ list(APPEND POSIX_ONLY_TESTS
   behaviour/broken_file_test.cpp behaviour/crash_test.cpp behaviour/hand_edited_test.cpp
   behaviour/recovery_test.cpp
   unit/profile_cache_test.cpp unit/profile_guard_test.cpp unit/profile_test.cpp)
-# The catalogs of other languages are read from the Linux build's locale
-# folder; the Windows program does not carry them yet.
+# The catalog tests read the compiled catalogs from the Linux build's locale
+# folder; those quillbay.exe carries are checked by win32_catalog_test.
 list(APPEND POSIX_ONLY_TESTS unit/catalog_test.cpp)
 # The file-fault tests (faults/) are not built at all: they preload a library
 # into the bar that replaces the C library's file calls, which Windows has no
@@ -94,14 +94,16 @@ endforeach()
 configure_file(win32/face/program_icon.rc.in ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc @ONLY)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc PROPERTIES OBJECT_DEPENDS ${QUILLBAY_ICON})
 add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_test.cpp
-  win32/face/accessible_test.cpp win32/face/icon_test.cpp win32/face/startup_test.cpp win32/face/dpi_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc)
+  win32/face/accessible_test.cpp win32/face/icon_test.cpp win32/face/startup_test.cpp win32/face/dpi_test.cpp
+  win32/face/language_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc)
 add_dependencies(quillbay-face-tests quillbay_icon)
 target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(quillbay-face-tests PRIVATE quillbay_headless gtest gtest_main)
 target_compile_definitions(quillbay-face-tests PRIVATE
   QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
 add_dependencies(quillbay-face-tests quillbay-show-arguments)
-add_test(NAME windows.face COMMAND quillbay-face-tests --gtest_filter=-BarAtEachDpi.*:BarAtTheSystemDpi.*)
+add_test(NAME windows.face COMMAND quillbay-face-tests
+  --gtest_filter=-BarAtEachDpi.*:BarAtTheSystemDpi.*:UsersLanguageBar.*)
 # Real clicks move the one pointer of the display: nothing else runs meanwhile.
 set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
 # The bar at each dpi: BarAtEachDpi runs the BarAtTheSystemDpi cases in a
@@ -109,6 +111,13 @@ set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300 
 # Wine program started then would take: nothing else runs meanwhile.
 add_test(NAME windows.face.dpi COMMAND quillbay-face-tests --gtest_filter=BarAtEachDpi.*)
 set_tests_properties(windows.face.dpi PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
+# The bar in Russian and in Japanese, each with its own code page.
+foreach(locale ru_RU ja_JP)
+  add_test(NAME windows.face.${locale}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/language.sh $<TARGET_FILE:quillbay-face-tests> ${locale})
+  set_tests_properties(windows.face.${locale} PROPERTIES LABELS windows-display TIMEOUT 300 SKIP_RETURN_CODE 77
+                       RUN_SERIAL TRUE)
+endforeach()
 
 # The parts around the Win32 face: dialogs, icons, the tray, the file watcher
 # and file drops. They open windows, so they run on a display.

@@ -15,7 +15,7 @@ packages=(
   desktop-file-utils appstream man-db dpkg-dev file
   gettext qt6-translations-l10n
   clang-14 libclang-rt-14-dev
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64 fonts-wine wixl
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine wine64 fonts-wine wixl locales
 )
 
 missing=()

@@ -115,7 +115,9 @@ std::string pseudoText(std::string_view english) {
     const char* replacement = accented(c);
     shown += replacement ? replacement : std::string(1, c);
   }
-  for (std::size_t extra = (letters + 2) / 3; extra > 0; --extra) shown += "\u0177";
+  // "ý": a letter the western code pages hold as well, so that the
+  // pseudo-language shows on Windows too.
+  for (std::size_t extra = (letters + 2) / 3; extra > 0; --extra) shown += "\u00FD";
   return shown + "]";
 }
 

@@ -83,10 +83,10 @@ TEST(PseudoCatalog, BracketsAndLengthensEveryTextKeepingItsMarks) {
     std::string english, shown;
   };
   for (const Case& c : std::vector<Case>{
-           {"Options", "[Öptíöñsŷŷŷ]"},
-           {"&Add", "[&Åddŷŷ]"},
-           {"&Size (%1 to %2 points):", "[&Sízé (%1 tö %2 pöíñts):ŷŷŷŷŷŷŷŷ]"},
-           {"Quit\n", "[Qüít\nŷŷ]"},
+           {"Options", "[Öptíöñsýýý]"},
+           {"&Add", "[&Åddýý]"},
+           {"&Size (%1 to %2 points):", "[&Sízé (%1 tö %2 pöíñts):ýýýýýýýý]"},
+           {"Quit\n", "[Qüít\nýý]"},
        }) {
     EXPECT_EQ(PseudoCatalog().tr(c.english), c.shown) << c.english;
   }

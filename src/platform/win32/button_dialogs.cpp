@@ -11,6 +11,7 @@
 #include "platform/win32/dialogs.h"
 #include "platform/win32/folder_notices.h"
 #include "platform/win32/text.h"
+#include "platform/win32/user_catalog.h"
 
 namespace qb {
 
@@ -55,6 +56,8 @@ void collectShortcuts(const std::wstring& folder, int depth, std::vector<StartMe
 }
 
 struct AddState {
+  explicit AddState(const Catalog& shownIn) : catalog(shownIn) {}
+  const Catalog& catalog;
   std::vector<StartMenuItem> items;
   std::string chosen;
   bool followsStartMenu = false;
@@ -140,10 +143,11 @@ void filter(HWND dialog, const AddState& state, const std::wstring& kept = {}) {
   ::EnableWindow(::GetDlgItem(dialog, IDOK), ::SendMessageW(list, LB_GETCOUNT, 0, 0) > 0);
 }
 
-std::optional<std::string> chooseFolder(HWND owner) {
+std::optional<std::string> chooseFolder(HWND owner, const Catalog& catalog) {
   BROWSEINFOW browse{};
   browse.hwndOwner = owner;
-  browse.lpszTitle = L"Add a Folder";
+  const std::wstring title = shownText(catalog, trLater("Add a Folder"));
+  browse.lpszTitle = title.c_str();
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
   PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
   if (!chosen) return std::nullopt;
@@ -152,7 +156,7 @@ std::optional<std::string> chooseFolder(HWND owner) {
   ::CoTaskMemFree(chosen);
   if (!named) return std::nullopt;
   path.resize(std::wcslen(path.c_str()));
-  return chosenPath(owner, path);
+  return chosenPath(owner, path, catalog);
 }
 
 // The item selected in the list, if any.
@@ -168,7 +172,7 @@ const StartMenuItem* selectedItem(HWND dialog, const AddState& state) {
 bool takeSelected(HWND dialog, AddState& state) {
   const StartMenuItem* selected = selectedItem(dialog, state);
   if (!selected) return false;
-  const auto path = chosenPath(dialog, selected->path);
+  const auto path = chosenPath(dialog, selected->path, state.catalog);
   if (!path) return false;
   state.chosen = *path;
   return true;
@@ -212,8 +216,12 @@ INT_PTR CALLBACK addProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   } else if (id == IDCANCEL) {
     ::EndDialog(dialog, IDCANCEL);
   } else if (id == kFileButton || id == kFolderButton) {
+    const Catalog& catalog = state->catalog;
     const auto chosen =
-        id == kFileButton ? openFile(dialog, L"Add a File", L"All files (*.*)\0*.*\0") : chooseFolder(dialog);
+        id == kFileButton
+            ? openFile(dialog, shownText(catalog, trLater("Add a File")),
+                       fileFilter({{shownText(catalog, trLater("All files (*.*)")), L"*.*"}}), catalog)
+            : chooseFolder(dialog, catalog);
     if (!chosen) return TRUE;
     state->chosen = *chosen;
     ::EndDialog(dialog, IDOK);
@@ -221,47 +229,6 @@ INT_PTR CALLBACK addProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     return FALSE;
   }
   return TRUE;
-}
-
-// What a shortcut copy starts: its name and its program.
-std::string startsOf(const ButtonProperties& button) {
-  if (button.startsName.empty() || button.startsProgram.empty())
-    return button.startsName + button.startsProgram;
-  return button.startsName + " (" + button.startsProgram + ")";
-}
-
-struct PropertiesState {
-  const ButtonProperties* button;
-  std::string path;
-};
-
-INT_PTR CALLBACK propertiesProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<PropertiesState*>(::GetWindowLongPtrW(dialog, DWLP_USER));
-  if (message == WM_INITDIALOG) {
-    ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    const ButtonProperties& button = *reinterpret_cast<PropertiesState*>(lParam)->button;
-    const auto show = [dialog](int id, const std::string& text, const wchar_t* none) {
-      ::SetDlgItemTextW(dialog, id, text.empty() ? none : widen(text).c_str());
-    };
-    show(kPathField, button.path, L"");
-    show(kStartsField, startsOf(button), L"");
-    show(kTextField, button.text, L"(none)");
-    show(kTooltipField, button.tooltip, L"(none)");
-    show(kIconField, button.icon, L"(its own)");
-    ::SendDlgItemMessageW(dialog, kPathField, EM_SETSEL, 0, -1);
-    ::SetFocus(::GetDlgItem(dialog, kPathField));
-    return FALSE;
-  }
-  if (message != WM_COMMAND || !state) return FALSE;
-  if (LOWORD(wParam) == IDOK) {
-    if (takeTyped(dialog, kPathField, state->path)) ::EndDialog(dialog, IDOK);
-    return TRUE;
-  }
-  if (LOWORD(wParam) == IDCANCEL) {
-    ::EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  return FALSE;
 }
 
 } // namespace
@@ -279,20 +246,22 @@ std::vector<StartMenuItem> startMenuItems() {
 namespace {
 
 std::optional<std::string> runAddChooser(HWND owner, AddState& state) {
-  DialogLayout layout(L"Add Button", 260, 216);
+  const auto shown = [&state](const char* english) { return shownText(state.catalog, english); };
+  DialogLayout layout(shown(trLater("Add Button")), 260, 216);
   using Kind = DialogLayout::Kind;
   // Each field after its label, which names it for screen readers.
-  layout.add(Kind::Static, 0xFFFF, L"&Search:", SS_LEFT, 7, 10, 40, 8);
+  layout.add(Kind::Static, 0xFFFF, shown(trLater("&Search:")), SS_LEFT, 7, 10, 40, 8);
   layout.add(Kind::Edit, kSearchField, L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 7, 203, 14);
-  layout.add(Kind::Static, 0xFFFF, L"&Programs:", SS_LEFT, 7, 26, 246, 8);
+  layout.add(Kind::Static, 0xFFFF, shown(trLater("&Programs:")), SS_LEFT, 7, 26, 246, 8);
   layout.add(Kind::ListBox, kProgramList, L"",
              LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL |
                  WS_BORDER | WS_TABSTOP,
              7, 36, 246, 152);
-  layout.add(Kind::Button, kFileButton, L"&File\u2026", BS_PUSHBUTTON | WS_TABSTOP, 7, 195, 50, 14);
-  layout.add(Kind::Button, kFolderButton, L"F&older\u2026", BS_PUSHBUTTON | WS_TABSTOP, 61, 195, 50, 14);
-  layout.add(Kind::Button, IDOK, L"&Add", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 195, 50, 14);
-  layout.add(Kind::Button, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 195, 50, 14);
+  layout.add(Kind::Button, kFileButton, shown(trLater("&File…")), BS_PUSHBUTTON | WS_TABSTOP, 7, 195, 50, 14);
+  layout.add(Kind::Button, kFolderButton, shown(trLater("F&older…")), BS_PUSHBUTTON | WS_TABSTOP, 61, 195, 50,
+             14);
+  layout.add(Kind::Button, IDOK, shown(trLater("&Add")), BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 195, 50, 14);
+  layout.add(Kind::Button, IDCANCEL, shown(trLater("Cancel")), BS_PUSHBUTTON | WS_TABSTOP, 203, 195, 50, 14);
   state.icons.assign(state.items.size(), -1);
   const INT_PTR ended = layout.run(owner, addProcedure, reinterpret_cast<LPARAM>(&state));
   state.notices.reset();
@@ -302,44 +271,18 @@ std::optional<std::string> runAddChooser(HWND owner, AddState& state) {
 
 } // namespace
 
-std::optional<std::string> chooseItemToAdd(HWND owner) {
-  AddState state;
+std::optional<std::string> chooseItemToAdd(HWND owner, const Catalog& catalog) {
+  AddState state(catalog);
   state.items = startMenuItems();
   state.followsStartMenu = true;
   return runAddChooser(owner, state);
 }
 
-std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMenuItem>& items) {
-  AddState state;
+std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMenuItem>& items,
+                                           const Catalog& catalog) {
+  AddState state(catalog);
   state.items = items;
   return runAddChooser(owner, state);
-}
-
-std::optional<std::string> editProperties(HWND owner, const ButtonProperties& button) {
-  struct Row {
-    const wchar_t* label;
-    WORD id;
-    DWORD style;
-  };
-  std::vector<Row> rows{{L"&Path:", kPathField, WS_TABSTOP}};
-  if (!startsOf(button).empty()) rows.push_back({L"Starts:", kStartsField, ES_READONLY});
-  rows.insert(rows.end(), {{L"Text:", kTextField, ES_READONLY},
-                           {L"Tooltip:", kTooltipField, ES_READONLY},
-                           {L"Icon:", kIconField, ES_READONLY}});
-  const auto buttonsTop = static_cast<short>(7 + 18 * rows.size() + 2);
-  DialogLayout layout(L"Button Properties", 260, static_cast<short>(buttonsTop + 21));
-  using Kind = DialogLayout::Kind;
-  short top = 7;
-  for (const Row& row : rows) {
-    layout.add(Kind::Static, 0xFFFF, row.label, SS_LEFT, 7, static_cast<short>(top + 3), 40, 8);
-    layout.add(Kind::Edit, row.id, L"", ES_AUTOHSCROLL | WS_BORDER | row.style, 50, top, 203, 14);
-    top = static_cast<short>(top + 18);
-  }
-  layout.add(Kind::Button, IDOK, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, buttonsTop, 50, 14);
-  layout.add(Kind::Button, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, buttonsTop, 50, 14);
-  PropertiesState state{&button, {}};
-  if (layout.run(owner, propertiesProcedure, reinterpret_cast<LPARAM>(&state)) != IDOK) return std::nullopt;
-  return state.path;
 }
 
 } // namespace qb

@@ -27,14 +27,17 @@ std::vector<StartMenuItem> startMenuItems();
 // are read again whenever the Start menu's folders change while it is open
 // (a program installed or removed meanwhile), the search and the selection
 // kept.
-std::optional<std::string> chooseItemToAdd(HWND owner);
+// Its texts come through `catalog`, as those of the properties below.
+std::optional<std::string> chooseItemToAdd(HWND owner, const Catalog& catalog = EnglishCatalog::instance());
 // The same chooser for a fixed list of programs.
-std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMenuItem>& items);
+std::optional<std::string> chooseItemToAdd(HWND owner, const std::vector<StartMenuItem>& items,
+                                           const Catalog& catalog = EnglishCatalog::instance());
 
 // A button's stored path, what a shortcut copy starts, text, tooltip and
 // icon; the path can be changed.
 // The path as the user left it, nothing on Cancel.
-std::optional<std::string> editProperties(HWND owner, const ButtonProperties& button);
+std::optional<std::string> editProperties(HWND owner, const ButtonProperties& button,
+                                          const Catalog& catalog = EnglishCatalog::instance());
 
 // The ids of their fields and buttons, for tests.
 enum ButtonDialogId : WORD {

@@ -1,6 +1,7 @@
 #include "platform/win32/dialog_layout.h"
 
 #include "platform/win32/text.h"
+#include "platform/win32/user_catalog.h"
 
 namespace qb {
 
@@ -78,10 +79,12 @@ std::wstring controlText(HWND dialog, int id) {
   return text;
 }
 
-bool takeTyped(HWND dialog, int id, std::string& typed) {
+bool takeTyped(HWND dialog, int id, std::string& typed, const Catalog& catalog) {
   const auto held = narrowExactly(controlText(dialog, id));
   if (!held) {
-    tellRefusal(dialog, L"The text holds characters that this system's code page cannot hold.");
+    tellRefusal(
+        dialog,
+        shownText(catalog, trLater("The text holds characters that this system's code page cannot hold.")));
     ::SetFocus(::GetDlgItem(dialog, id));
     return false;
   }

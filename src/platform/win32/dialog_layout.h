@@ -35,6 +35,8 @@ private:
 // The program's name, the title of every message box it shows.
 inline constexpr wchar_t kProgramTitle[] = L"Ostra Quillbay";
 
+class Catalog;
+
 // Tells the user why what they gave was not taken, in a message box over
 // `owner` under the program's title.
 void tellRefusal(HWND owner, const std::wstring& text);
@@ -44,6 +46,6 @@ std::wstring controlText(HWND dialog, int id);
 
 // Text the user typed as the program's ANSI bytes; when the code page cannot
 // hold it, says so over `dialog` and gives nothing, so the dialog stays open.
-bool takeTyped(HWND dialog, int id, std::string& typed);
+bool takeTyped(HWND dialog, int id, std::string& typed, const Catalog& catalog);
 
 } // namespace qb

@@ -9,6 +9,7 @@
 #include "platform/win32/button_dialogs.h"
 #include "platform/win32/dialog_layout.h"
 #include "platform/win32/text.h"
+#include "platform/win32/user_catalog.h"
 
 namespace qb {
 
@@ -19,6 +20,7 @@ constexpr WORD kAnswerId = 101;
 constexpr std::int32_t kSystemColor = static_cast<std::int32_t>(0x80000000);
 
 struct InputState {
+  const Catalog& catalog;
   std::wstring prompt;
   std::wstring defaultText;
   std::string answer;
@@ -37,7 +39,7 @@ INT_PTR CALLBACK inputProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
     return FALSE; // the focus is set
   case WM_COMMAND:
     if (LOWORD(wParam) == IDOK) {
-      if (takeTyped(dialog, kAnswerId, state->answer)) ::EndDialog(dialog, IDOK);
+      if (takeTyped(dialog, kAnswerId, state->answer, state->catalog)) ::EndDialog(dialog, IDOK);
       return TRUE;
     }
     if (LOWORD(wParam) == IDCANCEL) {
@@ -68,7 +70,8 @@ int screenDpi() {
 
 } // namespace
 
-Win32Dialogs::Win32Dialogs(std::function<HWND()> owner) : owner_(std::move(owner)) {
+Win32Dialogs::Win32Dialogs(std::function<HWND()> owner, const Catalog& catalog)
+    : owner_(std::move(owner)), catalog_(catalog) {
   std::fill(std::begin(customColors_), std::end(customColors_), RGB(255, 255, 255));
 }
 
@@ -87,11 +90,13 @@ std::optional<std::string> Win32Dialogs::inputBox(const std::string& prompt, con
                                                   const std::string& defaultText) {
   DialogLayout layout(widen(title), 240, 88);
   layout.add(DialogLayout::Kind::Static, kPromptId, L"", SS_LEFT | SS_NOPREFIX, 7, 7, 170, 52);
-  layout.add(DialogLayout::Kind::Button, IDOK, L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 183, 7, 50, 14);
-  layout.add(DialogLayout::Kind::Button, IDCANCEL, L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 183, 25, 50, 14);
+  layout.add(DialogLayout::Kind::Button, IDOK, shownText(catalog_, trLater("OK")),
+             BS_DEFPUSHBUTTON | WS_TABSTOP, 183, 7, 50, 14);
+  layout.add(DialogLayout::Kind::Button, IDCANCEL, shownText(catalog_, trLater("Cancel")),
+             BS_PUSHBUTTON | WS_TABSTOP, 183, 25, 50, 14);
   layout.add(DialogLayout::Kind::Edit, kAnswerId, L"", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 66, 226,
              14);
-  InputState state{widen(prompt), widen(defaultText), {}};
+  InputState state{catalog_, widen(prompt), widen(defaultText), {}};
   if (layout.run(owner(), inputProcedure, reinterpret_cast<LPARAM>(&state)) != IDOK) return std::nullopt;
   return state.answer;
 }
@@ -137,41 +142,59 @@ std::optional<std::int32_t> Win32Dialogs::colorDialog(std::int32_t start) {
   return static_cast<std::int32_t>(choice.rgbResult & 0xFFFFFF);
 }
 
-std::optional<std::string> chosenPath(HWND window, const std::wstring& path) {
+std::optional<std::string> chosenPath(HWND window, const std::wstring& path, const Catalog& catalog) {
   if (const auto held = narrowExactly(path)) return held;
-  tellRefusal(window, path + L"\n\nIts name holds characters that this system's code page cannot hold.");
+  tellRefusal(
+      window,
+      path + L"\n\n" +
+          shownText(catalog, trLater("Its name holds characters that this system's code page cannot hold.")));
   return std::nullopt;
 }
 
-std::optional<std::string> openFile(HWND owner, const wchar_t* title, const wchar_t* filter) {
+std::wstring fileFilter(const std::vector<std::pair<std::wstring, std::wstring>>& filters) {
+  std::wstring filter;
+  for (const auto& [name, pattern] : filters) {
+    filter += name;
+    filter += L'\0';
+    filter += pattern;
+    filter += L'\0';
+  }
+  // The wide string's own end is the NUL after the last pair.
+  return filter;
+}
+
+std::optional<std::string> openFile(HWND owner, const std::wstring& title, const std::wstring& filter,
+                                    const Catalog& catalog) {
   std::wstring file(32768, L'\0');
   OPENFILENAMEW open{};
   open.lStructSize = sizeof open;
   open.hwndOwner = owner;
-  open.lpstrFilter = filter;
+  open.lpstrFilter = filter.c_str();
   open.nFilterIndex = 1;
   open.lpstrFile = file.data();
   open.nMaxFile = static_cast<DWORD>(file.size());
-  open.lpstrTitle = title;
+  open.lpstrTitle = title.empty() ? nullptr : title.c_str();
   open.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!::GetOpenFileNameW(&open)) return std::nullopt;
   file.resize(std::wcslen(file.c_str()));
   if (file.empty()) return std::nullopt;
-  return chosenPath(owner, file);
+  return chosenPath(owner, file, catalog);
 }
 
 std::optional<std::string> Win32Dialogs::fileDialog() {
-  return openFile(owner(), nullptr,
-                  L"All files (*.*)\0*.*\0Picture files (*.ico;*.png;*.bmp;*.gif;*.jpg)\0"
-                  L"*.ico;*.png;*.bmp;*.gif;*.jpg;*.jpeg\0");
+  const std::wstring filter =
+      fileFilter({{shownText(catalog_, trLater("All files (*.*)")), L"*.*"},
+                  {shownText(catalog_, trLater("Picture files (*.ico;*.png;*.bmp;*.gif;*.jpg)")),
+                   L"*.ico;*.png;*.bmp;*.gif;*.jpg;*.jpeg"}});
+  return openFile(owner(), L"", filter, catalog_);
 }
 
 std::optional<std::string> Win32Dialogs::addItemDialog() {
-  return chooseItemToAdd(owner());
+  return chooseItemToAdd(owner(), catalog_);
 }
 
 std::optional<std::string> Win32Dialogs::propertiesDialog(const ButtonProperties& button) {
-  return editProperties(owner(), button);
+  return editProperties(owner(), button, catalog_);
 }
 
 } // namespace qb

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -13,7 +15,8 @@ namespace qb {
 class Win32Dialogs final : public Dialogs {
 public:
   // `owner` gives the window the dialogs are modal to; it may give null.
-  explicit Win32Dialogs(std::function<HWND()> owner);
+  // Their own texts come through `catalog`, which must outlive them.
+  explicit Win32Dialogs(std::function<HWND()> owner, const Catalog& catalog = EnglishCatalog::instance());
 
   MessageResult messageBox(const std::string& text, MessageStyle style, const std::string& title) override;
   // The platform's input box: the prompt over a one-line field, OK and
@@ -34,16 +37,22 @@ private:
   HWND owner() const { return owner_ ? owner_() : nullptr; }
 
   std::function<HWND()> owner_;
+  const Catalog& catalog_;
   // The colour dialog's own colours, kept while the program runs.
   COLORREF customColors_[16];
 };
 
 // A path the user chose, as the program's ANSI bytes; when the code page
 // cannot hold its name, says so over `window` and gives nothing.
-std::optional<std::string> chosenPath(HWND window, const std::wstring& path);
+std::optional<std::string> chosenPath(HWND window, const std::wstring& path, const Catalog& catalog);
 
-// GetOpenFileNameW for an existing file, titled `title`; `filter` as the
-// call takes it (pairs of NUL-ended texts).
-std::optional<std::string> openFile(HWND owner, const wchar_t* title, const wchar_t* filter);
+// A file dialog's filter as GetOpenFileNameW takes it, from pairs of the
+// name shown and the pattern.
+std::wstring fileFilter(const std::vector<std::pair<std::wstring, std::wstring>>& filters);
+
+// GetOpenFileNameW for an existing file, titled `title` (the system's title
+// when empty), offering `filter` (from fileFilter).
+std::optional<std::string> openFile(HWND owner, const std::wstring& title, const std::wstring& filter,
+                                    const Catalog& catalog);
 
 } // namespace qb

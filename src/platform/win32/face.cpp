@@ -25,7 +25,7 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 
 } // namespace
 
-Win32Face::Win32Face(Forms& forms) : forms_(forms) {
+Win32Face::Win32Face(Forms& forms, const Catalog& catalog) : forms_(forms), catalog_(catalog) {
   registerClasses();
   laterCopyMessage_ = ::RegisterWindowMessageW(kLaterCopyMessage);
   if (const HDC screen = ::GetDC(nullptr)) {

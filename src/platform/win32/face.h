@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "platform/forms.h"
+#include "platform/services.h"
 #include "platform/win32/drop_target.h"
 #include "platform/win32/program_icon.h"
 
@@ -25,8 +26,9 @@ class Win32Face final : public FormsObserver,
                         public WindowPictures,
                         public FileDropSink {
 public:
-  // Watches `forms`, presents their menus and keeps their monitors current.
-  explicit Win32Face(Forms& forms);
+  // Watches `forms`, presents their menus and keeps their monitors current;
+  // the few texts of its own come through `catalog`.
+  explicit Win32Face(Forms& forms, const Catalog& catalog = EnglishCatalog::instance());
   ~Win32Face() override;
   Win32Face(const Win32Face&) = delete;
   Win32Face& operator=(const Win32Face&) = delete;
@@ -186,6 +188,7 @@ private:
   void raiseControlDragEvent(HWND target, Control& source, POINT screen, const char* event, int state);
 
   Forms& forms_;
+  const Catalog& catalog_;
   double twipsPerPixel_ = 15;
   unsigned dpi_ = 96;
   std::function<bool()> ended_;

@@ -18,6 +18,7 @@
 #include "platform/win32/face_accessible.h"
 #include "platform/win32/face_view.h"
 #include "platform/win32/text.h"
+#include "platform/win32/user_catalog.h"
 
 namespace qb {
 
@@ -58,12 +59,13 @@ bool pressable(ControlKind kind) {
          kind == ControlKind::CheckBox;
 }
 
-// What pressing it does; null when it cannot be pressed now.
-const wchar_t* actionOf(const Control& control, const AccessibleInfo& info) {
+// What pressing it does, in English; null when it cannot be pressed now.
+const char* actionOf(const Control& control, const AccessibleInfo& info) {
   if (!control.Enabled() || info.role == AccessibleInfo::Role::Hidden) return nullptr;
-  if (control.kind() == ControlKind::CheckBox) return control.Value() == 1 ? L"Uncheck" : L"Check";
-  if (control.kind() == ControlKind::OptionButton) return L"Check";
-  return info.role == AccessibleInfo::Role::Tab ? L"Switch" : L"Press";
+  if (control.kind() == ControlKind::CheckBox)
+    return control.Value() == 1 ? trLater("Uncheck") : trLater("Check");
+  if (control.kind() == ControlKind::OptionButton) return trLater("Check");
+  return info.role == AccessibleInfo::Role::Tab ? trLater("Switch") : trLater("Press");
 }
 
 HRESULT answerText(const std::string& text, BSTR* answer) {
@@ -162,9 +164,9 @@ public:
     if (!view || !pressable(view->control->kind())) return standard_->get_accDefaultAction(child, action);
     if (!action) return E_POINTER;
     *action = nullptr;
-    const wchar_t* what = actionOf(*view->control, view->form->accessibleOf(*view->control));
+    const char* what = actionOf(*view->control, view->form->accessibleOf(*view->control));
     if (!what) return S_FALSE;
-    *action = ::SysAllocString(what);
+    *action = ::SysAllocString(shownText(face_->catalog_, what).c_str());
     return *action ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {

@@ -16,6 +16,22 @@ namespace qb {
 
 namespace {
 
+// `text` with "%1", "%2" and so on replaced by the arguments, each once.
+std::string filledIn(const std::string& text, const std::vector<std::string>& arguments) {
+  std::string filled;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t index =
+        i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '1') : arguments.size();
+    if (text[i] == '%' && index < arguments.size()) {
+      filled += arguments[index];
+      ++i;
+    } else {
+      filled += text[i];
+    }
+  }
+  return filled;
+}
+
 // A chosen folder that is missing is made, with the folders above it.
 bool makeFolder(const std::string& folder) {
   std::error_code error;
@@ -38,14 +54,15 @@ bool folderIsWritable(const std::string& folder) {
   return file.valid();
 }
 
-WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sources) {
+WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sources, const Catalog& catalog) {
   WindowsFolderChoice choice;
   const bool appDataKnown = sources.appData && !sources.appData->empty();
   if (sources.folderOption && sources.currentFolder.empty() && !isAbsolutePath(*sources.folderOption)) {
     choice.refusal =
-        "The folder " + *sources.folderOption +
-        " given with --folder is taken from the working folder, whose name holds characters that "
-        "this system's code page cannot hold. Give the folder by its full path.";
+        filledIn(catalog.tr("The folder %1 given with --folder is taken from the working folder, whose "
+                            "name holds characters that this system's code page cannot hold. Give the "
+                            "folder by its full path."),
+                 {*sources.folderOption});
     return choice;
   }
   if (sources.folderOption) {
@@ -57,20 +74,21 @@ WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sourc
     // Said only the first time: afterwards the settings are there.
     if (!sources.binaryFolder && !fileExists(joinPath(choice.folder, "Quillbay.ini")))
       choice.notice =
-          "The name of the folder " + sources.binaryFolderShown +
-          " holds characters that this system's code page cannot hold. The settings are kept in " +
-          choice.folder + " instead.";
+          filledIn(catalog.tr("The name of the folder %1 holds characters that this system's code page "
+                              "cannot hold. The settings are kept in %2 instead."),
+                   {sources.binaryFolderShown, choice.folder});
   }
   if (choice.folder.empty()) {
     // Every file the bar keeps would land in the drive's root.
-    choice.refusal =
-        "The name of the folder " + sources.binaryFolderShown +
-        " holds characters that this system's code page cannot hold, and there is no %APPDATA% "
-        "folder it can name either: the bar has nowhere to keep its settings. Start it with --folder and "
-        "the full path of a folder whose name the code page can hold.";
+    choice.refusal = filledIn(
+        catalog.tr(
+            "The name of the folder %1 holds characters that this system's code page cannot hold, and "
+            "there is no %2 folder it can name either: the bar has nowhere to keep its settings. Start it "
+            "with --folder and the full path of a folder whose name the code page can hold."),
+        {sources.binaryFolderShown, "%APPDATA%"});
   } else if (!makeFolder(choice.folder) || !folderIsWritable(choice.folder)) {
-    choice.problem =
-        "The program folder " + choice.folder + " cannot be written: settings will not be saved.";
+    choice.problem = filledIn(
+        catalog.tr("The program folder %1 cannot be written: settings will not be saved."), {choice.folder});
   }
   return choice;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/services.h"
+
 namespace qb {
 
 struct WindowsFolderSources {
@@ -36,7 +38,9 @@ struct WindowsFolderChoice {
 // True when a new file can be made in `folder` (tried, and removed at once).
 bool folderIsWritable(const std::string& folder);
 
-WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sources);
+// Its sentences come through `catalog`.
+WindowsFolderChoice chooseWindowsProgramFolder(const WindowsFolderSources& sources,
+                                               const Catalog& catalog = EnglishCatalog::instance());
 
 // The folder of quillbay.exe, as Windows names it.
 std::wstring binaryFolderOfThisProcess();

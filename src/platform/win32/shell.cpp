@@ -45,7 +45,8 @@ DWORD errorOfShellCode(INT_PTR code) {
 
 } // namespace
 
-Win32Shell::Win32Shell(std::function<HWND()> form1Window) : form1Window_(std::move(form1Window)) {}
+Win32Shell::Win32Shell(std::function<HWND()> form1Window, const Catalog& catalog)
+    : form1Window_(std::move(form1Window)), catalog_(catalog) {}
 
 HWND Win32Shell::ownerWindow(Owner owner) const {
   if (owner == Owner::Desktop) return ::GetDesktopWindow();
@@ -55,7 +56,7 @@ HWND Win32Shell::ownerWindow(Owner owner) const {
 StartResult Win32Shell::createProcess(const std::string& commandLine, const std::string& folder,
                                       int windowStyle) {
   const std::string program = commandLineProgram(commandLine);
-  if (program.empty()) return StartResult::failure("No program is named");
+  if (program.empty()) return StartResult::failure(catalog_.tr("No program is named"));
   // The program is named outright, so that "C:\Program Files\a b.exe" can
   // never start "C:\Program.exe"; a bare name is found on the search path.
   const std::wstring application = isAbsolutePath(program) ? widen(program) : std::wstring();
@@ -114,16 +115,16 @@ StartResult Win32Shell::startProcess(const std::string& commandLine, int windowS
 }
 
 StartResult Win32Shell::openDocument(const std::string& path) {
-  if (path.empty()) return StartResult::failure("No file is named");
+  if (path.empty()) return StartResult::failure(catalog_.tr("No file is named"));
   return shellExecute(Owner::Form1, "open", path, "", "", SW_SHOWNORMAL);
 }
 
 StartResult Win32Shell::startEntry(const std::string&, const std::string&) {
-  return StartResult::failure("Desktop entries do not start on Windows");
+  return StartResult::failure(catalog_.tr("Desktop entries do not start on Windows"));
 }
 
 StartResult Win32Shell::startEntryAction(const std::string&, const std::string&) {
-  return StartResult::failure("Desktop entries do not start on Windows");
+  return StartResult::failure(catalog_.tr("Desktop entries do not start on Windows"));
 }
 
 CopyResult Win32Shell::copyFiles(const std::vector<std::string>& sources, const std::string& destination) {

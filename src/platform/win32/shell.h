@@ -21,8 +21,10 @@ std::string commandLineProgram(const std::string& commandLine);
 class Win32Shell : public Shell {
 public:
   // `form1Window` gives the bar's own window, the owner of what it asks
-  // Windows to show for it; without one, such windows have no owner.
-  explicit Win32Shell(std::function<HWND()> form1Window = {});
+  // Windows to show for it; without one, such windows have no owner. Its
+  // own reasons for not starting come through `catalog`.
+  explicit Win32Shell(std::function<HWND()> form1Window = {},
+                      const Catalog& catalog = EnglishCatalog::instance());
   // A program (".exe", ".com") starts with `parameters` appended to its
   // quoted path; anything else is handed to ShellExecuteExW, which tells the
   // user itself why it could not open it.
@@ -39,12 +41,12 @@ public:
 
   // Starts `commandLine` in `folder` (the program's own folder when empty);
   // a failure carries the system's message.
-  static StartResult createProcess(const std::string& commandLine, const std::string& folder,
-                                   int windowStyle);
+  StartResult createProcess(const std::string& commandLine, const std::string& folder, int windowStyle);
 
 private:
   HWND ownerWindow(Owner owner) const;
   std::function<HWND()> form1Window_;
+  const Catalog& catalog_;
 };
 
 } // namespace qb

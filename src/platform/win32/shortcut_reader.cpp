@@ -54,7 +54,7 @@ std::wstring expandedEnvironmentStrings(const std::wstring& text) {
 
 ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   ShortcutInfo unreadable;
-  unreadable.fault = "The shortcut cannot be read: it is damaged or incomplete";
+  unreadable.fault = catalog_.tr("The shortcut cannot be read: it is damaged or incomplete");
   if (!endsWithIgnoreCase(path, ".lnk")) return unreadable;
   const auto bytes = readSmallFile(path, kMaxShellLinkSize);
   if (!bytes) {
@@ -86,14 +86,16 @@ ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   // else than the shortcut says: such a shortcut is refused.
   if (!info.target.empty() && !link->arguments.empty() && info.arguments.empty()) {
     info.target.clear();
-    info.fault = "The shortcut's arguments hold characters that this system's code page cannot hold";
+    info.fault =
+        catalog_.tr("The shortcut's arguments hold characters that this system's code page cannot hold");
   } else if (info.target.empty()) {
     if (link->target.empty() && link->hasIdList)
       info.shellItem = true;
     else
-      info.fault = link->target.empty()
-                       ? "The shortcut names no file or program"
-                       : "The shortcut names a file whose name this system's code page cannot hold";
+      info.fault =
+          link->target.empty()
+              ? catalog_.tr("The shortcut names no file or program")
+              : catalog_.tr("The shortcut names a file whose name this system's code page cannot hold");
   }
   return info;
 }

@@ -15,8 +15,13 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t li
 
 class Win32ShortcutReader : public ShortcutReader {
 public:
+  // Its reasons for refusing a shortcut come through `catalog`.
+  explicit Win32ShortcutReader(const Catalog& catalog = EnglishCatalog::instance()) : catalog_(catalog) {}
   // A ".lnk" (any case) is read as a shell link; anything else gives an empty target.
   ShortcutInfo read(const std::string& path) override;
+
+private:
+  const Catalog& catalog_;
 };
 
 } // namespace qb

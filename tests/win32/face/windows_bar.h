@@ -158,8 +158,10 @@ inline std::string fullSectionFile(const std::string& firstButton) {
 
 class WindowsBar : public ::testing::Test {
 protected:
-  // With the settings file `settings` makes for the first button's command.
-  explicit WindowsBar(std::string (*settings)(const std::string& firstButton) = settingsFile) {
+  // With the settings file `settings` makes for the first button's command,
+  // and the texts of `catalog`.
+  explicit WindowsBar(std::string (*settings)(const std::string& firstButton) = settingsFile,
+                      const Catalog& catalog = EnglishCatalog::instance()) {
     printer = windowsPathOf(QUILLBAY_SHOW_ARGUMENTS);
     marker = windowsPathOf(folder.path()) + "\\seen";
     ::SetEnvironmentVariableW(L"QUILLBAY_ARGUMENTS_OUT", widen(marker).c_str());
@@ -169,10 +171,10 @@ protected:
     platform = std::make_unique<Platform>(
         Platform{recorded.programFolder, recorded.loop, recorded.clock, recorded.session, recorded.drives,
                  recorded.ejector, shell, recorded.shortcuts, recorded.icons, recorded.sound, recorded.tray,
-                 recorded.dialogs, recorded.instance, files, recorded.environment});
+                 recorded.dialogs, recorded.instance, files, recorded.environment, catalog});
     module = std::make_unique<Module1>(*platform);
     host.attach(module->forms);
-    face = std::make_unique<Win32Face>(module->forms);
+    face = std::make_unique<Win32Face>(module->forms, catalog);
     module->form1().Load();
     pump(300);
   }
