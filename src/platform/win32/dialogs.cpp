@@ -8,6 +8,7 @@
 
 #include "platform/win32/button_dialogs.h"
 #include "platform/win32/dialog_layout.h"
+#include "platform/win32/on_demand.h"
 #include "platform/win32/text.h"
 
 namespace qb {
@@ -115,7 +116,7 @@ std::optional<FontChoice> Win32Dialogs::fontDialog(const FontRequest& request) {
   choice.nSizeMax = request.maxSize;
   choice.lpfnHook = titledHook;
   choice.lCustData = reinterpret_cast<LPARAM>(&title);
-  if (!::ChooseFontW(&choice)) return std::nullopt;
+  if (!onDemand::ChooseFontW(&choice)) return std::nullopt;
   FontChoice chosen;
   // Every face the dialog lists writes ANSI text, so its name is held.
   chosen.name = narrowExactly(font.lfFaceName).value_or(request.preset.name);
@@ -133,7 +134,7 @@ std::optional<std::int32_t> Win32Dialogs::colorDialog(std::int32_t start) {
       (start & kSystemColor) ? ::GetSysColor(start & 0xFF) : static_cast<COLORREF>(start & 0xFFFFFF);
   choice.lpCustColors = customColors_;
   choice.Flags = CC_RGBINIT | CC_ANYCOLOR;
-  if (!::ChooseColorW(&choice)) return std::nullopt;
+  if (!onDemand::ChooseColorW(&choice)) return std::nullopt;
   return static_cast<std::int32_t>(choice.rgbResult & 0xFFFFFF);
 }
 
@@ -154,7 +155,7 @@ std::optional<std::string> openFile(HWND owner, const wchar_t* title, const wcha
   open.nMaxFile = static_cast<DWORD>(file.size());
   open.lpstrTitle = title;
   open.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!::GetOpenFileNameW(&open)) return std::nullopt;
+  if (!onDemand::GetOpenFileNameW(&open)) return std::nullopt;
   file.resize(std::wcslen(file.c_str()));
   if (file.empty()) return std::nullopt;
   return chosenPath(owner, file);
