@@ -192,6 +192,20 @@ check "the first sound loaded winmm.dll" loaded winmm.dll
 stop_bar
 [ -z "$(own_errors)" ] || { echo "FAILED: the bar wrote to standard error:"; own_errors; failed=1; }
 
+# The command line, as Windows splits it: a quoted folder with a blank is
+# one word, the settings go there; an unknown word is refused.
+said=$("$wine" "$work/bar/quillbay.exe" --version 2>/dev/null | tr -d '\r' || true)
+if [ "$said" = "$title $version" ]; then echo "ok: --version says $said"; else echo "FAILED: --version said: $said"; failed=1; fi
+status=0
+"$wine" "$work/bar/quillbay.exe" --colour >/dev/null 2>&1 || status=$?
+if [ "$status" = 2 ]; then echo "ok: an unknown argument is refused"; else echo "FAILED: an unknown argument ended with $status"; failed=1; fi
+mkdir -p "$work/own folder"
+(cd "$work" && exec "$wine" "$work/bar/quillbay.exe" --folder "$(windows_path "$work/own folder")") >"$work/out" 2>"$work/err" &
+bar_pid=$!
+until_true bar_shown || echo "the bar did not come up with --folder"
+stop_bar
+check "--folder with a blank in its name holds the settings" test -s "$work/own folder/Quillbay.ini"
+
 # From a folder whose name code page 1252 cannot hold ("Programs" in
 # Cyrillic), started elsewhere: the bar names its folder by the short (8.3)
 # name, keeps its settings beside itself and says nothing. Wine makes a short

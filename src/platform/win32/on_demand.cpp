@@ -72,4 +72,53 @@ BSTR SysAllocString(const OLECHAR* text) {
   return loaded ? loaded(text) : nullptr;
 }
 
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* request) {
+  QB_SYSTEM_FUNCTION(L"shell32.dll", ShellExecuteExW);
+  if (loaded) return loaded(request);
+  ::SetLastError(ERROR_MOD_NOT_FOUND);
+  return FALSE;
+}
+
+int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
+  QB_SYSTEM_FUNCTION(L"shell32.dll", SHFileOperationW);
+  return loaded ? loaded(operation) : ERROR_MOD_NOT_FOUND;
+}
+
+BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data) {
+  QB_SYSTEM_FUNCTION(L"shell32.dll", Shell_NotifyIconW);
+  return loaded ? loaded(message, data) : FALSE;
+}
+
+UINT DragQueryFileW(HDROP files, UINT index, LPWSTR name, UINT room) {
+  QB_SYSTEM_FUNCTION(L"shell32.dll", DragQueryFileW);
+  return loaded ? loaded(files, index, name, room) : 0;
+}
+
+DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD attributes, SHFILEINFOW* info, UINT size, UINT flags) {
+  QB_SYSTEM_FUNCTION(L"shell32.dll", SHGetFileInfoW);
+  return loaded ? loaded(path, attributes, info, size, flags) : 0;
+}
+
+HRESULT SHGetImageList(int which, REFIID id, void** list) {
+  QB_SYSTEM_FUNCTION(L"shell32.dll", SHGetImageList);
+  if (loaded) return loaded(which, id, list);
+  if (list) *list = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT SHGetFolderPathW(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path) {
+  QB_SYSTEM_FUNCTION(L"shell32.dll", SHGetFolderPathW);
+  return loaded ? loaded(owner, folder, token, flags, path) : E_NOTIMPL;
+}
+
+PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* request) {
+  QB_SYSTEM_FUNCTION(L"shell32.dll", SHBrowseForFolderW);
+  return loaded ? loaded(request) : nullptr;
+}
+
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path) {
+  QB_SYSTEM_FUNCTION(L"shell32.dll", SHGetPathFromIDListW);
+  return loaded ? loaded(list, path) : FALSE;
+}
+
 } // namespace qb::onDemand
