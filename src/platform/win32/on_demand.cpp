@@ -8,8 +8,9 @@ namespace qb::onDemand {
 
 namespace {
 
-// The system folder's library of that name, loaded once and kept for the
-// process's life; null when it cannot be loaded.
+// The system folder's library of that name, loaded by the first function of
+// it that is called (the later ones only count it again) and never freed;
+// null when it cannot be loaded.
 HMODULE systemLibrary(const wchar_t* name) {
   wchar_t folder[MAX_PATH];
   const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
