@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <ole2.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <functional>
@@ -75,12 +74,10 @@ Options readOptions(const std::vector<std::string>& words) {
   return options;
 }
 
-// The command line's words after the program's name, as ANSI bytes; a word
-// the code page cannot hold is refused rather than changed.
-std::optional<std::vector<std::string>> argumentWords() {
-  int count = 0;
-  wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (!words) return std::vector<std::string>();
+// The command line's words after the program's name (split by the C
+// runtime, as Windows splits a command line), as ANSI bytes; a word the
+// code page cannot hold is refused rather than changed.
+std::optional<std::vector<std::string>> argumentWords(int count, wchar_t** words) {
   std::vector<std::string> result;
   bool held = true;
   for (int i = 1; i < count; ++i) {
@@ -88,7 +85,6 @@ std::optional<std::vector<std::string>> argumentWords() {
     if (!word) held = false;
     result.push_back(word.value_or(std::string()));
   }
-  ::LocalFree(words);
   if (!held) return std::nullopt;
   return result;
 }
@@ -103,16 +99,16 @@ void say(FILE* stream, const std::string& text) {
 
 } // namespace
 
-int main() {
+int wmain(int count, wchar_t** words) {
   // The bar's texts in the user's language.
   const std::unique_ptr<const qb::Catalog> catalog = qb::userCatalog();
   const std::string usage = catalog->tr(kUsage) + "\n";
-  const auto words = argumentWords();
-  if (!words) {
+  const auto arguments = argumentWords(count, words);
+  if (!arguments) {
     say(stderr, "quillbay: an argument holds characters this system's code page cannot hold\n" + usage);
     return 2;
   }
-  const Options options = readOptions(*words);
+  const Options options = readOptions(*arguments);
   if (!options.problem.empty()) {
     say(stderr, "quillbay: " + options.problem + "\n" + usage);
     return 2;
@@ -190,6 +186,9 @@ int main() {
     if (!ended()) face->activateByTitle(title);
   });
 
+  // The notification-area icon waits until the bar is on the screen: asking
+  // for it loads the shell's library and waits for the taskbar's answer.
+  tray.holdBack();
   // Form_Load starts the bar, or hands over to a copy that already runs.
   module.form1().Load();
   int status = 0;
@@ -218,7 +217,14 @@ int main() {
     module.whenSaveRetryNeeded = runSaveRetry;
     runSaveRetry(module.UnsavedChanges);
     MSG message{};
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The first time nothing waits (the bar shown and painted), the icon comes.
+    bool trayHeld = true;
+    while (true) {
+      if (trayHeld && !::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+        trayHeld = false;
+        tray.release();
+      }
+      if (::GetMessageW(&message, nullptr, 0, 0) <= 0) break;
       if (message.message == WM_TIMER && message.hwnd == nullptr && saveRetry != 0 &&
           message.wParam == saveRetry) {
         if (!ended()) module.RetrySave();

@@ -98,7 +98,8 @@ add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_
   win32/face/language_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc)
 add_dependencies(quillbay-face-tests quillbay_icon)
 target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(quillbay-face-tests PRIVATE quillbay_headless gtest gtest_main)
+# The tests ask the screen reader's questions themselves.
+target_link_libraries(quillbay-face-tests PRIVATE quillbay_headless gtest gtest_main oleacc oleaut32)
 target_compile_definitions(quillbay-face-tests PRIVATE
   QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
 add_dependencies(quillbay-face-tests quillbay-show-arguments)
@@ -133,7 +134,7 @@ set_tests_properties(windows.shell PROPERTIES TIMEOUT 300 LABELS windows-display
 # quillbay.exe itself under Wine, driven from a script with real clicks.
 add_executable(quillbay-window-probe win32/window_probe.cpp)
 target_link_options(quillbay-window-probe PRIVATE -municode)
-target_link_libraries(quillbay-window-probe PRIVATE version ole32 uuid)
+target_link_libraries(quillbay-window-probe PRIVATE version ole32 uuid psapi oleacc oleaut32)
 add_test(NAME windows.program
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/bar_exe.sh $<TARGET_FILE:quillbay> $<TARGET_FILE:quillbay-window-probe>
           $<TARGET_FILE:quillbay-show-arguments>)

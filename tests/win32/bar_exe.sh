@@ -7,7 +7,9 @@
 # button starts a program with its exact command line; a hidden bar comes
 # back when the program starts a second time; a shaded one comes back with a
 # left click on its icon in the notification area, or with a second start;
-# and the bar writes nothing of its own to standard error. The program
+# and the bar writes nothing of its own to standard error. The libraries of
+# sounds, dialogs and screen readers are not loaded before they are needed:
+# a screen reader's question loads its own, and so does the first sound. The program
 # carries its icon in every size Windows asks for and tells its name and
 # version. From a folder whose name the code page cannot hold, it keeps its
 # settings beside itself, by the folder's short name.
@@ -80,9 +82,9 @@ second_copy() {
 }
 # Lines of Wine's own (its loader's notes on the drives it maps) are not the bar's.
 own_errors() { grep -v '^wine: ' "$work/err" || true; }
-settings() { # EnableHide WindowShade
+settings() { # EnableHide WindowShade [EnableSound]
   {
-    printf '[Options]\r\nEnableSound=0\r\nEnableHide=%s\r\nUseHomeSection=0\r\n' "$1"
+    printf '[Options]\r\nEnableSound=%s\r\nEnableHide=%s\r\nUseHomeSection=0\r\n' "${3:-0}" "$1"
     printf 'WindowLeft=1500\r\nWindowTop=1500\r\nWindowWidth=2500\r\nWindowHeight=5000\r\n'
     printf 'WindowShade=%s\r\nWindowShadeMode=0\r\nSectionNum=1\r\nSection1Name=Tools\r\n' "$2"
     printf '[Buttons]\r\nButton1=%s "two words" plain\xff1\xffprinter\xffPrinter\xff\r\n' "$(windows_path "$printer")"
@@ -119,10 +121,31 @@ else
   echo "ok: standard error holds nothing of the bar's"
 fi
 
+bar_libraries() { "$wine" "$probe" modules "$title" 2>/dev/null | tr -d '\r'; }
+loaded() { grep -qxF "$1" <<<"$(bar_libraries)"; }
+
 # A real click on the button starts the program with its arguments, each
 # whole, and (hide after use) hides the bar; a second start brings it back.
+# The shown bar has loaded none of the libraries that only some features
+# need, until a screen reader asks for a button's name.
 settings 1 0
 start_bar
+libraries=$(bar_libraries)
+if ! grep -qxF user32.dll <<<"$libraries"; then
+  echo "FAILED: the bar's libraries cannot be listed: $libraries"
+  failed=1
+fi
+for library in winmm.dll comdlg32.dll oleacc.dll oleaut32.dll msimg32.dll windowscodecs.dll; do
+  if grep -qxF "$library" <<<"$libraries"; then
+    echo "FAILED: $library is loaded before it is needed"
+    failed=1
+  else
+    echo "ok: $library is not loaded at start"
+  fi
+done
+name=$("$wine" "$probe" button-name "$title" 2>/dev/null | tr -d '\r' || true)
+if [ -n "$name" ]; then echo "ok: a screen reader hears a button's name: $name"; else echo "FAILED: no button's name"; failed=1; fi
+check "the screen reader's question loaded oleacc.dll" loaded oleacc.dll
 read -r _ _ _ _ _ _ inside_x inside_y <<<"$(bar_rect)"
 # The only button stands below the one section's button.
 xdotool mousemove $((inside_x + 37)) $((inside_y + 69)) sleep 0.2 click 1
@@ -161,7 +184,27 @@ start_bar
 second_copy
 check "a second start restores the shaded bar" restored
 stop_bar
+
+# With sounds on, the start's welcome cue loads the sound library.
+settings 0 0 1
+start_bar
+check "the first sound loaded winmm.dll" loaded winmm.dll
+stop_bar
 [ -z "$(own_errors)" ] || { echo "FAILED: the bar wrote to standard error:"; own_errors; failed=1; }
+
+# The command line, as Windows splits it: a quoted folder with a blank is
+# one word, the settings go there; an unknown word is refused.
+said=$("$wine" "$work/bar/quillbay.exe" --version 2>/dev/null | tr -d '\r' || true)
+if [ "$said" = "$title $version" ]; then echo "ok: --version says $said"; else echo "FAILED: --version said: $said"; failed=1; fi
+status=0
+"$wine" "$work/bar/quillbay.exe" --colour >/dev/null 2>&1 || status=$?
+if [ "$status" = 2 ]; then echo "ok: an unknown argument is refused"; else echo "FAILED: an unknown argument ended with $status"; failed=1; fi
+mkdir -p "$work/own folder"
+(cd "$work" && exec "$wine" "$work/bar/quillbay.exe" --folder "$(windows_path "$work/own folder")") >"$work/out" 2>"$work/err" &
+bar_pid=$!
+until_true bar_shown || echo "the bar did not come up with --folder"
+stop_bar
+check "--folder with a blank in its name holds the settings" test -s "$work/own folder/Quillbay.ini"
 
 # From a folder whose name code page 1252 cannot hold ("Programs" in
 # Cyrillic), started elsewhere: the bar names its folder by the short (8.3)

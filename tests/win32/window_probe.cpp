@@ -22,14 +22,26 @@
 //   quillbay-window-probe link LINK TARGET
 //                                      makes the shortcut LINK to TARGET
 //                                      through the shell's own link object
+//   quillbay-window-probe modules TITLE
+//                                      prints the file names of the
+//                                      libraries that window's process has
+//                                      loaded, in lower case, one a line
+//   quillbay-window-probe button-name TITLE
+//                                      asks that window's first shown button
+//                                      with a caption for its name as a
+//                                      screen reader does, and prints it
 
 #include <windows.h>
 
 #include <ole2.h>
+#include <oleacc.h>
+#include <psapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -152,6 +164,56 @@ int dropFile(HWND window, const wchar_t* file) {
   return result == DRAGDROP_S_DROP && effect != DROPEFFECT_NONE ? 0 : 1;
 }
 
+int printModules(HWND window) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(window, &processId);
+  const HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (!process) return 1;
+  std::vector<HMODULE> modules(512);
+  DWORD needed = 0;
+  const bool listed = ::EnumProcessModules(process, modules.data(),
+                                           static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed);
+  modules.resize(std::min<std::size_t>(modules.size(), needed / sizeof(HMODULE)));
+  for (const HMODULE module : listed ? modules : std::vector<HMODULE>()) {
+    wchar_t name[MAX_PATH] = {};
+    if (::GetModuleBaseNameW(process, module, name, MAX_PATH) == 0) continue;
+    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(c));
+    std::printf("%ls\n", name);
+  }
+  ::CloseHandle(process);
+  return listed ? 0 : 1;
+}
+
+int printButtonName(HWND window) {
+  // The class's name may carry the common controls' version before a "!".
+  HWND button = nullptr;
+  for (HWND child = ::GetWindow(window, GW_CHILD); child && !button;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t kind[64] = {};
+    ::GetClassNameW(child, kind, 64);
+    const std::size_t length = std::wcslen(kind);
+    if (length >= 6 && _wcsicmp(kind + length - 6, L"Button") == 0 && ::IsWindowVisible(child) &&
+        ::GetWindowTextLengthW(child) > 0)
+      button = child;
+  }
+  if (!button) return 1;
+  if (FAILED(::CoInitialize(nullptr))) return 1;
+  IAccessible* accessible = nullptr;
+  BSTR name = nullptr;
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const bool named =
+      SUCCEEDED(::AccessibleObjectFromWindow(button, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&accessible))) &&
+      accessible && SUCCEEDED(accessible->get_accName(self, &name)) && name;
+  if (named) std::printf("%ls\n", name);
+  if (name) ::SysFreeString(name);
+  if (accessible) accessible->Release();
+  ::CoUninitialize();
+  return named ? 0 : 1;
+}
+
 int makeLink(const wchar_t* link, const wchar_t* target) {
   if (FAILED(::CoInitialize(nullptr))) return 1;
   IShellLinkW* shellLink = nullptr;
@@ -181,6 +243,8 @@ int wmain(int argc, wchar_t** argv) {
   const HWND window = shownForm(argv[2]);
   if (!window) return 1;
   if (std::wcscmp(argv[1], L"close") == 0) return ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (std::wcscmp(argv[1], L"modules") == 0) return printModules(window);
+  if (std::wcscmp(argv[1], L"button-name") == 0) return printButtonName(window);
   if (std::wcscmp(argv[1], L"rect") != 0) return 2;
   return printRect(window);
 }

@@ -10,6 +10,7 @@
 #include "platform/win32/dialog_layout.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/folder_notices.h"
+#include "platform/win32/on_demand.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user_catalog.h"
 
@@ -27,7 +28,7 @@ std::vector<std::wstring> startMenuFolders() {
   std::vector<std::wstring> folders;
   for (const int folder : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
     wchar_t path[MAX_PATH] = {};
-    if (SUCCEEDED(::SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path)))
+    if (SUCCEEDED(onDemand::SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path)))
       folders.emplace_back(path);
   }
   return folders;
@@ -90,7 +91,7 @@ void drawRow(AddState& state, const DRAWITEMSTRUCT& row) {
     if (index < state.icons.size()) {
       if (state.icons[index] < 0) {
         SHFILEINFOW info{};
-        const auto list = reinterpret_cast<HIMAGELIST>(::SHGetFileInfoW(
+        const auto list = reinterpret_cast<HIMAGELIST>(onDemand::SHGetFileInfoW(
             state.items[index].path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
         if (list) state.shellIcons = list;
         state.icons[index] = list ? info.iIcon : 0;
@@ -149,10 +150,10 @@ std::optional<std::string> chooseFolder(HWND owner, const Catalog& catalog) {
   const std::wstring title = shownText(catalog, trLater("Add a Folder"));
   browse.lpszTitle = title.c_str();
   browse.ulFlags = BIF_RETURNONLYFSDIRS;
-  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&browse);
+  PIDLIST_ABSOLUTE chosen = onDemand::SHBrowseForFolderW(&browse);
   if (!chosen) return std::nullopt;
   std::wstring path(MAX_PATH, L'\0');
-  const bool named = ::SHGetPathFromIDListW(chosen, path.data());
+  const bool named = onDemand::SHGetPathFromIDListW(chosen, path.data());
   ::CoTaskMemFree(chosen);
   if (!named) return std::nullopt;
   path.resize(std::wcslen(path.c_str()));

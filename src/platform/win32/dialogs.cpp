@@ -8,6 +8,7 @@
 
 #include "platform/win32/button_dialogs.h"
 #include "platform/win32/dialog_layout.h"
+#include "platform/win32/on_demand.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user_catalog.h"
 
@@ -120,7 +121,7 @@ std::optional<FontChoice> Win32Dialogs::fontDialog(const FontRequest& request) {
   choice.nSizeMax = request.maxSize;
   choice.lpfnHook = titledHook;
   choice.lCustData = reinterpret_cast<LPARAM>(&title);
-  if (!::ChooseFontW(&choice)) return std::nullopt;
+  if (!onDemand::ChooseFontW(&choice)) return std::nullopt;
   FontChoice chosen;
   // Every face the dialog lists writes ANSI text, so its name is held.
   chosen.name = narrowExactly(font.lfFaceName).value_or(request.preset.name);
@@ -138,7 +139,7 @@ std::optional<std::int32_t> Win32Dialogs::colorDialog(std::int32_t start) {
       (start & kSystemColor) ? ::GetSysColor(start & 0xFF) : static_cast<COLORREF>(start & 0xFFFFFF);
   choice.lpCustColors = customColors_;
   choice.Flags = CC_RGBINIT | CC_ANYCOLOR;
-  if (!::ChooseColorW(&choice)) return std::nullopt;
+  if (!onDemand::ChooseColorW(&choice)) return std::nullopt;
   return static_cast<std::int32_t>(choice.rgbResult & 0xFFFFFF);
 }
 
@@ -175,7 +176,7 @@ std::optional<std::string> openFile(HWND owner, const std::wstring& title, const
   open.nMaxFile = static_cast<DWORD>(file.size());
   open.lpstrTitle = title.empty() ? nullptr : title.c_str();
   open.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!::GetOpenFileNameW(&open)) return std::nullopt;
+  if (!onDemand::GetOpenFileNameW(&open)) return std::nullopt;
   file.resize(std::wcslen(file.c_str()));
   if (file.empty()) return std::nullopt;
   return chosenPath(owner, file, catalog);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/win32/on_demand.h"
 #include "platform/win32/text.h"
 
 namespace qb {
@@ -95,11 +96,11 @@ FileDrop readFileDrop(IDataObject* data) {
     // The medium's memory is the HDROP itself.
     const auto files = static_cast<HDROP>(medium.hGlobal);
     drop.hasFiles = true;
-    const UINT count = ::DragQueryFileW(files, 0xFFFFFFFF, nullptr, 0);
+    const UINT count = onDemand::DragQueryFileW(files, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
-      const UINT length = ::DragQueryFileW(files, i, nullptr, 0);
+      const UINT length = onDemand::DragQueryFileW(files, i, nullptr, 0);
       std::wstring name(length + 1, L'\0');
-      ::DragQueryFileW(files, i, name.data(), length + 1);
+      onDemand::DragQueryFileW(files, i, name.data(), length + 1);
       name.resize(length);
       if (const auto held = narrowExactly(name))
         drop.files.push_back(*held);

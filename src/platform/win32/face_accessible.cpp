@@ -17,6 +17,7 @@
 #include "platform/win32/face.h"
 #include "platform/win32/face_accessible.h"
 #include "platform/win32/face_view.h"
+#include "platform/win32/on_demand.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user_catalog.h"
 
@@ -72,7 +73,7 @@ HRESULT answerText(const std::string& text, BSTR* answer) {
   if (!answer) return E_POINTER;
   *answer = nullptr;
   if (text.empty()) return S_FALSE;
-  *answer = ::SysAllocString(widen(text).c_str());
+  *answer = onDemand::SysAllocString(widen(text).c_str());
   return *answer ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -93,7 +94,7 @@ public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (id == IID_IUnknown || id == IID_IDispatch || id == IID_IAccessible) {
+    if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
       *object = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -151,8 +152,7 @@ public:
     const Win32Face::ControlView* view = shown();
     if (!view) return RPC_E_DISCONNECTED;
     if (!state) return E_POINTER;
-    VARIANT system;
-    ::VariantInit(&system);
+    VARIANT system{}; // VT_EMPTY, as the standard object expects it
     const LONG before =
         SUCCEEDED(standard_->get_accState(child, &system)) && system.vt == VT_I4 ? system.lVal : 0;
     state->vt = VT_I4;
@@ -166,7 +166,7 @@ public:
     *action = nullptr;
     const char* what = actionOf(*view->control, view->form->accessibleOf(*view->control));
     if (!what) return S_FALSE;
-    *action = ::SysAllocString(shownText(face_->catalog_, what).c_str());
+    *action = onDemand::SysAllocString(shownText(face_->catalog_, what).c_str());
     return *action ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
@@ -273,13 +273,14 @@ void ReleaseAccessible::operator()(ControlAccessible* accessible) const {
 LRESULT Win32Face::accessibleObject(ControlView& view, WPARAM wParam) {
   if (!view.accessible) {
     IAccessible* standard = nullptr;
-    if (FAILED(::CreateStdAccessibleObject(view.window, OBJID_CLIENT, IID_IAccessible,
-                                           reinterpret_cast<void**>(&standard))) ||
+    if (FAILED(onDemand::CreateStdAccessibleObject(view.window, OBJID_CLIENT, __uuidof(IAccessible),
+                                                   reinterpret_cast<void**>(&standard))) ||
         !standard)
       return 0;
     view.accessible.reset(new ControlAccessible(*this, view.window, standard));
   }
-  return ::LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(view.accessible.get()));
+  return onDemand::LresultFromObject(__uuidof(IAccessible), wParam,
+                                     static_cast<IAccessible*>(view.accessible.get()));
 }
 
 void Win32Face::assistedPress(ControlView& view) {

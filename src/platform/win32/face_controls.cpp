@@ -122,7 +122,8 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
 
 HWND Win32Face::createLateControl(Control& control) {
   FormView* view = viewOf(control.form());
-  if (!view || control.kind() != ControlKind::CommandButton) return nullptr;
+  if (!view || (control.kind() != ControlKind::CommandButton && control.kind() != ControlKind::DriveListBox))
+    return nullptr;
   const HWND window = createControl(*view, control);
   if (!window) return nullptr;
   // Stacked where it would stand had it been made with the form's window:

@@ -99,8 +99,10 @@ void Win32Face::drawPicture(ControlView& view, HDC dc, int left, int top, bool f
   const HGDIOBJ before = ::SelectObject(memory, view.picture);
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, faded ? kFadedAlpha : BYTE{255}, AC_SRC_ALPHA};
   ::SetStretchBltMode(dc, HALFTONE);
-  ::AlphaBlend(dc, left, top, view.pictureSize.cx, view.pictureSize.cy, memory, 0, 0, picture.width,
-               picture.height, blend);
+  // gdi32's own blend, which msimg32's AlphaBlend hands on to: one library
+  // fewer to load.
+  ::GdiAlphaBlend(dc, left, top, view.pictureSize.cx, view.pictureSize.cy, memory, 0, 0, picture.width,
+                  picture.height, blend);
   ::SelectObject(memory, before);
   ::DeleteDC(memory);
 }

@@ -33,9 +33,11 @@ LRESULT CALLBACK outlineProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // A hidden button gets its window when it is first shown: the bar holds a
 // button for each of 200 places and shows those of one section, so most of
 // them are never shown in a session, and making them all would come before
-// the window first shows.
+// the window first shows. So does a hidden drive list: the bar keeps its
+// drives in one it never shows, and a drop-down list is two themed windows.
 bool madeWhenShown(const Control& control) {
-  return control.kind() == ControlKind::CommandButton && !control.Visible();
+  return (control.kind() == ControlKind::CommandButton || control.kind() == ControlKind::DriveListBox) &&
+         !control.Visible();
 }
 
 } // namespace

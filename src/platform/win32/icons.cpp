@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win32/on_demand.h"
 #include "platform/win32/text.h"
 
 namespace qb {
@@ -112,10 +113,12 @@ std::vector<std::uint32_t> iconPixels(HICON icon, int side) {
 // or larger, else the large icon.
 HICON shellIcon(const std::wstring& path, int side) {
   SHFILEINFOW info{};
-  if (side > kIconSize && ::SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX) != 0) {
+  if (side > kIconSize &&
+      onDemand::SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX) != 0) {
     IImageList* list = nullptr;
     const int which = side <= 48 ? kExtraLargeList : kJumboList;
-    if (SUCCEEDED(::SHGetImageList(which, __uuidof(IImageList), reinterpret_cast<void**>(&list))) && list) {
+    if (SUCCEEDED(onDemand::SHGetImageList(which, __uuidof(IImageList), reinterpret_cast<void**>(&list))) &&
+        list) {
       HICON icon = nullptr;
       list->GetIcon(info.iIcon, ILD_TRANSPARENT, &icon);
       list->Release();
@@ -123,7 +126,7 @@ HICON shellIcon(const std::wstring& path, int side) {
     }
   }
   info = {};
-  if (::SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) == 0)
+  if (onDemand::SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_LARGEICON) == 0)
     return nullptr;
   return info.hIcon;
 }

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/on_demand.h"
 #include "platform/win32/text.h"
 
 namespace qb {
@@ -99,7 +100,7 @@ StartResult Win32Shell::shellExecute(Owner owner, const std::string& operation, 
   info.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
   info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
   info.nShow = show;
-  if (::ShellExecuteExW(&info)) return StartResult::success();
+  if (onDemand::ShellExecuteExW(&info)) return StartResult::success();
   // The shell has shown why, or the user cancelled its question: either way
   // the user knows. Showing its message may have cleared the last error;
   // the shell's own code still says why.
@@ -144,7 +145,7 @@ CopyResult Win32Shell::copyFiles(const std::vector<std::string>& sources, const 
   operation.pTo = to.c_str();
   operation.fFlags = 0;
   CopyResult result;
-  result.code = ::SHFileOperationW(&operation);
+  result.code = onDemand::SHFileOperationW(&operation);
   result.aborted = operation.fAnyOperationsAborted != FALSE;
   return result;
 }

@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 
 #include "platform/paths.h"
+#include "platform/win32/on_demand.h"
 #include "platform/win32/text.h"
 
 namespace qb {
@@ -22,7 +23,7 @@ std::wstring cueFile(const std::string& file, const std::vector<std::wstring>& c
 
 void Win32Sound::play(const std::string& file, int flags) {
   const DWORD timing = (flags & 1) != 0 ? SND_ASYNC : SND_SYNC;
-  ::PlaySoundW(cueFile(file, cueFolders_).c_str(), nullptr, SND_FILENAME | SND_NODEFAULT | timing);
+  onDemand::PlaySoundW(cueFile(file, cueFolders_).c_str(), nullptr, SND_FILENAME | SND_NODEFAULT | timing);
 }
 
 } // namespace qb

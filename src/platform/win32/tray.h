@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/services.h"
+#include "platform/win32/on_demand.h"
 #include "platform/win32/program_icon.h"
 
 namespace qb {
@@ -23,7 +24,7 @@ public:
   // How the notification area is asked: Shell_NotifyIconW, or a stand-in in
   // tests.
   using NotifyCall = std::function<BOOL(DWORD message, NOTIFYICONDATAW* data)>;
-  explicit Win32Tray(NotifyCall notify = ::Shell_NotifyIconW);
+  explicit Win32Tray(NotifyCall notify = onDemand::Shell_NotifyIconW);
   ~Win32Tray() override;
   Win32Tray(const Win32Tray&) = delete;
   Win32Tray& operator=(const Win32Tray&) = delete;

@@ -47,7 +47,7 @@ std::wstring taken(BSTR text) {
 // Asks anew each time, as a screen reader that comes to the window does.
 IAccessible* objectOf(HWND window) {
   IAccessible* object = nullptr;
-  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                           reinterpret_cast<void**>(&object))))
     return nullptr;
   return object;

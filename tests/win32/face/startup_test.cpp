@@ -1,7 +1,8 @@
 // The bar's start under Wine makes a window for each control it shows and
 // for no other: of a section of 200 buttons only those on the first page,
-// and a button first shown later gets its window then, in its place and
-// stacked where it would stand had it been made with the bar.
+// none for the drive list it keeps hidden; and a control first shown later
+// gets its window then, in its place and stacked where it would stand had
+// it been made with the bar.
 
 #include <windows.h>
 
@@ -82,6 +83,24 @@ TEST_F(FullSectionBar, AButtonFirstShownLaterStandsAboveTheBackgroundAndUnderThe
   LOGFONTW font{};
   ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(shown, WM_GETFONT, 0, 0)), sizeof font, &font);
   EXPECT_EQ(std::wstring(font.lfFaceName), L"Arial");
+}
+
+TEST_F(FullSectionBar, TheHiddenDriveListGetsItsWindowWithItsDrivesWhenFirstShown) {
+  Control& drives = form().Drive1();
+  ASSERT_FALSE(drives.Visible());
+  EXPECT_EQ(face->windowOf(drives), nullptr);
+  drives.setList({"c: [system]", "d: [data]"});
+  drives.setVisible(true);
+  pump();
+  const HWND shown = face->windowOf(drives);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(shown));
+  EXPECT_EQ(::SendMessageW(shown, CB_GETCOUNT, 0, 0), 2);
+  wchar_t first[32] = {};
+  ::SendMessageW(shown, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(std::wstring(first), L"c: [system]");
+  EXPECT_LT(stackedAt(shown), stackedAt(child("buttonBG")));
+  EXPECT_GT(stackedAt(shown), stackedAt(child("HScroll1")));
 }
 
 } // namespace

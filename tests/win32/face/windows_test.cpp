@@ -64,14 +64,16 @@ TEST_F(WindowsBar, TheWindowIsTheFormsOuterRectangleWithEveryControlWhereTheLayo
     EXPECT_TRUE(::IsWindowVisible(shown)) << c.name << "(" << c.index << ")";
   }
   // Every control of the form has a child window that mirrors it, but for
-  // the buttons never shown yet, which get theirs when first shown.
+  // the buttons and the drive list never shown yet, which get theirs when
+  // first shown.
   for (const Control* control : form().all()) {
     const HWND shown = face->windowOf(*control);
     if (control->kind() == ControlKind::Menu || control->kind() == ControlKind::MenuItem) {
       EXPECT_EQ(shown, nullptr) << control->path();
       continue;
     }
-    if (!shown && control->kind() == ControlKind::CommandButton) {
+    if (!shown &&
+        (control->kind() == ControlKind::CommandButton || control->kind() == ControlKind::DriveListBox)) {
       EXPECT_FALSE(control->Visible()) << control->path();
       continue;
     }
