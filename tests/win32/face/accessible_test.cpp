@@ -15,63 +15,11 @@
 #include <vector>
 
 #include "options/frmoptions.h"
+#include "win32/face/accessible_reading.h"
 #include "win32/face/windows_bar.h"
 
 namespace qb::test {
 namespace {
-
-// What an assistive tool reads of a window's object.
-struct Read {
-  bool found = false;
-  std::wstring name;
-  LONG role = 0;
-  LONG state = 0;
-  std::wstring action;
-  std::wstring description;
-};
-
-VARIANT self() {
-  VARIANT child;
-  ::VariantInit(&child);
-  child.vt = VT_I4;
-  child.lVal = CHILDID_SELF;
-  return child;
-}
-
-std::wstring taken(BSTR text) {
-  std::wstring copy = text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
-  ::SysFreeString(text);
-  return copy;
-}
-
-// Asks anew each time, as a screen reader that comes to the window does.
-IAccessible* objectOf(HWND window) {
-  IAccessible* object = nullptr;
-  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                          reinterpret_cast<void**>(&object))))
-    return nullptr;
-  return object;
-}
-
-Read read(HWND window) {
-  Read seen;
-  IAccessible* object = objectOf(window);
-  if (!object) return seen;
-  seen.found = true;
-  BSTR text = nullptr;
-  if (SUCCEEDED(object->get_accName(self(), &text))) seen.name = taken(text);
-  VARIANT value;
-  ::VariantInit(&value);
-  if (SUCCEEDED(object->get_accRole(self(), &value)) && value.vt == VT_I4) seen.role = value.lVal;
-  ::VariantInit(&value);
-  if (SUCCEEDED(object->get_accState(self(), &value)) && value.vt == VT_I4) seen.state = value.lVal;
-  text = nullptr;
-  if (SUCCEEDED(object->get_accDefaultAction(self(), &text))) seen.action = taken(text);
-  text = nullptr;
-  if (SUCCEEDED(object->get_accDescription(self(), &text))) seen.description = taken(text);
-  object->Release();
-  return seen;
-}
 
 HRESULT pressByAssistiveTool(HWND window) {
   IAccessible* object = objectOf(window);
