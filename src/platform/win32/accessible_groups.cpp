@@ -1,0 +1,352 @@
+// A form's window as a screen reader reads it on the Win32 face: a frame,
+// or a dialog where the form says so, whose shown controls that the form
+// puts in groups (the row of section buttons, the page of buttons shown)
+// sit in an object of their group's, so that a reader says which of how
+// many a control is and names the group when the focus comes into it. The
+// system has no window for a group: each is an object the form's window
+// gives under an id of its own, in its controls' place among the window's
+// children.
+
+#include <windows.h>
+
+#include <oleacc.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/accessible_objects.h"
+#include "platform/win32/face.h"
+#include "platform/win32/face_accessible.h"
+#include "platform/win32/face_view.h"
+
+namespace qb {
+
+namespace {
+
+std::size_t slotOf(AccessibleGroup group) {
+  return static_cast<std::size_t>(group) - 1;
+}
+
+bool hasVisibleStyle(HWND window) {
+  return (::GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+HRESULT answerNothing(VARIANT* answer) {
+  return answerObject(nullptr, answer);
+}
+
+} // namespace
+
+class FormAccessible final : public ForwardingAccessible {
+public:
+  FormAccessible(Win32Face& face, HWND window, IAccessible* standard)
+      : ForwardingAccessible(standard), face_(&face), window_(window) {}
+
+  void disconnect() { face_ = nullptr; }
+
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    const Win32Face::FormView* view = isSelf(child) ? shown() : nullptr;
+    if (!view || !view->form->readsAsDialog()) return standard_->get_accRole(child, role);
+    if (!role) return E_POINTER;
+    role->vt = VT_I4;
+    role->lVal = ROLE_SYSTEM_DIALOG;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
+    if (!count) return E_POINTER;
+    if (!shown()) return RPC_E_DISCONNECTED;
+    *count = static_cast<LONG>(children().size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    Win32Face::FormView* view = shown();
+    if (!view) return RPC_E_DISCONNECTED;
+    const std::vector<Child> read = children();
+    if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > static_cast<LONG>(read.size()))
+      return E_INVALIDARG;
+    const Child& found = read[static_cast<std::size_t>(child.lVal - 1)];
+    if (found.group) {
+      *object = face_->groupObject(*view, *found.group);
+      return *object ? S_OK : E_FAIL;
+    }
+    return ::AccessibleObjectFromWindow(found.window, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch,
+                                        reinterpret_cast<void**>(object));
+  }
+
+protected:
+  // Its children are read through accChild, where groups take their
+  // controls' place.
+  bool keepsSystemChildren() const override { return false; }
+
+private:
+  struct Child {
+    HWND window = nullptr;
+    std::optional<AccessibleGroup> group;
+  };
+
+  Win32Face::FormView* shown() const { return face_ ? face_->viewOf(window_) : nullptr; }
+
+  // The window's child windows in the system's order, each group's
+  // controls replaced by the group where the first of them stands.
+  std::vector<Child> children() const {
+    std::vector<Child> read;
+    for (HWND child = ::GetWindow(window_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      const Win32Face::ControlView* control = face_->controlViewOf(child);
+      const std::optional<AccessibleGroup> group = control ? face_->groupOf(*control) : std::nullopt;
+      if (group &&
+          std::any_of(read.begin(), read.end(), [&](const Child& seen) { return seen.group == group; }))
+        continue;
+      read.push_back(Child{child, group});
+    }
+    return read;
+  }
+
+  Win32Face* face_;
+  HWND window_;
+};
+
+// Answers for itself alone: the form's object it wraps lends it only the
+// window it lives in.
+class GroupAccessible final : public ForwardingAccessible {
+public:
+  GroupAccessible(Win32Face& face, HWND form, AccessibleGroup group, IAccessible* standard)
+      : ForwardingAccessible(standard), face_(&face), form_(form), group_(group) {}
+
+  void disconnect() { face_ = nullptr; }
+
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    if (!parent) return E_POINTER;
+    *parent = nullptr;
+    if (!shown()) return RPC_E_DISCONNECTED;
+    return ::AccessibleObjectFromWindow(form_, static_cast<DWORD>(OBJID_CLIENT), IID_IDispatch,
+                                        reinterpret_cast<void**>(parent));
+  }
+  HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
+    if (!count) return E_POINTER;
+    const Win32Face::FormView* view = shown();
+    if (!view) return RPC_E_DISCONNECTED;
+    *count = static_cast<LONG>(face_->groupMembers(*view, group_).size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    const Win32Face::FormView* view = shown();
+    if (!view) return RPC_E_DISCONNECTED;
+    const std::vector<Win32Face::ControlView*> members = face_->groupMembers(*view, group_);
+    if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > static_cast<LONG>(members.size()))
+      return E_INVALIDARG;
+    *object = face_->controlObject(*members[static_cast<std::size_t>(child.lVal - 1)]);
+    return *object ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+    const Win32Face::FormView* view = shown();
+    if (const HRESULT refused = refusal(view, child)) return refused;
+    return answerText(face_->groupName(*view, group_), name);
+  }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    if (const HRESULT refused = refusal(shown(), child)) return refused;
+    if (!role) return E_POINTER;
+    role->vt = VT_I4;
+    role->lVal = group_ == AccessibleGroup::Tabs ? ROLE_SYSTEM_PAGETABLIST : ROLE_SYSTEM_GROUPING;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    const Win32Face::FormView* view = shown();
+    if (const HRESULT refused = refusal(view, child)) return refused;
+    if (!state) return E_POINTER;
+    state->vt = VT_I4;
+    const bool seen = ::IsWindowVisible(form_) && !face_->groupMembers(*view, group_).empty();
+    state->lVal = seen ? 0 : STATE_SYSTEM_INVISIBLE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR* value) override { return answerText({}, value); }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* text) override { return answerText({}, text); }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* text) override { return answerText({}, text); }
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT, LONG* topic) override {
+    if (!file || !topic) return E_POINTER;
+    *file = nullptr;
+    *topic = 0;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT, BSTR* keys) override {
+    return answerText({}, keys);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT, BSTR* action) override {
+    return answerText({}, action);
+  }
+  // The member with the focus; of a row of tabs, the chosen one.
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
+    return answerMember([](const Win32Face::ControlView& member) { return ::GetFocus() == member.window; },
+                        child);
+  }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
+    return answerMember(
+        [](const Win32Face::ControlView& member) {
+          const AccessibleInfo info = member.form->accessibleOf(*member.control);
+          return info.role == AccessibleInfo::Role::Tab && info.selected;
+        },
+        children);
+  }
+  HRESULT STDMETHODCALLTYPE accSelect(LONG, VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT) override { return DISP_E_MEMBERNOTFOUND; }
+  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
+                                        VARIANT child) override {
+    const Win32Face::FormView* view = shown();
+    if (const HRESULT refused = refusal(view, child)) return refused;
+    if (!left || !top || !width || !height) return E_POINTER;
+    const RECT area = areaOf(face_->groupMembers(*view, group_));
+    *left = area.left;
+    *top = area.top;
+    *width = area.right - area.left;
+    *height = area.bottom - area.top;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
+    const Win32Face::FormView* view = shown();
+    if (const HRESULT refused = refusal(view, start)) return refused;
+    if (!end) return E_POINTER;
+    const std::vector<Win32Face::ControlView*> members = face_->groupMembers(*view, group_);
+    if (members.empty() || (direction != NAVDIR_FIRSTCHILD && direction != NAVDIR_LASTCHILD))
+      return answerNothing(end);
+    Win32Face::ControlView& member = direction == NAVDIR_FIRSTCHILD ? *members.front() : *members.back();
+    return answerObject(face_->controlObject(member), end);
+  }
+  HRESULT STDMETHODCALLTYPE accHitTest(LONG left, LONG top, VARIANT* child) override {
+    const Win32Face::FormView* view = shown();
+    if (!view) return RPC_E_DISCONNECTED;
+    const POINT at{left, top};
+    const HRESULT member = answerMember(
+        [&](const Win32Face::ControlView& shownMember) {
+          RECT place{};
+          return ::GetWindowRect(shownMember.window, &place) && ::PtInRect(&place, at);
+        },
+        child);
+    if (member != S_FALSE) return member;
+    const RECT area = areaOf(face_->groupMembers(*view, group_));
+    if (!::PtInRect(&area, at)) return S_FALSE;
+    child->vt = VT_I4;
+    child->lVal = CHILDID_SELF;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+protected:
+  bool keepsSystemChildren() const override { return false; }
+
+private:
+  Win32Face::FormView* shown() const { return face_ ? face_->viewOf(form_) : nullptr; }
+
+  static HRESULT refusal(const Win32Face::FormView* view, const VARIANT& child) {
+    if (!view) return RPC_E_DISCONNECTED;
+    return isSelf(child) ? S_OK : E_INVALIDARG;
+  }
+
+  static RECT areaOf(const std::vector<Win32Face::ControlView*>& members) {
+    RECT area{};
+    for (const Win32Face::ControlView* member : members) {
+      RECT place{};
+      if (::GetWindowRect(member->window, &place)) ::UnionRect(&area, &area, &place);
+    }
+    return area;
+  }
+
+  // The first member `chosen` picks, as the variant a tool reads.
+  template <typename Choice> HRESULT answerMember(Choice chosen, VARIANT* answer) {
+    if (!answer) return E_POINTER;
+    ::VariantInit(answer);
+    const Win32Face::FormView* view = shown();
+    if (!view) return RPC_E_DISCONNECTED;
+    for (Win32Face::ControlView* member : face_->groupMembers(*view, group_)) {
+      if (chosen(*member)) return answerObject(face_->controlObject(*member), answer);
+    }
+    return answerNothing(answer);
+  }
+
+  Win32Face* face_;
+  HWND form_;
+  AccessibleGroup group_;
+};
+
+void ReleaseAccessible::operator()(FormAccessible* accessible) const {
+  accessible->disconnect();
+  accessible->Release();
+}
+
+void ReleaseAccessible::operator()(GroupAccessible* accessible) const {
+  accessible->disconnect();
+  accessible->Release();
+}
+
+std::optional<AccessibleGroup> Win32Face::groupOf(const ControlView& view) const {
+  if (!hasVisibleStyle(view.window)) return std::nullopt;
+  const AccessibleInfo info = view.form->accessibleOf(*view.control);
+  if (info.group.empty()) return std::nullopt;
+  return info.role == AccessibleInfo::Role::Tab ? AccessibleGroup::Tabs : AccessibleGroup::Others;
+}
+
+std::vector<Win32Face::ControlView*> Win32Face::groupMembers(const FormView& view,
+                                                             AccessibleGroup group) const {
+  std::vector<std::pair<int, ControlView*>> placed;
+  for (Control* control : view.controls) {
+    ControlView* shown = controlViewOf(*control);
+    if (shown && groupOf(*shown) == group)
+      placed.emplace_back(view.form->accessibleOf(*control).position, shown);
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ControlView*> members;
+  for (const auto& [position, member] : placed) members.push_back(member);
+  return members;
+}
+
+std::string Win32Face::groupName(const FormView& view, AccessibleGroup group) const {
+  const std::vector<ControlView*> members = groupMembers(view, group);
+  return members.empty() ? std::string() : view.form->accessibleOf(*members.front()->control).group;
+}
+
+IDispatch* Win32Face::groupObject(FormView& view, AccessibleGroup group) {
+  GroupAccessibleObject& held = view.groups[slotOf(group)];
+  if (!held) {
+    IAccessible* standard = nullptr;
+    if (FAILED(::CreateStdAccessibleObject(view.window, OBJID_CLIENT, IID_IAccessible,
+                                           reinterpret_cast<void**>(&standard))) ||
+        !standard)
+      return nullptr;
+    held.reset(new GroupAccessible(*this, view.window, group, standard));
+  }
+  held->AddRef();
+  return held.get();
+}
+
+LRESULT Win32Face::formAccessibleObject(FormView& view, WPARAM wParam, LPARAM object) {
+  const auto id = static_cast<LONG>(static_cast<DWORD>(object));
+  IDispatch* answer = nullptr;
+  if (id == OBJID_CLIENT) {
+    if (!view.accessible) {
+      IAccessible* standard = nullptr;
+      if (FAILED(::CreateStdAccessibleObject(view.window, OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&standard))) ||
+          !standard)
+        return 0;
+      view.accessible.reset(new FormAccessible(*this, view.window, standard));
+    }
+    view.accessible->AddRef();
+    answer = view.accessible.get();
+  } else if (id == static_cast<LONG>(AccessibleGroup::Tabs) ||
+             id == static_cast<LONG>(AccessibleGroup::Others)) {
+    answer = groupObject(view, static_cast<AccessibleGroup>(id));
+  }
+  if (!answer) return 0;
+  const LRESULT result = ::LresultFromObject(IID_IAccessible, wParam, answer);
+  answer->Release();
+  return result;
+}
+
+} // namespace qb
