@@ -92,11 +92,14 @@ private:
   Win32Face::FormView* shown() const { return face_ ? face_->viewOf(window_) : nullptr; }
 
   // The window's child windows in the system's order, each group's
-  // controls replaced by the group where the first of them stands.
+  // controls replaced by the group where the first of them stands; the
+  // controls kept from the user (the off-screen focus holder) left out.
   std::vector<Child> children() const {
     std::vector<Child> read;
     for (HWND child = ::GetWindow(window_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
       const Win32Face::ControlView* control = face_->controlViewOf(child);
+      if (control && control->form->accessibleOf(*control->control).role == AccessibleInfo::Role::Hidden)
+        continue;
       const std::optional<AccessibleGroup> group = control ? face_->groupOf(*control) : std::nullopt;
       if (group &&
           std::any_of(read.begin(), read.end(), [&](const Child& seen) { return seen.group == group; }))

@@ -120,6 +120,12 @@ private:
   void placeWindow(FormView& view);
   void followUser(FormView& view);
 
+  // The focus (face.cpp): a control hidden with the focus keeps it until the
+  // run of changes is over, when the form's window takes what no control
+  // took meanwhile.
+  void hideControl(ControlView& view);
+  void settleFocus(FormView& view);
+
   // Controls (face_controls.cpp).
   HWND createControl(FormView& view, Control& control);
   HWND createLateControl(Control& control);

@@ -71,48 +71,6 @@ HWND windowOfObject(IAccessible* object) {
   return window;
 }
 
-// The events screen readers were sent, with the object each names.
-struct Heard {
-  DWORD event;
-  HWND window;
-  LONG object;
-  LONG child;
-};
-std::vector<Heard>* heardEvents = nullptr;
-
-void CALLBACK heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
-  if (heardEvents) heardEvents->push_back(Heard{event, window, object, child});
-}
-
-// Listens to the focus, selection and name events of this process while it
-// lives.
-class Listening {
-public:
-  explicit Listening(std::vector<Heard>& events)
-      : hook_(::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_NAMECHANGE, nullptr, heard,
-                                ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT)) {
-    heardEvents = &events;
-  }
-  ~Listening() {
-    heardEvents = nullptr;
-    if (hook_) ::UnhookWinEvent(hook_);
-  }
-  Listening(const Listening&) = delete;
-  Listening& operator=(const Listening&) = delete;
-  bool listens() const { return hook_ != nullptr; }
-
-private:
-  HWINEVENTHOOK hook_;
-};
-
-std::vector<Heard> only(const std::vector<Heard>& events, DWORD event) {
-  std::vector<Heard> found;
-  for (const Heard& one : events) {
-    if (one.event == event) found.push_back(one);
-  }
-  return found;
-}
-
 // The name a reader reads of the object an event names.
 std::wstring nameHeard(const Heard& event) {
   IAccessible* object = nullptr;
@@ -126,24 +84,6 @@ std::wstring nameHeard(const Heard& event) {
   if (FAILED(object->get_accName(child, &name))) return {};
   return taken(name);
 }
-
-// Holds Ctrl down for the keys the thread reads while it lives.
-class CtrlHeld {
-public:
-  CtrlHeld() {
-    ::GetKeyboardState(before_);
-    BYTE held[256];
-    ::GetKeyboardState(held);
-    held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
-    ::SetKeyboardState(held);
-  }
-  ~CtrlHeld() { ::SetKeyboardState(before_); }
-  CtrlHeld(const CtrlHeld&) = delete;
-  CtrlHeld& operator=(const CtrlHeld&) = delete;
-
-private:
-  BYTE before_[256] = {};
-};
 
 TEST_F(WindowsBar, TabsAndShownButtonsAreReadInTheirGroups) {
   int shownOnPage = 0;
@@ -189,6 +129,7 @@ TEST_F(WindowsBar, TabsAndShownButtonsAreReadInTheirGroups) {
   EXPECT_EQ(readObject(accessibleOf(chosen.pdispVal).get()).name, L"Tools");
 
   // The bar's children: each group once, in place of its controls.
+  ASSERT_NE(child("hider"), nullptr);
   const Object bar(objectOf(window()));
   int lists = 0;
   int groups = 0;
@@ -199,8 +140,10 @@ TEST_F(WindowsBar, TabsAndShownButtonsAreReadInTheirGroups) {
     lists += role == ROLE_SYSTEM_PAGETABLIST ? 1 : 0;
     groups += role == ROLE_SYSTEM_GROUPING ? 1 : 0;
     const HWND at = windowOfObject(read.get());
-    for (const HWND grouped : {child("sectionButton", 0), child("sectionButton", 1), child("buttonObj", 0)})
-      EXPECT_NE(at, grouped) << k;
+    // Nor is the off-screen focus holder there.
+    for (const HWND left : {child("sectionButton", 0), child("sectionButton", 1), child("buttonObj", 0),
+                            child("hider"), child("tempButton")})
+      EXPECT_NE(at, left) << k;
   }
   EXPECT_EQ(lists, 1);
   EXPECT_EQ(groups, 1);

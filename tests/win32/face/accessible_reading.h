@@ -7,6 +7,7 @@
 #include <oleacc.h>
 
 #include <string>
+#include <vector>
 
 namespace qb::test {
 
@@ -66,6 +67,48 @@ inline Read read(HWND window) {
   const Read seen = readObject(object);
   if (object) object->Release();
   return seen;
+}
+
+// The events screen readers were sent, with the object each names.
+struct Heard {
+  DWORD event;
+  HWND window;
+  LONG object;
+  LONG child;
+};
+inline std::vector<Heard>* heardEvents = nullptr;
+
+inline void CALLBACK heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (heardEvents) heardEvents->push_back(Heard{event, window, object, child});
+}
+
+// Listens to the focus, selection and name events of this process while it
+// lives.
+class Listening {
+public:
+  explicit Listening(std::vector<Heard>& events)
+      : hook_(::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_NAMECHANGE, nullptr, heard,
+                                ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT)) {
+    heardEvents = &events;
+  }
+  ~Listening() {
+    heardEvents = nullptr;
+    if (hook_) ::UnhookWinEvent(hook_);
+  }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+  bool listens() const { return hook_ != nullptr; }
+
+private:
+  HWINEVENTHOOK hook_;
+};
+
+inline std::vector<Heard> only(const std::vector<Heard>& events, DWORD event) {
+  std::vector<Heard> found;
+  for (const Heard& one : events) {
+    if (one.event == event) found.push_back(one);
+  }
+  return found;
 }
 
 } // namespace qb::test

@@ -11,6 +11,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,50 @@ TEST_F(WindowsBar, APressByAnAssistiveToolStartsTheButtonAsTheKeyboardDoes) {
   ASSERT_EQ(words.size(), 3u) << log.str();
   EXPECT_EQ(words[1], "two words");
   EXPECT_EQ(words[2], "plain");
+}
+
+// Each key moves the focus straight to where it lands: a reader hears one
+// change, on that control, never the controls between.
+TEST_F(WindowsBar, EachKeyMovesTheFocusOnceStraightToItsTarget) {
+  int firstOnPageTwo = 0;
+  while (firstOnPageTwo < 6 && ::IsWindowVisible(child("buttonObj", firstOnPageTwo))) ++firstOnPageTwo;
+  ASSERT_LT(firstOnPageTwo, 6) << "the first section holds more than a page";
+  ::SetForegroundWindow(window());
+  ::SetFocus(child("buttonObj", 0));
+  pump();
+  ASSERT_EQ(::GetFocus(), child("buttonObj", 0));
+  struct Step {
+    const char* what;
+    WPARAM key;
+    bool ctrl;
+    int lands;
+  };
+  for (const Step& step : {Step{"End", VK_END, false, 5}, Step{"Home", VK_HOME, false, 0},
+                           Step{"Page Down", VK_NEXT, false, firstOnPageTwo},
+                           Step{"Page Up", VK_PRIOR, false, 0}, Step{"Ctrl+Page Down", VK_NEXT, true, 6},
+                           Step{"Ctrl+Page Up", VK_PRIOR, true, 0}, Step{"typed", '9', false, 9}}) {
+    ::SendMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+    pump();
+    std::vector<Heard> events;
+    const Listening listening(events);
+    ASSERT_TRUE(listening.listens());
+    {
+      std::optional<CtrlHeld> ctrl;
+      if (step.ctrl) ctrl.emplace();
+      ::SendMessageW(::GetFocus(), WM_KEYDOWN, step.key, 0);
+    }
+    pump(300);
+    const HWND target = child("buttonObj", step.lands);
+    EXPECT_EQ(::GetFocus(), target) << step.what;
+    std::vector<HWND> focused;
+    for (const Heard& event : only(events, EVENT_OBJECT_FOCUS)) focused.push_back(event.window);
+    EXPECT_EQ(focused, std::vector<HWND>{target}) << step.what;
+  }
+  // A click that hides the focused button moves the focus nowhere: the
+  // bar's window takes it, not the hidden button.
+  form().sectionButton_Click(1);
+  pump(300);
+  EXPECT_EQ(::GetFocus(), window());
 }
 
 } // namespace
