@@ -11,6 +11,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,26 +165,49 @@ TEST_F(WindowsBar, EachKeyMovesTheFocusOnceStraightToItsTarget) {
   ::SetFocus(child("buttonObj", 0));
   pump();
   ASSERT_EQ(::GetFocus(), child("buttonObj", 0));
+  const auto key = [](WPARAM pressed, bool ctrl) {
+    return [pressed, ctrl] {
+      std::optional<CtrlHeld> held;
+      if (ctrl) held.emplace();
+      ::SendMessageW(::GetFocus(), WM_KEYDOWN, pressed, 0);
+    };
+  };
+  host.queueAdd(printer);
   struct Step {
     const char* what;
-    WPARAM key;
-    bool ctrl;
+    std::function<void()> act;
     int lands;
   };
-  for (const Step& step : {Step{"End", VK_END, false, 5}, Step{"Home", VK_HOME, false, 0},
-                           Step{"Page Down", VK_NEXT, false, firstOnPageTwo},
-                           Step{"Page Up", VK_PRIOR, false, 0}, Step{"Ctrl+Page Down", VK_NEXT, true, 6},
-                           Step{"Ctrl+Page Up", VK_PRIOR, true, 0}, Step{"typed", '9', false, 9}}) {
+  const std::vector<Step> steps{
+      {"End", key(VK_END, false), 5},
+      {"Home", key(VK_HOME, false), 0},
+      {"Page Down", key(VK_NEXT, false), firstOnPageTwo},
+      {"Page Up", key(VK_PRIOR, false), 0},
+      {"Ctrl+Page Down", key(VK_NEXT, true), 6},
+      {"Ctrl+Page Up", key(VK_PRIOR, true), 0},
+      {"typed", key('9', false), 9},
+      // From the button's menu: the new button in the first section, the
+      // focused button deleted.
+      {"Add",
+       [&] {
+         module->MenuIndex = 0;
+         form().addbutton_Click();
+       },
+       10},
+      {"Delete",
+       [&] {
+         module->MenuIndex = 10;
+         form().delete_Click();
+       },
+       5},
+  };
+  for (const Step& step : steps) {
     ::SendMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
     pump();
     std::vector<Heard> events;
     const Listening listening(events);
     ASSERT_TRUE(listening.listens());
-    {
-      std::optional<CtrlHeld> ctrl;
-      if (step.ctrl) ctrl.emplace();
-      ::SendMessageW(::GetFocus(), WM_KEYDOWN, step.key, 0);
-    }
+    step.act();
     pump(300);
     const HWND target = child("buttonObj", step.lands);
     EXPECT_EQ(::GetFocus(), target) << step.what;
