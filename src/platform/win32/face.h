@@ -163,8 +163,9 @@ private:
   void raiseClick(ControlView& view);
   void toControlUnits(const Form& form, POINT pixels, double& x, double& y) const;
 
-  // Screen readers (face_accessible.cpp, accessible_groups.cpp and
-  // accessible_events.cpp). The objects come as new references.
+  // Screen readers (face_accessible.cpp, accessible_form.cpp,
+  // accessible_groups.cpp and accessible_events.cpp). The objects come as
+  // new references.
   LRESULT accessibleObject(ControlView& view, WPARAM wParam);
   IDispatch* controlObject(ControlView& view);
   void assistedPress(ControlView& view);

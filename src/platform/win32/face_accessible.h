@@ -1,7 +1,7 @@
 #pragma once
 // The objects a form's window and its controls' windows give screen readers
-// (see face_accessible.cpp and accessible_groups.cpp), held by the face for
-// as long as the windows are shown.
+// (see face_accessible.cpp, accessible_form.cpp and accessible_groups.cpp),
+// held by the face for as long as the windows are shown.
 
 #include <memory>
 
