@@ -24,7 +24,7 @@ void Win32Face::refreshAccessible(FormView& view) {
     ControlView* shown = controlViewOf(*control);
     if (!shown) continue;
     AccessibleInfo info = view.form->accessibleOf(*control);
-    if (const std::optional<AccessibleGroup> group = groupOf(*shown)) {
+    if (const std::optional<AccessibleGroup> group = groupOf(shown->window, info)) {
       std::string& name = groups[static_cast<std::size_t>(*group) - 1];
       if (name.empty()) name = info.group;
     }

@@ -209,8 +209,11 @@ void ReleaseAccessible::operator()(GroupAccessible* accessible) const {
 
 std::optional<AccessibleGroup> Win32Face::groupOf(const ControlView& view) const {
   if (!hasVisibleStyle(view.window)) return std::nullopt;
-  const AccessibleInfo info = view.form->accessibleOf(*view.control);
-  if (info.group.empty()) return std::nullopt;
+  return groupOf(view.window, view.form->accessibleOf(*view.control));
+}
+
+std::optional<AccessibleGroup> Win32Face::groupOf(HWND window, const AccessibleInfo& info) {
+  if (info.group.empty() || !hasVisibleStyle(window)) return std::nullopt;
   return info.role == AccessibleInfo::Role::Tab ? AccessibleGroup::Tabs : AccessibleGroup::Others;
 }
 
@@ -219,8 +222,10 @@ std::vector<Win32Face::ControlView*> Win32Face::groupMembers(const FormView& vie
   std::vector<std::pair<int, ControlView*>> placed;
   for (Control* control : view.controls) {
     ControlView* shown = controlViewOf(*control);
-    if (shown && groupOf(*shown) == group)
-      placed.emplace_back(view.form->accessibleOf(*control).position, shown);
+    // Hidden controls are in no group: what the form tells is not asked.
+    if (!shown || !hasVisibleStyle(shown->window)) continue;
+    const AccessibleInfo info = view.form->accessibleOf(*control);
+    if (groupOf(shown->window, info) == group) placed.emplace_back(info.position, shown);
   }
   std::stable_sort(placed.begin(), placed.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -174,6 +174,8 @@ private:
   LRESULT formAccessibleObject(FormView& view, WPARAM wParam, LPARAM object);
   IDispatch* groupObject(FormView& view, AccessibleGroup group);
   std::optional<AccessibleGroup> groupOf(const ControlView& view) const;
+  // The same, for a control's window and what its form tells of it.
+  static std::optional<AccessibleGroup> groupOf(HWND window, const AccessibleInfo& info);
   // A group's shown controls by their place in it.
   std::vector<ControlView*> groupMembers(const FormView& view, AccessibleGroup group) const;
   std::string groupName(const FormView& view, AccessibleGroup group) const;
