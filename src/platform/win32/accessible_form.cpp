@@ -75,10 +75,12 @@ private:
   std::vector<Child> children() const {
     std::vector<Child> read;
     for (HWND child = ::GetWindow(window_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-      const Win32Face::ControlView* control = face_->controlViewOf(child);
-      if (control && control->form->accessibleOf(*control->control).role == AccessibleInfo::Role::Hidden)
-        continue;
-      const std::optional<AccessibleGroup> group = control ? face_->groupOf(*control) : std::nullopt;
+      std::optional<AccessibleGroup> group;
+      if (const Win32Face::ControlView* control = face_->controlViewOf(child)) {
+        const AccessibleInfo info = control->form->accessibleOf(*control->control);
+        if (info.role == AccessibleInfo::Role::Hidden) continue;
+        group = Win32Face::groupOf(child, info);
+      }
       if (group &&
           std::any_of(read.begin(), read.end(), [&](const Child& seen) { return seen.group == group; }))
         continue;
