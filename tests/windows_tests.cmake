@@ -94,8 +94,9 @@ endforeach()
 configure_file(win32/face/program_icon.rc.in ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc @ONLY)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc PROPERTIES OBJECT_DEPENDS ${QUILLBAY_ICON})
 add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_test.cpp
-  win32/face/accessible_test.cpp win32/face/icon_test.cpp win32/face/startup_test.cpp win32/face/dpi_test.cpp
-  win32/face/language_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc)
+  win32/face/accessible_test.cpp win32/face/accessible_groups_test.cpp win32/face/icon_test.cpp
+  win32/face/startup_test.cpp win32/face/dpi_test.cpp win32/face/language_test.cpp
+  ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc)
 add_dependencies(quillbay-face-tests quillbay_icon)
 target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # The tests ask the screen reader's questions themselves.

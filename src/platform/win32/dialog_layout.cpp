@@ -1,5 +1,8 @@
 #include "platform/win32/dialog_layout.h"
 
+#include <oleacc.h>
+
+#include "platform/win32/accessible_objects.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user_catalog.h"
 
@@ -13,6 +16,58 @@ constexpr WORD kFontPoints = 8;
 void pushDword(std::vector<WORD>& words, DWORD value) {
   words.push_back(LOWORD(value));
   words.push_back(HIWORD(value));
+}
+
+// The system's object for a dialog laid out here, read as a dialog under
+// every system, which not every one does for a window of its dialog class.
+class DialogAccessible final : public ForwardingAccessible {
+public:
+  using ForwardingAccessible::ForwardingAccessible;
+
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    if (!isSelf(child)) return standard_->get_accRole(child, role);
+    if (!role) return E_POINTER;
+    role->vt = VT_I4;
+    role->lVal = ROLE_SYSTEM_DIALOG;
+    return S_OK;
+  }
+};
+
+LRESULT dialogObject(HWND dialog, WPARAM wParam) {
+  IAccessible* standard = nullptr;
+  if (FAILED(onDemand::CreateStdAccessibleObject(dialog, OBJID_CLIENT, __uuidof(IAccessible),
+                                                 reinterpret_cast<void**>(&standard))) ||
+      !standard)
+    return 0;
+  auto* object = new DialogAccessible(standard);
+  const LRESULT answer =
+      onDemand::LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
+  object->Release();
+  return answer;
+}
+
+// The dialog's own procedure and its parameter, while it runs.
+struct Running {
+  DLGPROC procedure;
+  LPARAM parameter;
+};
+constexpr wchar_t kRunningProperty[] = L"QuillbayDialogRunning";
+
+INT_PTR CALLBACK runningProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* running = reinterpret_cast<Running*>(lParam);
+    ::SetPropW(dialog, kRunningProperty, running);
+    return running->procedure(dialog, message, wParam, running->parameter);
+  }
+  auto* running = static_cast<Running*>(::GetPropW(dialog, kRunningProperty));
+  if (message == WM_GETOBJECT && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+    if (const LRESULT answer = dialogObject(dialog, wParam)) {
+      ::SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
+      return TRUE;
+    }
+  }
+  if (message == WM_NCDESTROY) ::RemovePropW(dialog, kRunningProperty);
+  return running ? running->procedure(dialog, message, wParam, lParam) : FALSE;
 }
 
 } // namespace
@@ -61,9 +116,10 @@ void DialogLayout::add(Kind kind, WORD id, const std::wstring& caption, DWORD st
 }
 
 INT_PTR DialogLayout::run(HWND owner, DLGPROC procedure, LPARAM parameter) const {
+  Running running{procedure, parameter};
   return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),
-                                   reinterpret_cast<LPCDLGTEMPLATEW>(words_.data()), owner, procedure,
-                                   parameter);
+                                   reinterpret_cast<LPCDLGTEMPLATEW>(words_.data()), owner, runningProcedure,
+                                   reinterpret_cast<LPARAM>(&running));
 }
 
 void tellRefusal(HWND owner, const std::wstring& text) {

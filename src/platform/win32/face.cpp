@@ -262,6 +262,24 @@ void Win32Face::focusRequested(Form& form, Control* control) {
     view->focusWanted = window;
 }
 
+void Win32Face::hideControl(ControlView& view) {
+  if (::GetFocus() != view.window) {
+    ::ShowWindow(view.window, SW_HIDE);
+    return;
+  }
+  // Hidden by ShowWindow, it would hand the focus to the form's window,
+  // which a reader hears on the way to the control the program moves it to.
+  ::SetWindowPos(view.window, nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (FormView* form = viewOf(*view.form)) scheduleHint(*form);
+}
+
+void Win32Face::settleFocus(FormView& view) {
+  const HWND focus = ::GetFocus();
+  if (focus && ::GetParent(focus) == view.window && !(::GetWindowLongPtrW(focus, GWL_STYLE) & WS_VISIBLE))
+    ::SetFocus(view.window);
+}
+
 void Win32Face::controlChanged(Control& control, Property property) {
   if (ControlView* view = controlViewOf(control))
     applyControl(*view, property);

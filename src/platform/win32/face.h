@@ -6,17 +6,22 @@
 
 #include <windows.h>
 
+#include <oaidl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/forms.h"
 #include "platform/services.h"
 #include "platform/win32/drop_target.h"
+#include "platform/win32/face_accessible.h"
 #include "platform/win32/program_icon.h"
 
 namespace qb {
@@ -86,6 +91,8 @@ private:
   struct ControlDrag;
   struct Following;
   friend class ControlAccessible;
+  friend class FormAccessible;
+  friend class GroupAccessible;
 
   static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK pictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -114,6 +121,12 @@ private:
   SIZE frameTaken(const FormView& view) const;
   void placeWindow(FormView& view);
   void followUser(FormView& view);
+
+  // The focus (face.cpp): a control hidden with the focus keeps it until the
+  // run of changes is over, when the form's window takes what no control
+  // took meanwhile.
+  void hideControl(ControlView& view);
+  void settleFocus(FormView& view);
 
   // Controls (face_controls.cpp).
   HWND createControl(FormView& view, Control& control);
@@ -154,9 +167,22 @@ private:
   void raiseClick(ControlView& view);
   void toControlUnits(const Form& form, POINT pixels, double& x, double& y) const;
 
-  // Screen readers (face_accessible.cpp).
+  // Screen readers (face_accessible.cpp, accessible_form.cpp,
+  // accessible_groups.cpp and accessible_events.cpp). The objects come as
+  // new references.
   LRESULT accessibleObject(ControlView& view, WPARAM wParam);
+  IDispatch* controlObject(ControlView& view);
   void assistedPress(ControlView& view);
+  // A form window's answer to WM_GETOBJECT for `object`; 0 leaves it to
+  // the system.
+  LRESULT formAccessibleObject(FormView& view, WPARAM wParam, LPARAM object);
+  IDispatch* groupObject(FormView& view, AccessibleGroup group);
+  std::optional<AccessibleGroup> groupOf(const ControlView& view) const;
+  // The same, for a control's window and what its form tells of it.
+  static std::optional<AccessibleGroup> groupOf(HWND window, const AccessibleInfo& info);
+  // A group's shown controls by their place in it.
+  std::vector<ControlView*> groupMembers(const FormView& view, AccessibleGroup group) const;
+  std::string groupName(const FormView& view, AccessibleGroup group) const;
   void refreshAccessible(FormView& view);
 
   // File drops (face_drops.cpp).

@@ -4,16 +4,17 @@
 // the control, its role (a push button, one that stays pressed while its
 // mode is on, a page tab with the current one selected, a radio button),
 // what it is after its name, whether it is out of reach, and presses it as
-// the keyboard does.
+// the keyboard does. A control read in one of its form's groups has that
+// group's object as its parent.
 
 #include <windows.h>
 
 #include <oleacc.h>
 
-#include <atomic>
 #include <optional>
 #include <string>
 
+#include "platform/win32/accessible_objects.h"
 #include "platform/win32/face.h"
 #include "platform/win32/face_accessible.h"
 #include "platform/win32/face_view.h"
@@ -24,10 +25,6 @@
 namespace qb {
 
 namespace {
-
-bool isSelf(const VARIANT& child) {
-  return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
-}
 
 LONG roleOf(const Control& control, const AccessibleInfo& info) {
   switch (control.kind()) {
@@ -69,67 +66,14 @@ const char* actionOf(const Control& control, const AccessibleInfo& info) {
   return info.role == AccessibleInfo::Role::Tab ? trLater("Switch") : trLater("Press");
 }
 
-HRESULT answerText(const std::string& text, BSTR* answer) {
-  if (!answer) return E_POINTER;
-  *answer = nullptr;
-  if (text.empty()) return S_FALSE;
-  *answer = onDemand::SysAllocString(widen(text).c_str());
-  return *answer ? S_OK : E_OUTOFMEMORY;
-}
-
 } // namespace
 
-class ControlAccessible final : public IAccessible {
+class ControlAccessible final : public ForwardingAccessible {
 public:
   ControlAccessible(Win32Face& face, HWND window, IAccessible* standard)
-      : face_(&face), window_(window), standard_(standard) {}
-  ~ControlAccessible() { standard_->Release(); }
-  ControlAccessible(const ControlAccessible&) = delete;
-  ControlAccessible& operator=(const ControlAccessible&) = delete;
+      : ForwardingAccessible(standard), face_(&face), window_(window) {}
 
   void disconnect() { face_ = nullptr; }
-
-  // IUnknown. Only the system object's window and children are its own:
-  // marshalling asks for the rest, which must be this object's.
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (id == __uuidof(IUnknown) || id == __uuidof(IDispatch) || id == __uuidof(IAccessible)) {
-      *object = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    if (id == IID_IEnumVARIANT || id == IID_IOleWindow) return standard_->QueryInterface(id, object);
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
-  // IDispatch, on this object's own methods.
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    return standard_->GetTypeInfoCount(count);
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
-    return standard_->GetTypeInfo(index, locale, info);
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale,
-                                          DISPID* ids) override {
-    return standard_->GetIDsOfNames(id, names, count, locale, ids);
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID locale, WORD flags, DISPPARAMS* parameters,
-                                   VARIANT* result, EXCEPINFO* exception, UINT* wrongArgument) override {
-    ITypeInfo* info = nullptr;
-    const HRESULT found = standard_->GetTypeInfo(0, locale, &info);
-    if (FAILED(found) || !info) return FAILED(found) ? found : E_NOTIMPL;
-    const HRESULT done = info->Invoke(static_cast<IAccessible*>(this), member, flags, parameters, result,
-                                      exception, wrongArgument);
-    info->Release();
-    return done;
-  }
 
   // IAccessible: the name, role, state and default action of the control.
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
@@ -166,7 +110,7 @@ public:
     *action = nullptr;
     const char* what = actionOf(*view->control, view->form->accessibleOf(*view->control));
     if (!what) return S_FALSE;
-    *action = onDemand::SysAllocString(shownText(face_->catalog_, what).c_str());
+    *action = onDemandonDemand::SysAllocString(shownText(face_->catalog_, what).c_str());
     return *action ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
@@ -178,18 +122,19 @@ public:
     return ::PostMessageW(window_, kAssistedPressMessage, 0, 0) ? S_OK : E_FAIL;
   }
 
-  // The rest is the system's, for the window.
+  // The group it is read in, else the system's parent, its window.
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    if (!parent) return E_POINTER;
+    *parent = nullptr;
+    const Win32Face::ControlView* view = shown();
+    if (!view) return RPC_E_DISCONNECTED;
+    if (const std::optional<AccessibleGroup> group = face_->groupOf(*view)) {
+      if (Win32Face::FormView* form = face_->viewOf(*view->form)) {
+        *parent = face_->groupObject(*form, *group);
+        if (*parent) return S_OK;
+      }
+    }
     return standard_->get_accParent(parent);
-  }
-  HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* count) override {
-    return standard_->get_accChildCount(count);
-  }
-  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
-    return standard_->get_accChild(child, object);
-  }
-  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return standard_->get_accValue(child, value);
   }
   // What the control is, after its name: a button's kind and tooltip.
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
@@ -197,38 +142,6 @@ public:
     const Win32Face::ControlView* view = shown();
     if (!view) return RPC_E_DISCONNECTED;
     return answerText(view->form->accessibleDescriptionOf(*view->control), text);
-  }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* text) override {
-    return standard_->get_accHelp(child, text);
-  }
-  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override {
-    return standard_->get_accHelpTopic(file, child, topic);
-  }
-  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* keys) override {
-    return standard_->get_accKeyboardShortcut(child, keys);
-  }
-  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override { return standard_->get_accFocus(child); }
-  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
-    return standard_->get_accSelection(children);
-  }
-  HRESULT STDMETHODCALLTYPE accSelect(LONG how, VARIANT child) override {
-    return standard_->accSelect(how, child);
-  }
-  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
-                                        VARIANT child) override {
-    return standard_->accLocation(left, top, width, height, child);
-  }
-  HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
-    return standard_->accNavigate(direction, start, end);
-  }
-  HRESULT STDMETHODCALLTYPE accHitTest(LONG left, LONG top, VARIANT* child) override {
-    return standard_->accHitTest(left, top, child);
-  }
-  HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
-    return standard_->put_accName(child, name);
-  }
-  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
-    return standard_->put_accValue(child, value);
   }
 
 private:
@@ -261,8 +174,6 @@ private:
 
   Win32Face* face_;
   HWND window_;
-  IAccessible* standard_;
-  std::atomic<ULONG> references_{1};
 };
 
 void ReleaseAccessible::operator()(ControlAccessible* accessible) const {
@@ -270,17 +181,25 @@ void ReleaseAccessible::operator()(ControlAccessible* accessible) const {
   accessible->Release();
 }
 
-LRESULT Win32Face::accessibleObject(ControlView& view, WPARAM wParam) {
+IDispatch* Win32Face::controlObject(ControlView& view) {
   if (!view.accessible) {
     IAccessible* standard = nullptr;
-    if (FAILED(onDemand::CreateStdAccessibleObject(view.window, OBJID_CLIENT, __uuidof(IAccessible),
-                                                   reinterpret_cast<void**>(&standard))) ||
+    if (FAILED(onDemandonDemand::CreateStdAccessibleObject(view.window, OBJID_CLIENT, __uuidof(IAccessible),
+                                                           reinterpret_cast<void**>(&standard))) ||
         !standard)
-      return 0;
+      return nullptr;
     view.accessible.reset(new ControlAccessible(*this, view.window, standard));
   }
-  return onDemand::LresultFromObject(__uuidof(IAccessible), wParam,
-                                     static_cast<IAccessible*>(view.accessible.get()));
+  view.accessible->AddRef();
+  return view.accessible.get();
+}
+
+LRESULT Win32Face::accessibleObject(ControlView& view, WPARAM wParam) {
+  IDispatch* object = controlObject(view);
+  if (!object) return 0;
+  const LRESULT answer = onDemand::LresultFromObject(__uuidof(IAccessible), wParam, object);
+  object->Release();
+  return answer;
 }
 
 void Win32Face::assistedPress(ControlView& view) {
@@ -302,22 +221,6 @@ void Win32Face::assistedPress(ControlView& view) {
       shownForm->focusWanted = view.window;
   }
   keyEvent(form, VK_RETURN);
-}
-
-void Win32Face::refreshAccessible(FormView& view) {
-  if (ended()) return;
-  for (Control* control : view.controls) {
-    ControlView* shown = controlViewOf(*control);
-    if (!shown) continue;
-    AccessibleInfo info = view.form->accessibleOf(*control);
-    const std::optional<AccessibleInfo> before = std::move(shown->spoken);
-    shown->spoken = info;
-    if (!before) continue;
-    if (before->name != info.name)
-      ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, shown->window, OBJID_CLIENT, CHILDID_SELF);
-    if (before->role != info.role || before->selected != info.selected)
-      ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, shown->window, OBJID_CLIENT, CHILDID_SELF);
-  }
 }
 
 } // namespace qb

@@ -171,7 +171,10 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     updateTooltip(view);
     break;
   case Property::Visible:
-    ::ShowWindow(window, control.Visible() ? SW_SHOWNA : SW_HIDE);
+    if (control.Visible())
+      ::ShowWindow(window, SW_SHOWNA);
+    else
+      hideControl(view);
     break;
   case Property::Enabled:
     if (!drawnDisabled(control.kind())) ::EnableWindow(window, control.Enabled());

@@ -232,6 +232,7 @@ void Win32Face::placeQuietLabel(FormView& view, HWND& label, DWORD alignment, CO
 
 void Win32Face::showHint(FormView& view) {
   view.hintPending = false;
+  settleFocus(view);
   refreshAccessible(view);
   showNote(view);
   const std::optional<FormHint> hint = ended() ? std::nullopt : view.form->hint();

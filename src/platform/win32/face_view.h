@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/win32/face.h"
@@ -52,6 +54,11 @@ struct Win32Face::FormView {
   std::optional<SteadyClock::time_point> shownActivationUntil;
   // The window's OLE drop target, while its form takes drops.
   std::unique_ptr<FileDropRegistration> drops;
+  // What screen readers read of the window and its groups, made when first
+  // asked for, and the groups' names they were last told.
+  FormAccessibleObject accessible;
+  std::array<GroupAccessibleObject, kAccessibleGroups> groups;
+  std::array<std::optional<std::string>, kAccessibleGroups> spokenGroups;
 };
 
 struct Win32Face::ControlView {

@@ -252,6 +252,9 @@ LRESULT Win32Face::formMessage(FormView& view, UINT message, WPARAM wParam, LPAR
     if (mainForm) ::PostQuitMessage(0);
     return 0;
   }
+  case WM_GETOBJECT:
+    if (const LRESULT answer = formAccessibleObject(view, wParam, lParam)) return answer;
+    break;
   case WM_ERASEBKGND:
     paintBackground(view, reinterpret_cast<HDC>(wParam));
     return 1;

@@ -68,6 +68,15 @@ LRESULT LresultFromObject(REFIID id, WPARAM wParam, IUnknown* object) {
   return loaded ? loaded(id, wParam, object) : E_NOTIMPL;
 }
 
+HRESULT AccessibleObjectFromWindow(HWND window, DWORD object, REFIID id, void** found) {
+  QB_SYSTEM_FUNCTION(L"oleacc.dll", AccessibleObjectFromWindow);
+  if (!loaded) {
+    if (found) *found = nullptr;
+    return E_NOTIMPL;
+  }
+  return loaded(window, object, id, found);
+}
+
 BSTR SysAllocString(const OLECHAR* text) {
   QB_SYSTEM_FUNCTION(L"oleaut32.dll", SysAllocString);
   return loaded ? loaded(text) : nullptr;

@@ -32,6 +32,7 @@ BOOL ChooseFontW(CHOOSEFONTW* request);
 // oleacc.dll
 HRESULT CreateStdAccessibleObject(HWND window, LONG object, REFIID id, void** made);
 LRESULT LresultFromObject(REFIID id, WPARAM wParam, IUnknown* object);
+HRESULT AccessibleObjectFromWindow(HWND window, DWORD object, REFIID id, void** found);
 
 // oleaut32.dll
 BSTR SysAllocString(const OLECHAR* text);

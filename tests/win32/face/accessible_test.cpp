@@ -11,67 +11,17 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "options/frmoptions.h"
+#include "win32/face/accessible_reading.h"
 #include "win32/face/windows_bar.h"
 
 namespace qb::test {
 namespace {
-
-// What an assistive tool reads of a window's object.
-struct Read {
-  bool found = false;
-  std::wstring name;
-  LONG role = 0;
-  LONG state = 0;
-  std::wstring action;
-  std::wstring description;
-};
-
-VARIANT self() {
-  VARIANT child;
-  ::VariantInit(&child);
-  child.vt = VT_I4;
-  child.lVal = CHILDID_SELF;
-  return child;
-}
-
-std::wstring taken(BSTR text) {
-  std::wstring copy = text ? std::wstring(text, ::SysStringLen(text)) : std::wstring();
-  ::SysFreeString(text);
-  return copy;
-}
-
-// Asks anew each time, as a screen reader that comes to the window does.
-IAccessible* objectOf(HWND window) {
-  IAccessible* object = nullptr;
-  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&object))))
-    return nullptr;
-  return object;
-}
-
-Read read(HWND window) {
-  Read seen;
-  IAccessible* object = objectOf(window);
-  if (!object) return seen;
-  seen.found = true;
-  BSTR text = nullptr;
-  if (SUCCEEDED(object->get_accName(self(), &text))) seen.name = taken(text);
-  VARIANT value;
-  ::VariantInit(&value);
-  if (SUCCEEDED(object->get_accRole(self(), &value)) && value.vt == VT_I4) seen.role = value.lVal;
-  ::VariantInit(&value);
-  if (SUCCEEDED(object->get_accState(self(), &value)) && value.vt == VT_I4) seen.state = value.lVal;
-  text = nullptr;
-  if (SUCCEEDED(object->get_accDefaultAction(self(), &text))) seen.action = taken(text);
-  text = nullptr;
-  if (SUCCEEDED(object->get_accDescription(self(), &text))) seen.description = taken(text);
-  object->Release();
-  return seen;
-}
 
 HRESULT pressByAssistiveTool(HWND window) {
   IAccessible* object = objectOf(window);
@@ -203,6 +153,73 @@ TEST_F(WindowsBar, APressByAnAssistiveToolStartsTheButtonAsTheKeyboardDoes) {
   ASSERT_EQ(words.size(), 3u) << log.str();
   EXPECT_EQ(words[1], "two words");
   EXPECT_EQ(words[2], "plain");
+}
+
+// Each key moves the focus straight to where it lands: a reader hears one
+// change, on that control, never the controls between.
+TEST_F(WindowsBar, EachKeyMovesTheFocusOnceStraightToItsTarget) {
+  int firstOnPageTwo = 0;
+  while (firstOnPageTwo < 6 && ::IsWindowVisible(child("buttonObj", firstOnPageTwo))) ++firstOnPageTwo;
+  ASSERT_LT(firstOnPageTwo, 6) << "the first section holds more than a page";
+  ::SetForegroundWindow(window());
+  ::SetFocus(child("buttonObj", 0));
+  pump();
+  ASSERT_EQ(::GetFocus(), child("buttonObj", 0));
+  const auto key = [](WPARAM pressed, bool ctrl) {
+    return [pressed, ctrl] {
+      std::optional<CtrlHeld> held;
+      if (ctrl) held.emplace();
+      ::SendMessageW(::GetFocus(), WM_KEYDOWN, pressed, 0);
+    };
+  };
+  host.queueAdd(printer);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int lands;
+  };
+  const std::vector<Step> steps{
+      {"End", key(VK_END, false), 5},
+      {"Home", key(VK_HOME, false), 0},
+      {"Page Down", key(VK_NEXT, false), firstOnPageTwo},
+      {"Page Up", key(VK_PRIOR, false), 0},
+      {"Ctrl+Page Down", key(VK_NEXT, true), 6},
+      {"Ctrl+Page Up", key(VK_PRIOR, true), 0},
+      {"typed", key('9', false), 9},
+      // From the button's menu: the new button in the first section, the
+      // focused button deleted.
+      {"Add",
+       [&] {
+         module->MenuIndex = 0;
+         form().addbutton_Click();
+       },
+       10},
+      {"Delete",
+       [&] {
+         module->MenuIndex = 10;
+         form().delete_Click();
+       },
+       5},
+  };
+  for (const Step& step : steps) {
+    ::SendMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+    pump();
+    std::vector<Heard> events;
+    const Listening listening(events);
+    ASSERT_TRUE(listening.listens());
+    step.act();
+    pump(300);
+    const HWND target = child("buttonObj", step.lands);
+    EXPECT_EQ(::GetFocus(), target) << step.what;
+    std::vector<HWND> focused;
+    for (const Heard& event : only(events, EVENT_OBJECT_FOCUS)) focused.push_back(event.window);
+    EXPECT_EQ(focused, std::vector<HWND>{target}) << step.what;
+  }
+  // A click that hides the focused button moves the focus nowhere: the
+  // bar's window takes it, not the hidden button.
+  form().sectionButton_Click(1);
+  pump(300);
+  EXPECT_EQ(::GetFocus(), window());
 }
 
 } // namespace

@@ -104,7 +104,7 @@ std::vector<std::wstring> textsShown() {
 std::vector<std::wstring> accessibleTexts(HWND control) {
   std::vector<std::wstring> texts;
   IAccessible* object = nullptr;
-  if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  if (FAILED(::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                           reinterpret_cast<void**>(&object))))
     return texts;
   VARIANT self;

@@ -134,6 +134,24 @@ inline std::string settingsFile(const std::string& firstButton) {
   return ini;
 }
 
+// Holds Ctrl down for the keys the thread reads while it lives.
+class CtrlHeld {
+public:
+  CtrlHeld() {
+    ::GetKeyboardState(before_);
+    BYTE held[256];
+    ::GetKeyboardState(held);
+    held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+    ::SetKeyboardState(held);
+  }
+  ~CtrlHeld() { ::SetKeyboardState(before_); }
+  CtrlHeld(const CtrlHeld&) = delete;
+  CtrlHeld& operator=(const CtrlHeld&) = delete;
+
+private:
+  BYTE before_[256] = {};
+};
+
 // OLE on the test's thread, for the drop targets of the windows.
 class OleOnThisThread {
 public:

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <fstream>
@@ -81,6 +82,40 @@ TEST_F(Dialogs, TheInputBoxGivesWhatWasTypedOrNothingOnCancel) {
   EXPECT_EQ(preset, L"Editor");
   DialogAnswers answers({{L"Button Text", [](HWND dialog) { DialogAnswers::press(dialog, IDCANCEL); }}});
   EXPECT_EQ(dialogs.inputBox("Type the button's text", "Button Text", "Editor"), std::nullopt);
+}
+
+// What a screen reader reads of the open dialog, from the dialog's own
+// thread, as a tool in the same process reads it.
+LONG roleReadOf(Win32Dialogs& dialogs, const wchar_t* title) {
+  static const wchar_t* wanted = nullptr;
+  static LONG read = 0;
+  wanted = title;
+  read = 0;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+    const HWND dialog = ::FindWindowW(L"#32770", wanted);
+    if (!dialog || read != 0) return;
+    IAccessible* object = nullptr;
+    if (SUCCEEDED(::AccessibleObjectFromWindow(dialog, static_cast<DWORD>(OBJID_CLIENT),
+                                               __uuidof(IAccessible), reinterpret_cast<void**>(&object)))) {
+      VARIANT self;
+      ::VariantInit(&self);
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      VARIANT role;
+      ::VariantInit(&role);
+      if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) read = role.lVal;
+      object->Release();
+    }
+    read = read == 0 ? -1 : read;
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  dialogs.inputBox("Text", narrowExactly(title).value_or(""), "");
+  ::KillTimer(nullptr, timer);
+  return read;
+}
+
+TEST_F(Dialogs, TheDialogsLaidOutInCodeReadAsDialogs) {
+  EXPECT_EQ(roleReadOf(dialogs, L"Button Text"), ROLE_SYSTEM_DIALOG);
 }
 
 TEST_F(Dialogs, TextTheCodePageCannotHoldIsRefusedAndTheInputBoxStaysOpen) {
