@@ -126,7 +126,8 @@ endforeach()
 file(GLOB WIN32_SHELL_TEST_SOURCES CONFIGURE_DEPENDS win32/shell/*_test.cpp)
 add_executable(quillbay-win32-shell-tests ${WIN32_SHELL_TEST_SOURCES})
 target_include_directories(quillbay-win32-shell-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(quillbay-win32-shell-tests PRIVATE quillbay_host gtest gtest_main)
+# The dialogs tests ask the screen reader's questions themselves.
+target_link_libraries(quillbay-win32-shell-tests PRIVATE quillbay_host gtest gtest_main oleacc oleaut32)
 # Their dialogs take the foreground: tests that click on the display wait
 # for the same lock.
 add_test(NAME windows.shell COMMAND quillbay-win32-shell-tests)

@@ -110,7 +110,7 @@ public:
     *action = nullptr;
     const char* what = actionOf(*view->control, view->form->accessibleOf(*view->control));
     if (!what) return S_FALSE;
-    *action = onDemandonDemand::SysAllocString(shownText(face_->catalog_, what).c_str());
+    *action = onDemand::SysAllocString(shownText(face_->catalog_, what).c_str());
     return *action ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
@@ -184,7 +184,7 @@ void ReleaseAccessible::operator()(ControlAccessible* accessible) const {
 IDispatch* Win32Face::controlObject(ControlView& view) {
   if (!view.accessible) {
     IAccessible* standard = nullptr;
-    if (FAILED(onDemandonDemand::CreateStdAccessibleObject(view.window, OBJID_CLIENT, __uuidof(IAccessible),
+    if (FAILED(onDemand::CreateStdAccessibleObject(view.window, OBJID_CLIENT, __uuidof(IAccessible),
                                                            reinterpret_cast<void**>(&standard))) ||
         !standard)
       return nullptr;
