@@ -193,13 +193,15 @@ int main(int argc, char* argv[]) {
   qb::StartupTimeline timeline;
   // Read before any window system is reached, so that --help and --version
   // work without one.
-  const qb::CommandLine command = qb::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  const qb::FolderSources sources = qb::folderSourcesOfThisProcess(command.folder);
-  const qb::GettextCatalog gettextCatalog(qb::localeFolderFor(sources.binaryFolder));
+  const qb::GettextCatalog gettextCatalog(
+      qb::localeFolderFor(qb::folderSourcesOfThisProcess(std::nullopt).binaryFolder));
   const qb::PseudoCatalog pseudoCatalog;
   const char* const languages = std::getenv("LANGUAGE");
   const bool pseudo = languages && qb::firstLanguage(languages) == qb::kPseudoLanguage;
   const qb::Catalog& catalog = pseudo ? static_cast<const qb::Catalog&>(pseudoCatalog) : gettextCatalog;
+  const qb::CommandLine command =
+      qb::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), catalog);
+  const qb::FolderSources sources = qb::folderSourcesOfThisProcess(command.folder);
   switch (command.action) {
   case qb::CommandLine::Action::Help:
     std::fputs(catalog.tr(qb::kHelpText).c_str(), stdout);
