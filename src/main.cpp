@@ -247,12 +247,15 @@ int main(int argc, char* argv[]) {
   CountingLoop loop(qtLoop);
   qb::PosixClock clock;
   qb::LogindSession session;
+  session.setCatalog(catalog);
   qb::PosixDrives drives;
   qb::UdisksEjector ejector(drives);
+  ejector.setCatalog(catalog);
   qb::QtCopyQuestions copyQuestions;
   qb::PosixShell shell(&copyQuestions);
   const auto startupNotifier = qb::X11StartupNotifier::onX11();
   shell.setStartupNotifier(startupNotifier.get());
+  shell.setCatalog(catalog);
   qb::PosixShortcutReader shortcuts;
   // Icons are drawn when shown, or in idle time once the bar is on the screen.
   qb::DeferredDrawings drawings;

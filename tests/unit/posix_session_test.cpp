@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_catalog.h"
 #include "platform/posix/session.h"
 #include "support/private_bus.h"
 
@@ -266,6 +267,14 @@ TEST_F(LogindSessionTest, WithNoServiceAtAllTheRequestIsRefusedSayingSo) {
       EXPECT_EQ(result.reason, "Neither the desktop's session manager nor systemd-logind is running.");
     }
   }
+}
+
+TEST_F(LogindSessionTest, TheBarsOwnRefusalIsInTheUsersLanguage) {
+  const PseudoCatalog pseudo;
+  LogindSession nowhere({"unix:path=/nonexistent/system", "unix:path=/nonexistent/session"});
+  nowhere.setCatalog(pseudo);
+  EXPECT_EQ(nowhere.exitWindows(2, kReserved).reason,
+            pseudoText("Neither the desktop's session manager nor systemd-logind is running."));
 }
 
 TEST_F(LogindSessionTest, AServiceThatNeverAnswersHoldsTheBarOnlyForTheBound) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/services.h"
+#include "platform/values.h"
 
 namespace qb {
 
@@ -50,9 +51,7 @@ Split split(std::string_view argument) {
 CommandLine fault(const Catalog& catalog, const char* problem, const std::string& argument) {
   CommandLine line;
   line.action = CommandLine::Action::Usage;
-  line.problem = catalog.tr(problem);
-  if (const std::size_t at = line.problem.find("%s"); at != std::string::npos)
-    line.problem.replace(at, 2, argument);
+  line.problem = withArguments(catalog.tr(problem), {argument});
   return line;
 }
 
