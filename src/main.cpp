@@ -257,6 +257,7 @@ int main(int argc, char* argv[]) {
   shell.setStartupNotifier(startupNotifier.get());
   shell.setCatalog(catalog);
   qb::PosixShortcutReader shortcuts;
+  shortcuts.setCatalog(catalog);
   // Icons are drawn when shown, or in idle time once the bar is on the screen.
   qb::DeferredDrawings drawings;
   // Programs without an icon of their own show that of the application that starts them.
