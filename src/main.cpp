@@ -221,7 +221,7 @@ int main(int argc, char* argv[]) {
   const std::optional<QString> measureShade =
       command.measureShade ? std::optional(QString::fromStdString(*command.measureShade)) : std::nullopt;
 
-  const qb::FolderChoice chosen = qb::chooseProgramFolder(sources);
+  const qb::FolderChoice chosen = qb::chooseProgramFolder(sources, catalog);
   if (!chosen.problem.empty()) std::fprintf(stderr, "quillbay: %s\n", chosen.problem.c_str());
   const std::string& programFolder = chosen.folder;
 
