@@ -126,7 +126,7 @@ ServiceResult endSessionThroughLogind(BusConnection& system, const Deadline& dea
 
 ServiceResult throughLogind(const std::string& address, Ending ending, bool force, const Deadline& deadline,
                             const Catalog& catalog) {
-  BusConnection system(BusConnection::Kind::System, address, deadline);
+  BusConnection system(BusConnection::Kind::System, address, deadline, busWordsIn(catalog));
   if (!system || !system.hasOwner(kLogind, deadline))
     return ServiceResult::refusedFor(
         catalog.tr("Neither the desktop's session manager nor systemd-logind is running."));

@@ -131,13 +131,13 @@ std::string udisksBlockPath(std::string_view kernelName) {
 }
 
 UdisksRefusals udisksRefusalsIn(const Catalog& catalog) {
-  return {catalog.tr("The system message bus is not there."),
+  return {busWordsIn(catalog), catalog.tr("The system message bus is not there."),
           catalog.tr("udisks2 does not know the device %s.")};
 }
 
 ServiceResult ejectThroughUdisks(const std::string& systemBusAddress, const std::string& deviceName,
                                  std::chrono::milliseconds stepTime, const UdisksRefusals& refusals) {
-  BusConnection bus(BusConnection::Kind::System, systemBusAddress, Deadline(stepTime));
+  BusConnection bus(BusConnection::Kind::System, systemBusAddress, Deadline(stepTime), refusals.bus);
   if (!bus) return ServiceResult::refusedFor(refusals.noSystemBus);
   const auto call = [&](const std::string& path, const char* interface, const char* method,
                         GVariant* arguments, const char* replyType) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/bus.h"
 #include "platform/services.h"
 
 namespace qb {
@@ -20,6 +21,7 @@ std::string udisksBlockPath(std::string_view kernelName);
 // `catalog`: made before an eject's thread starts, which then reads no
 // catalog.
 struct UdisksRefusals {
+  BusWords bus;
   std::string noSystemBus;
   std::string unknownDevice; // "%s": the device's path
 };
