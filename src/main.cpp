@@ -17,9 +17,6 @@
 //                                   it; with DIR, saves the screen while shaded
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
@@ -51,10 +48,12 @@
 #include "platform/qt/event_loop.h"
 #include "platform/qt/face.h"
 #include "platform/qt/file_watcher.h"
+#include "platform/qt/first_paint.h"
 #include "platform/qt/folder_watcher.h"
 #include "platform/qt/fontconfig_setup.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/instance.h"
+#include "platform/qt/measuring.h"
 #include "platform/qt/quiet_messages.h"
 #include "platform/qt/startup_notices.h"
 #include "platform/qt/startup_report.h"
@@ -103,88 +102,6 @@ private:
   std::vector<std::string> words_;
   std::vector<char*> pointers_;
   int count_ = 0;
-};
-
-// The window with its frame as the screen shows it; without a window
-// system to read back from, the window's own drawing.
-QPixmap grabWindow(QWidget& window) {
-  if (QScreen* screen = window.screen();
-      screen && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    const QRect frame = window.frameGeometry();
-    const QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (!shot.isNull()) return shot;
-  }
-  return window.grab();
-}
-
-// The program's event loop, counting the sleeps of the animation steps and
-// noting when the last one ended.
-class CountingLoop final : public qb::EventLoop {
-public:
-  explicit CountingLoop(qb::QtEventLoop& loop) : loop_(loop) {}
-  void yield() override { loop_.yield(); }
-  void sleep(int milliseconds) override {
-    const auto start = SteadyClock::now();
-    loop_.sleep(milliseconds);
-    lastSleepEnd_ = SteadyClock::now();
-    slept_ += lastSleepEnd_ - start;
-    ++sleeps_;
-    asked_ += milliseconds;
-  }
-  void quit() override { loop_.quit(); }
-
-  void reset() {
-    sleeps_ = 0;
-    asked_ = 0;
-    slept_ = {};
-    lastSleepEnd_ = SteadyClock::now();
-  }
-  int sleeps() const { return sleeps_; }
-  int askedMilliseconds() const { return asked_; }
-  double sleptMilliseconds() const { return std::chrono::duration<double, std::milli>(slept_).count(); }
-  SteadyClock::time_point lastSleepEnd() const { return lastSleepEnd_; }
-
-private:
-  qb::QtEventLoop& loop_;
-  int sleeps_ = 0;
-  int asked_ = 0;
-  SteadyClock::duration slept_{};
-  SteadyClock::time_point lastSleepEnd_{};
-};
-
-// Runs the Qt events for a while, outside any handler of the program.
-void settle(int milliseconds) {
-  QEventLoop pause;
-  QTimer::singleShot(milliseconds, &pause, &QEventLoop::quit);
-  pause.exec();
-}
-
-// Calls `then` once after the first paint of `window`, watching the
-// application's events until then.
-class FirstPaint final : public QObject {
-public:
-  explicit FirstPaint(std::function<QWidget*()> window, std::function<void()> then)
-      : window_(std::move(window)), then_(std::move(then)) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!done_ && event->type() == QEvent::Paint && watched == window_()) {
-      done_ = true;
-      // After this paint has reached the screen.
-      QTimer::singleShot(0, this, [this] {
-        QCoreApplication::instance()->removeEventFilter(this);
-        then_();
-      });
-    }
-    return false;
-  }
-
-private:
-  std::function<QWidget*()> window_;
-  std::function<void()> then_;
-  bool done_ = false;
 };
 
 } // namespace
@@ -244,7 +161,7 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   qb::QtEventLoop qtLoop;
-  CountingLoop loop(qtLoop);
+  qb::CountingLoop loop(qtLoop);
   qb::PosixClock clock;
   qb::LogindSession session;
   session.setCatalog(catalog);
@@ -342,7 +259,7 @@ int main(int argc, char* argv[]) {
       if (QScreen* screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(name), "PNG");
     };
-    settle(kSettleMilliseconds);
+    qb::settle(kSettleMilliseconds);
     struct Mode {
       std::int16_t value;
       const char* name;
@@ -366,7 +283,7 @@ int main(int argc, char* argv[]) {
                     loop.sleeps() > 0 ? (animation - loop.sleptMilliseconds()) / loop.sleeps() : 0.0,
                     millisecondsBetween(start, end), module.form1().Left(), module.form1().Top());
         std::fflush(stdout);
-        settle(kSettleMilliseconds);
+        qb::settle(kSettleMilliseconds);
         if (module.WindowShade != 0) grabScreen(mode.value == 0 ? "shaded-top.png" : "shaded-side.png");
       }
     }
@@ -382,17 +299,17 @@ int main(int argc, char* argv[]) {
   QTimer lateTray;
   lateTray.setSingleShot(true);
   QObject::connect(&lateTray, &QTimer::timeout, [&] { tray.release(); });
-  FirstPaint firstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); },
-                        [&] {
-                          if (startupReport) {
-                            timeline.mark("Form1 shown and painted");
-                            timeline.print();
-                          }
-                          lateTray.stop();
-                          tray.release();
-                          if (measureShade) measure();
-                          if (startupReport || measureShade) close();
-                        });
+  qb::FirstPaint firstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); },
+                            [&] {
+                              if (startupReport) {
+                                timeline.mark("Form1 shown and painted");
+                                timeline.print();
+                              }
+                              lateTray.stop();
+                              tray.release();
+                              if (measureShade) measure();
+                              if (startupReport || measureShade) close();
+                            });
   lateTray.start(kLateTrayMilliseconds);
   drawings.startAfterFirstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); });
 
@@ -430,7 +347,7 @@ int main(int argc, char* argv[]) {
 
   if (screenshot && !screenshot->isEmpty()) {
     QTimer::singleShot(kScreenshotDelayMilliseconds, &app, [&] {
-      if (QWidget* window = face.windowOf(module.form1())) grabWindow(*window).save(*screenshot, "PNG");
+      if (QWidget* window = face.windowOf(module.form1())) qb::grabWindow(*window).save(*screenshot, "PNG");
       close();
     });
   }
