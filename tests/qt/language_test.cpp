@@ -41,12 +41,13 @@ bool needsCatalog(const QString& text, const std::vector<QString>& ownNames) {
   return false;
 }
 
-class PseudoLanguageBar : public testing::HeadlessBar {
+// The bar with its system buttons and a section of the user's, in `language`.
+class BarInLanguage : public testing::HeadlessBar {
 protected:
-  PseudoLanguageBar()
+  explicit BarInLanguage(const char* language)
       : HeadlessBar("[Options]\nEnableSound=0\nEnableSystemButtons=1\nWindowLeft=1500\n"
                     "WindowTop=1500\nSectionNum=2\nSection1Name=Tools\n",
-                    {{"LANGUAGE", kPseudoLanguage}}) {}
+                    {{"LANGUAGE", language}}) {}
 
   QWidget& widgetIn(Form& form, const char* name) { return *face->widgetOf(form.control(name)); }
 
@@ -121,6 +122,17 @@ protected:
   }
 };
 
+class PseudoLanguageBar : public BarInLanguage {
+protected:
+  PseudoLanguageBar() : BarInLanguage(kPseudoLanguage) {}
+};
+
+// The languages the bar ships in whose letters every desktop's fonts hold.
+class TranslatedBar : public BarInLanguage, public ::testing::WithParamInterface<const char*> {
+protected:
+  TranslatedBar() : BarInLanguage(GetParam()) {}
+};
+
 TEST_F(PseudoLanguageBar, EveryTextOfTheBarItsPanelAndItsHelpPassesTheCatalog) {
   showEveryWindow(
       [&](const char* what) { EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << what; });
@@ -130,6 +142,13 @@ TEST_F(PseudoLanguageBar, EveryTextOfTheBarItsPanelAndItsHelpIsDrawnWithinItsCon
   showEveryWindow(
       [&](const char* what) { EXPECT_EQ(textsNotFitting(), std::vector<std::string>()) << what; });
 }
+
+TEST_P(TranslatedBar, EveryTextOfTheBarItsPanelAndItsHelpIsDrawnWithinItsControl) {
+  showEveryWindow(
+      [&](const char* what) { EXPECT_EQ(textsNotFitting(), std::vector<std::string>()) << what; });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatedBar, ::testing::Values("de", "fr", "es", "pt_BR", "ru"));
 
 } // namespace
 } // namespace qb
