@@ -17,9 +17,6 @@
 //                                   it; with DIR, saves the screen while shaded
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
@@ -51,10 +48,12 @@
 #include "platform/qt/event_loop.h"
 #include "platform/qt/face.h"
 #include "platform/qt/file_watcher.h"
+#include "platform/qt/first_paint.h"
 #include "platform/qt/folder_watcher.h"
 #include "platform/qt/fontconfig_setup.h"
 #include "platform/qt/icons.h"
 #include "platform/qt/instance.h"
+#include "platform/qt/measuring.h"
 #include "platform/qt/quiet_messages.h"
 #include "platform/qt/startup_notices.h"
 #include "platform/qt/startup_report.h"
@@ -105,101 +104,21 @@ private:
   int count_ = 0;
 };
 
-// The window with its frame as the screen shows it; without a window
-// system to read back from, the window's own drawing.
-QPixmap grabWindow(QWidget& window) {
-  if (QScreen* screen = window.screen();
-      screen && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    const QRect frame = window.frameGeometry();
-    const QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (!shot.isNull()) return shot;
-  }
-  return window.grab();
-}
-
-// The program's event loop, counting the sleeps of the animation steps and
-// noting when the last one ended.
-class CountingLoop final : public qb::EventLoop {
-public:
-  explicit CountingLoop(qb::QtEventLoop& loop) : loop_(loop) {}
-  void yield() override { loop_.yield(); }
-  void sleep(int milliseconds) override {
-    const auto start = SteadyClock::now();
-    loop_.sleep(milliseconds);
-    lastSleepEnd_ = SteadyClock::now();
-    slept_ += lastSleepEnd_ - start;
-    ++sleeps_;
-    asked_ += milliseconds;
-  }
-  void quit() override { loop_.quit(); }
-
-  void reset() {
-    sleeps_ = 0;
-    asked_ = 0;
-    slept_ = {};
-    lastSleepEnd_ = SteadyClock::now();
-  }
-  int sleeps() const { return sleeps_; }
-  int askedMilliseconds() const { return asked_; }
-  double sleptMilliseconds() const { return std::chrono::duration<double, std::milli>(slept_).count(); }
-  SteadyClock::time_point lastSleepEnd() const { return lastSleepEnd_; }
-
-private:
-  qb::QtEventLoop& loop_;
-  int sleeps_ = 0;
-  int asked_ = 0;
-  SteadyClock::duration slept_{};
-  SteadyClock::time_point lastSleepEnd_{};
-};
-
-// Runs the Qt events for a while, outside any handler of the program.
-void settle(int milliseconds) {
-  QEventLoop pause;
-  QTimer::singleShot(milliseconds, &pause, &QEventLoop::quit);
-  pause.exec();
-}
-
-// Calls `then` once after the first paint of `window`, watching the
-// application's events until then.
-class FirstPaint final : public QObject {
-public:
-  explicit FirstPaint(std::function<QWidget*()> window, std::function<void()> then)
-      : window_(std::move(window)), then_(std::move(then)) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!done_ && event->type() == QEvent::Paint && watched == window_()) {
-      done_ = true;
-      // After this paint has reached the screen.
-      QTimer::singleShot(0, this, [this] {
-        QCoreApplication::instance()->removeEventFilter(this);
-        then_();
-      });
-    }
-    return false;
-  }
-
-private:
-  std::function<QWidget*()> window_;
-  std::function<void()> then_;
-  bool done_ = false;
-};
-
 } // namespace
 
 int main(int argc, char* argv[]) {
   qb::StartupTimeline timeline;
   // Read before any window system is reached, so that --help and --version
   // work without one.
-  const qb::CommandLine command = qb::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  const qb::FolderSources sources = qb::folderSourcesOfThisProcess(command.folder);
-  const qb::GettextCatalog gettextCatalog(qb::localeFolderFor(sources.binaryFolder));
+  const qb::GettextCatalog gettextCatalog(
+      qb::localeFolderFor(qb::folderSourcesOfThisProcess(std::nullopt).binaryFolder));
   const qb::PseudoCatalog pseudoCatalog;
   const char* const languages = std::getenv("LANGUAGE");
   const bool pseudo = languages && qb::firstLanguage(languages) == qb::kPseudoLanguage;
   const qb::Catalog& catalog = pseudo ? static_cast<const qb::Catalog&>(pseudoCatalog) : gettextCatalog;
+  const qb::CommandLine command =
+      qb::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), catalog);
+  const qb::FolderSources sources = qb::folderSourcesOfThisProcess(command.folder);
   switch (command.action) {
   case qb::CommandLine::Action::Help:
     std::fputs(catalog.tr(qb::kHelpText).c_str(), stdout);
@@ -219,7 +138,7 @@ int main(int argc, char* argv[]) {
   const std::optional<QString> measureShade =
       command.measureShade ? std::optional(QString::fromStdString(*command.measureShade)) : std::nullopt;
 
-  const qb::FolderChoice chosen = qb::chooseProgramFolder(sources);
+  const qb::FolderChoice chosen = qb::chooseProgramFolder(sources, catalog);
   if (!chosen.problem.empty()) std::fprintf(stderr, "quillbay: %s\n", chosen.problem.c_str());
   const std::string& programFolder = chosen.folder;
 
@@ -242,16 +161,20 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   qb::QtEventLoop qtLoop;
-  CountingLoop loop(qtLoop);
+  qb::CountingLoop loop(qtLoop);
   qb::PosixClock clock;
   qb::LogindSession session;
+  session.setCatalog(catalog);
   qb::PosixDrives drives;
   qb::UdisksEjector ejector(drives);
+  ejector.setCatalog(catalog);
   qb::QtCopyQuestions copyQuestions;
   qb::PosixShell shell(&copyQuestions);
   const auto startupNotifier = qb::X11StartupNotifier::onX11();
   shell.setStartupNotifier(startupNotifier.get());
+  shell.setCatalog(catalog);
   qb::PosixShortcutReader shortcuts;
+  shortcuts.setCatalog(catalog);
   // Icons are drawn when shown, or in idle time once the bar is on the screen.
   qb::DeferredDrawings drawings;
   // Programs without an icon of their own show that of the application that starts them.
@@ -336,7 +259,7 @@ int main(int argc, char* argv[]) {
       if (QScreen* screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(folder + QLatin1Char('/') + QLatin1String(name), "PNG");
     };
-    settle(kSettleMilliseconds);
+    qb::settle(kSettleMilliseconds);
     struct Mode {
       std::int16_t value;
       const char* name;
@@ -360,7 +283,7 @@ int main(int argc, char* argv[]) {
                     loop.sleeps() > 0 ? (animation - loop.sleptMilliseconds()) / loop.sleeps() : 0.0,
                     millisecondsBetween(start, end), module.form1().Left(), module.form1().Top());
         std::fflush(stdout);
-        settle(kSettleMilliseconds);
+        qb::settle(kSettleMilliseconds);
         if (module.WindowShade != 0) grabScreen(mode.value == 0 ? "shaded-top.png" : "shaded-side.png");
       }
     }
@@ -376,17 +299,17 @@ int main(int argc, char* argv[]) {
   QTimer lateTray;
   lateTray.setSingleShot(true);
   QObject::connect(&lateTray, &QTimer::timeout, [&] { tray.release(); });
-  FirstPaint firstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); },
-                        [&] {
-                          if (startupReport) {
-                            timeline.mark("Form1 shown and painted");
-                            timeline.print();
-                          }
-                          lateTray.stop();
-                          tray.release();
-                          if (measureShade) measure();
-                          if (startupReport || measureShade) close();
-                        });
+  qb::FirstPaint firstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); },
+                            [&] {
+                              if (startupReport) {
+                                timeline.mark("Form1 shown and painted");
+                                timeline.print();
+                              }
+                              lateTray.stop();
+                              tray.release();
+                              if (measureShade) measure();
+                              if (startupReport || measureShade) close();
+                            });
   lateTray.start(kLateTrayMilliseconds);
   drawings.startAfterFirstPaint([&]() -> QWidget* { return face.windowOf(module.form1()); });
 
@@ -424,7 +347,7 @@ int main(int argc, char* argv[]) {
 
   if (screenshot && !screenshot->isEmpty()) {
     QTimer::singleShot(kScreenshotDelayMilliseconds, &app, [&] {
-      if (QWidget* window = face.windowOf(module.form1())) grabWindow(*window).save(*screenshot, "PNG");
+      if (QWidget* window = face.windowOf(module.form1())) qb::grabWindow(*window).save(*screenshot, "PNG");
       close();
     });
   }

@@ -210,6 +210,17 @@ std::string firstBytes(std::string_view text, std::size_t maxBytes, CharLength c
   return std::string(text.substr(0, pos));
 }
 
+std::string withArguments(std::string_view text, std::initializer_list<std::string_view> arguments) {
+  std::string filled;
+  auto next = arguments.begin();
+  for (std::size_t at = text.find("%s"); at != std::string_view::npos && next != arguments.end();
+       at = text.find("%s")) {
+    filled.append(text.substr(0, at)).append(*next++);
+    text.remove_prefix(at + 2);
+  }
+  return filled.append(text);
+}
+
 std::string singleLine(std::string_view text) {
   std::string result;
   result.reserve(text.size());

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ std::string lastChars(std::string_view text, std::size_t count, CharLength charL
 // At most `maxBytes` bytes of a text, cut before a character that would not
 // fit whole, so that a fixed buffer never holds half a character.
 std::string firstBytes(std::string_view text, std::size_t maxBytes, CharLength charLength = hostCharLength);
+
+// `text` with its "%s" marks filled in, in order, by `arguments`: a
+// translated text puts them where its language has them.
+std::string withArguments(std::string_view text, std::initializer_list<std::string_view> arguments);
 
 // The text on one line: each line break (CR LF, CR or LF) becomes one space.
 // A line break in a value would end its line of the settings file.

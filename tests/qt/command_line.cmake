@@ -30,3 +30,12 @@ foreach(bad --frobnicate -x)
   expect("${bad} errors" "${err}"
          "quillbay: unknown option '${bad}'\nUsage: quillbay [--folder DIR] [--help] [--version]\n")
 endforeach()
+
+# In the user's language: the pseudo-language brackets the fault and the
+# usage line, and keeps the option as typed.
+execute_process(COMMAND ${no_display} LANGUAGE=qps ${PROGRAM} --frobnicate
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+expect("translated --frobnicate status" "${status}" "2")
+if(NOT err MATCHES "^quillbay: \\[[^\n]*'--frobnicate'[^\n]*\\]\n\\[")
+  message(SEND_ERROR "the fault is not in the user's language:\n${err}")
+endif()

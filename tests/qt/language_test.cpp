@@ -1,11 +1,14 @@
 // The bar's real windows in the pseudo-language: every text they show went
-// through the catalog (it shows bracketed), the user's own names excepted.
+// through the catalog (it shows bracketed), the user's own names excepted,
+// and each is drawn within its control, a third longer than its English.
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "help/tour.h"
 #include "platform/message_catalog.h"
 #include "platform/qt/face.h"
+#include "platform/qt/text_fit.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -37,12 +41,13 @@ bool needsCatalog(const QString& text, const std::vector<QString>& ownNames) {
   return false;
 }
 
-class PseudoLanguageBar : public testing::HeadlessBar {
+// The bar with its system buttons and a section of the user's, in `language`.
+class BarInLanguage : public testing::HeadlessBar {
 protected:
-  PseudoLanguageBar()
+  explicit BarInLanguage(const char* language)
       : HeadlessBar("[Options]\nEnableSound=0\nEnableSystemButtons=1\nWindowLeft=1500\n"
                     "WindowTop=1500\nSectionNum=2\nSection1Name=Tools\n",
-                    {{"LANGUAGE", kPseudoLanguage}}) {}
+                    {{"LANGUAGE", language}}) {}
 
   QWidget& widgetIn(Form& form, const char* name) { return *face->widgetOf(form.control(name)); }
 
@@ -72,27 +77,78 @@ protected:
     }
     return outside;
   }
+
+  // Every shown text whose drawn lines, in the font they are drawn in, run
+  // past the place of its control, or that is drawn too small to read.
+  static std::vector<std::string> textsNotFitting() {
+    std::vector<std::string> notFitting;
+    for (QWidget* shown : QApplication::allWidgets()) {
+      const auto* fits = dynamic_cast<const FitsText*>(shown);
+      if (!fits || !shown->isVisible()) continue;
+      const TextFit fit = fits->shownText();
+      const QRect area = fits->textArea();
+      const QFontMetrics metrics(fit.font);
+      const auto lines = static_cast<int>(fit.lines.size());
+      // One line shows whole however low its control: it is drawn centred.
+      bool within = lines <= 1 || lines * metrics.lineSpacing() - metrics.leading() <= area.height();
+      for (const QString& line : fit.lines)
+        within = within && metrics.horizontalAdvance(line) <= area.width();
+      const bool readable = fit.font.pointSizeF() >= 6 || fit.font.pixelSize() >= 8;
+      if (!within || !readable)
+        notFitting.push_back(
+            (shown->objectName() + QStringLiteral(": ") + fit.lines.join(QLatin1Char('|'))).toStdString());
+    }
+    return notFitting;
+  }
+
+  // Shows each window in turn: `look` checks what it shows.
+  void showEveryWindow(const std::function<void(const char* what)>& look) {
+    Form1& bar = module->form1();
+    look("the bar");
+    QTest::mouseClick(&widgetIn(bar, "oButton"), Qt::LeftButton);
+    pumpEvents();
+    look("the options panel");
+    QTest::mouseClick(&widgetIn(bar, "oButton"), Qt::LeftButton);
+    pumpEvents();
+
+    QTest::mouseClick(&widgetIn(bar, "aButton"), Qt::LeftButton);
+    pumpEvents();
+    QTest::mouseClick(&widgetIn(module->about(), "Command1"), Qt::LeftButton);
+    pumpEvents();
+    look("the about window and quick help");
+    QTest::mouseClick(&widgetIn(module->about(), "Command3"), Qt::LeftButton);
+    pumpEvents();
+    look("the tour");
+  }
+};
+
+class PseudoLanguageBar : public BarInLanguage {
+protected:
+  PseudoLanguageBar() : BarInLanguage(kPseudoLanguage) {}
+};
+
+// The languages the bar ships in whose letters every desktop's fonts hold.
+class TranslatedBar : public BarInLanguage, public ::testing::WithParamInterface<const char*> {
+protected:
+  TranslatedBar() : BarInLanguage(GetParam()) {}
 };
 
 TEST_F(PseudoLanguageBar, EveryTextOfTheBarItsPanelAndItsHelpPassesTheCatalog) {
-  Form1& bar = module->form1();
-  EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the bar";
-
-  QTest::mouseClick(&widgetIn(bar, "oButton"), Qt::LeftButton);
-  pumpEvents();
-  EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the options panel";
-  QTest::mouseClick(&widgetIn(bar, "oButton"), Qt::LeftButton);
-  pumpEvents();
-
-  QTest::mouseClick(&widgetIn(bar, "aButton"), Qt::LeftButton);
-  pumpEvents();
-  QTest::mouseClick(&widgetIn(module->about(), "Command1"), Qt::LeftButton);
-  pumpEvents();
-  EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the about window and quick help";
-  QTest::mouseClick(&widgetIn(module->about(), "Command3"), Qt::LeftButton);
-  pumpEvents();
-  EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << "the tour";
+  showEveryWindow(
+      [&](const char* what) { EXPECT_EQ(textsOutsideTheCatalog(), std::vector<std::string>()) << what; });
 }
+
+TEST_F(PseudoLanguageBar, EveryTextOfTheBarItsPanelAndItsHelpIsDrawnWithinItsControl) {
+  showEveryWindow(
+      [&](const char* what) { EXPECT_EQ(textsNotFitting(), std::vector<std::string>()) << what; });
+}
+
+TEST_P(TranslatedBar, EveryTextOfTheBarItsPanelAndItsHelpIsDrawnWithinItsControl) {
+  showEveryWindow(
+      [&](const char* what) { EXPECT_EQ(textsNotFitting(), std::vector<std::string>()) << what; });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatedBar, ::testing::Values("de", "fr", "es", "pt_BR", "ru"));
 
 } // namespace
 } // namespace qb

@@ -2,6 +2,8 @@
 
 #include "platform/posix/command_line.h"
 
+#include "platform/message_catalog.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -47,6 +49,18 @@ TEST(CommandLineTest, ReadsEachOptionAndRejectsWhatItDoesNotKnow) {
     if (c.action != Action::Usage) {
       EXPECT_EQ(line.folder, c.folder) << where;
     }
+  }
+}
+
+TEST(CommandLineTest, TellsWhatWasWrongInTheUsersLanguageWithTheArgumentAsTyped) {
+  const PseudoCatalog pseudo;
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--frobnicate"}, {"file.txt"}, {"--folder"}, {"--version=2"}}) {
+    const std::string problem = parseCommandLine(arguments, pseudo).problem;
+    const std::string where = ::testing::PrintToString(arguments);
+    EXPECT_TRUE(problem.starts_with("[") && problem.ends_with("]")) << where << ": " << problem;
+    EXPECT_NE(problem.find("'" + arguments[0].substr(0, arguments[0].find('=')) + "'"), std::string::npos)
+        << where << ": " << problem;
   }
 }
 

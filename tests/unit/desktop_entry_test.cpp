@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/message_catalog.h"
 #include "platform/posix/shortcut_reader.h"
 #include "platform/shortcut.h"
 
@@ -279,6 +280,15 @@ TEST_F(ShortcutFiles, ChoosesTheReaderByExtension) {
     EXPECT_EQ(info.icon, c.expected.icon) << c.name;
     EXPECT_EQ(info.fault, c.expected.fault) << c.name;
   }
+}
+
+TEST_F(ShortcutFiles, SaysWhyAShortcutCannotBeReadInTheUsersLanguage) {
+  const PseudoCatalog pseudo;
+  PosixShortcutReader reader;
+  reader.setCatalog(pseudo);
+  EXPECT_EQ(reader.read(write("empty.lnk", "")).fault, pseudoText(kUnreadableShortcut));
+  EXPECT_EQ(reader.read(write("none.desktop", "[Desktop Entry]\nType=Application\nName=Tool\n")).fault,
+            pseudoText(kShortcutWithoutTarget));
 }
 
 TEST_F(ShortcutFiles, ResolvesARelativeLinkBesideTheLinkFile) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/message_catalog.h"
 #include "platform/posix/drives.h"
 #include "platform/posix/ejector.h"
 #include "platform/posix/udisks_eject.h"
@@ -248,6 +249,25 @@ TEST_F(UdisksEjectorTest, ADeviceUdisksDoesNotKnowIsRefused) {
   EXPECT_TRUE(result.refused);
   EXPECT_EQ(result.reason, "udisks2 does not know the device /dev/sr9.");
   EXPECT_EQ(steps(service), std::vector<std::string>{"/org/freedesktop/UDisks2 GetManagedObjects"});
+}
+
+// The refusals the bar words itself come from the catalog; udisks2's own
+// stay as it words them.
+TEST_F(UdisksEjectorTest, TheBarsOwnRefusalsAreInTheUsersLanguage) {
+  const PseudoCatalog pseudo;
+  plugIn("sr9");
+  PosixDrives host = drives();
+  UdisksEjector nowhere(host, "unix:path=/nonexistent/system");
+  nowhere.setCatalog(pseudo);
+  EXPECT_EQ(nowhere.eject(4, 'D').reason, pseudoText("The system message bus is not there."));
+
+  PrivateBus bus;
+  StandIn service(bus.address(), {"org.freedesktop.UDisks2"}, Udisks{});
+  UdisksEjector ejector(host, bus.address());
+  ejector.setCatalog(pseudo);
+  const std::string reason = ejector.eject(4, 'D').reason;
+  EXPECT_TRUE(reason.starts_with("[") && reason.ends_with("]")) << reason;
+  EXPECT_NE(reason.find("/dev/sr9"), std::string::npos) << reason;
 }
 
 TEST_F(UdisksEjectorTest, DrivesPluggedInAndPulledOutBetweenTwoEjects) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/message_catalog.h"
 #include "platform/paths.h"
 #include "platform/posix/shell.h"
 #include "support/recorded_files.h"
@@ -190,6 +191,35 @@ TEST_F(PosixStart, AnEntryThatCannotStartSaysWhy) {
   EXPECT_EQ(missing.reason, std::strerror(ENOENT));
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(fs::exists(marker));
+}
+
+// The bar's own words on an entry that cannot start come from the catalog,
+// with the names they quote as they stand.
+TEST_F(PosixStart, AnEntryThatCannotStartSaysWhyInTheUsersLanguage) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string quotes;
+  };
+  const std::vector<Case> cases = {
+      {"no Exec line", "[Desktop Entry]\nType=Application\nName=Tool\n", ""},
+      {"a program that is not installed",
+       "[Desktop Entry]\nType=Application\nName=Tool\nExec=quillbay-not-installed --x\n",
+       "\u201Cquillbay-not-installed\u201D"},
+      {"a folder entry", "[Desktop Entry]\nType=Directory\nName=Tools\n", "\u201CDirectory\u201D"},
+      {"no entry group", "[Other]\nType=Application\n", ""},
+  };
+  const PseudoCatalog pseudo;
+  PosixShell shell;
+  shell.setCatalog(pseudo);
+  const fs::path path = root / "entries" / "bad.desktop";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path, c.bytes);
+    const std::string reason = shell.startEntry(path.string(), "").reason;
+    EXPECT_TRUE(reason.starts_with("[") && reason.ends_with("]")) << reason;
+    EXPECT_NE(reason.find(c.quotes), std::string::npos) << reason;
+  }
 }
 
 // An entry's own action runs its own Exec line; one that cannot start says

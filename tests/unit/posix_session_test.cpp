@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_catalog.h"
 #include "platform/posix/session.h"
 #include "support/private_bus.h"
 
@@ -266,6 +267,34 @@ TEST_F(LogindSessionTest, WithNoServiceAtAllTheRequestIsRefusedSayingSo) {
       EXPECT_EQ(result.reason, "Neither the desktop's session manager nor systemd-logind is running.");
     }
   }
+}
+
+TEST_F(LogindSessionTest, TheBussOwnReasonsAreInTheUsersLanguage) {
+  const PseudoCatalog pseudo;
+  BusConnection nowhere(BusConnection::Kind::System, "unix:path=/nonexistent/system",
+                        Deadline(std::chrono::seconds(1)), busWordsIn(pseudo));
+  EXPECT_EQ(nowhere
+                .call("org.example.Nobody", "/", "org.example.Nobody", "Call", nullptr, "()",
+                      Deadline(std::chrono::seconds(1)))
+                .error,
+            pseudoText("The message bus is not there."));
+  PrivateBus bus;
+  BusConnection there(BusConnection::Kind::Session, bus.address(), Deadline(std::chrono::seconds(5)),
+                      busWordsIn(pseudo));
+  ASSERT_TRUE(there);
+  EXPECT_EQ(there
+                .call("org.example.Nobody", "/", "org.example.Nobody", "Call", nullptr, "()",
+                      Deadline(std::chrono::milliseconds(0)))
+                .error,
+            pseudoText("No answer in time."));
+}
+
+TEST_F(LogindSessionTest, TheBarsOwnRefusalIsInTheUsersLanguage) {
+  const PseudoCatalog pseudo;
+  LogindSession nowhere({"unix:path=/nonexistent/system", "unix:path=/nonexistent/session"});
+  nowhere.setCatalog(pseudo);
+  EXPECT_EQ(nowhere.exitWindows(2, kReserved).reason,
+            pseudoText("Neither the desktop's session manager nor systemd-logind is running."));
 }
 
 TEST_F(LogindSessionTest, AServiceThatNeverAnswersHoldsTheBarOnlyForTheBound) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/message_catalog.h"
 #include "platform/posix/sound.h"
 #include "support/temp_folder.h"
 
@@ -84,6 +85,22 @@ TEST(ProgramFolderTest, ChoosesTheOptionThenAPortableCopyThenTheUsersConfigurati
     struct stat info {};
     ASSERT_EQ(::stat(choice.folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+  }
+}
+
+// The problem is told in the user's language, with the folder as it is.
+TEST(ProgramFolderTest, AFolderThatCannotBeUsedIsToldInTheUsersLanguage) {
+  test::TempFolder base;
+  base.write("file", "not a folder");
+  const PseudoCatalog pseudo;
+  for (const FolderSources& sources :
+       {FolderSources{base.file("file/bar"), base.path(), base.path(), std::nullopt, base.path()},
+        FolderSources{std::nullopt, base.path(), base.path(), std::nullopt, std::nullopt}}) {
+    const std::string problem = chooseProgramFolder(sources, pseudo).problem;
+    EXPECT_TRUE(problem.starts_with("[") && problem.ends_with("]")) << problem;
+    if (sources.folderOption) {
+      EXPECT_NE(problem.find(*sources.folderOption), std::string::npos) << problem;
+    }
   }
 }
 

@@ -122,6 +122,21 @@ TEST(Formatting, NumbersReadBackUnderTheLeadingNumberRule) {
   }
 }
 
+TEST(Arguments, FillTheMarksInOrderAndAreNeverReadAsMarks) {
+  struct Case {
+    const char* text;
+    std::initializer_list<std::string_view> arguments;
+    const char* filled;
+  };
+  for (const Case& c :
+       {Case{"unknown option '%s'", {"-x"}, "unknown option '-x'"},
+        Case{"by \"%s\", reason is \"%s\".", {"mail", "saving"}, "by \"mail\", reason is \"saving\"."},
+        Case{"%s then %s", {"%s", "b"}, "%s then b"}, Case{"no mark", {"a"}, "no mark"},
+        Case{"%s and %s", {"one"}, "one and %s"}}) {
+    EXPECT_EQ(withArguments(c.text, c.arguments), c.filled) << c.text;
+  }
+}
+
 TEST(Trimming, OnlyTheSpaceCharacterIsTrimmed) {
   struct Case {
     std::string_view text;

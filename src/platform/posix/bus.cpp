@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <utility>
+
 namespace qb {
 
 void VariantUnref::operator()(GVariant* value) const {
@@ -60,7 +62,12 @@ GDBusConnection* connectBefore(const gchar* address, const Deadline& deadline) {
 
 } // namespace
 
-BusConnection::BusConnection(Kind kind, const std::string& address, const Deadline& deadline) {
+BusWords busWordsIn(const Catalog& catalog) {
+  return {catalog.tr("No answer in time."), catalog.tr("The message bus is not there.")};
+}
+
+BusConnection::BusConnection(Kind kind, const std::string& address, const Deadline& deadline, BusWords words)
+    : words_(std::move(words)) {
   const GBusType type = kind == Kind::System ? G_BUS_TYPE_SYSTEM : G_BUS_TYPE_SESSION;
   gchar* found =
       address.empty() ? g_dbus_address_get_for_bus_sync(type, nullptr, nullptr) : g_strdup(address.c_str());
@@ -82,7 +89,7 @@ BusReply BusConnection::call(const char* name, const char* path, const char* int
   if (!connection_ || left <= 0) {
     if (arguments) g_variant_unref(g_variant_ref_sink(arguments));
     reply.timedOut = left <= 0;
-    reply.error = connection_ ? "No answer in time." : "The message bus is not there.";
+    reply.error = connection_ ? words_.noAnswer : words_.noBus;
     return reply;
   }
   GError* error = nullptr;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/services.h"
+
 // GLib's own declarations, so that this header stays free of GLib's headers
 // (which clash with the toolkit's keywords).
 typedef struct _GDBusConnection GDBusConnection;
@@ -45,6 +47,14 @@ struct BusReply {
   explicit operator bool() const { return value != nullptr; }
 };
 
+// The reasons a call gives that the bus gives itself rather than a service,
+// in the language of `catalog`.
+struct BusWords {
+  std::string noAnswer;
+  std::string noBus;
+};
+BusWords busWordsIn(const Catalog& catalog);
+
 // A private connection to a message bus, closed with this object. Private,
 // so that a bus going away never ends the program, as GLib's shared
 // connections do.
@@ -52,7 +62,8 @@ class BusConnection {
 public:
   enum class Kind { System, Session };
   // Gives up connecting once `deadline` has passed.
-  BusConnection(Kind kind, const std::string& address, const Deadline& deadline);
+  BusConnection(Kind kind, const std::string& address, const Deadline& deadline,
+                BusWords words = busWordsIn(EnglishCatalog::instance()));
   BusConnection(const BusConnection&) = delete;
   BusConnection& operator=(const BusConnection&) = delete;
   ~BusConnection();
@@ -67,6 +78,7 @@ public:
 
 private:
   GDBusConnection* connection_ = nullptr;
+  BusWords words_;
 };
 
 } // namespace qb

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/services.h"
+#include "platform/values.h"
 
 namespace qb {
 
@@ -46,16 +47,17 @@ Split split(std::string_view argument) {
   return {argument.substr(0, equals), std::string(argument.substr(equals + 1))};
 }
 
-CommandLine fault(std::string problem) {
+// `problem` in the user's language, the argument in place of its "%s".
+CommandLine fault(const Catalog& catalog, const char* problem, const std::string& argument) {
   CommandLine line;
   line.action = CommandLine::Action::Usage;
-  line.problem = std::move(problem);
+  line.problem = withArguments(catalog.tr(problem), {argument});
   return line;
 }
 
 } // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, const Catalog& catalog) {
   CommandLine line;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const Split option = split(arguments[i]);
@@ -78,7 +80,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (name == "--folder" || name == "--screenshot") {
       const std::optional<std::string> value = requiredValue();
-      if (!value || value->empty()) return fault("option '" + name + "' needs a value");
+      if (!value || value->empty()) return fault(catalog, trLater("option '%s' needs a value"), name);
       (name == "--folder" ? line.folder : line.screenshot) = *value;
       continue;
     }
@@ -102,9 +104,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       }
       continue;
     }
-    if (option.value) return fault("option '" + name + "' takes no value");
-    if (arguments[i].starts_with("-")) return fault("unknown option '" + arguments[i] + "'");
-    return fault("unexpected argument '" + arguments[i] + "'");
+    if (option.value) return fault(catalog, trLater("option '%s' takes no value"), name);
+    if (arguments[i].starts_with("-")) return fault(catalog, trLater("unknown option '%s'"), arguments[i]);
+    return fault(catalog, trLater("unexpected argument '%s'"), arguments[i]);
   }
   return line;
 }

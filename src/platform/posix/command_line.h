@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
+
 namespace qb {
 
 struct CommandLine {
@@ -28,8 +30,10 @@ struct CommandLine {
 
 // Reads the arguments after the program's name. Options take their value as
 // the next argument or after "=" (--folder=DIR); a later option overrides an
-// earlier one. Reading stops at the first --help, --version or fault.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// earlier one. Reading stops at the first --help, --version or fault, which
+// is told in the language of `catalog`.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             const Catalog& catalog = EnglishCatalog::instance());
 
 // The one line that an unknown option is answered with.
 extern const char* const kUsageLine;

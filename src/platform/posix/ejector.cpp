@@ -48,11 +48,12 @@ ServiceResult UdisksEjector::eject(int number, int code) {
   auto outcome = std::make_shared<Outcome>();
   try {
     std::thread([outcome, turn = turn_, late = lateRefusals_, address = systemBusAddress_,
-                 name = device->name, upper = static_cast<char>(device->letter - 'a' + 'A')] {
+                 name = device->name, refusals = udisksRefusalsIn(*catalog_),
+                 upper = static_cast<char>(device->letter - 'a' + 'A')] {
       ServiceResult result;
       {
         const std::lock_guard oneAtATime(*turn);
-        result = ejectThroughUdisks(address, name, kStepTime);
+        result = ejectThroughUdisks(address, name, kStepTime, refusals);
       }
       bool abandoned = false;
       {

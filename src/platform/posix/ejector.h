@@ -40,6 +40,9 @@ public:
   // drive's upper-case letter and the refusal, on the eject's own thread.
   using LateRefusal = std::function<void(char letter, const ServiceResult& result)>;
   void whenRefusedLate(LateRefusal report);
+  // The language the bar's own refusals are in; English until set.
+  // udisks2's refusals stay in its own words.
+  void setCatalog(const Catalog& catalog) { catalog_ = &catalog; }
 
 private:
   struct LateRefusals {
@@ -49,6 +52,7 @@ private:
 
   PosixDrives& drives_;
   std::string systemBusAddress_;
+  const Catalog* catalog_ = &EnglishCatalog::instance();
   // Ejects run one after another, never two at once.
   std::shared_ptr<std::mutex> turn_ = std::make_shared<std::mutex>();
   std::shared_ptr<LateRefusals> lateRefusals_ = std::make_shared<LateRefusals>();

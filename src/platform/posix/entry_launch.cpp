@@ -17,6 +17,7 @@
 #include "platform/posix/shortcut_reader.h"
 #include "platform/posix/start_support.h"
 #include "platform/posix/startup_context.h"
+#include "platform/values.h"
 
 namespace qb {
 namespace {
@@ -49,24 +50,26 @@ std::optional<std::string> readKey(GKeyFile* file, const char* key, std::string&
 // Why an application entry cannot start before GLib is asked: the checks
 // GLib makes without saying which one failed, and an Exec line it would
 // not read (not UTF-8) that it would take for none.
-std::string whyNotStartable(GKeyFile* file) {
+std::string whyNotStartable(GKeyFile* file, const Catalog& catalog) {
   std::string reason;
   const std::optional<std::string> tryExec = readKey(file, "TryExec", reason);
   if (!tryExec) return reason;
   if (!tryExec->empty() && !installed(*tryExec))
-    return "The program " + quoted(*tryExec) + " that TryExec names is not installed";
+    return withArguments(catalog.tr("The program %s that TryExec names is not installed"),
+                         {quoted(*tryExec)});
   const std::optional<std::string> exec = readKey(file, "Exec", reason);
   if (!exec) return reason;
   if (exec->empty()) {
     if (g_key_file_get_boolean(file, kGroup, "DBusActivatable", nullptr)) return {};
-    return "The desktop entry has no Exec line";
+    return catalog.tr("The desktop entry has no Exec line");
   }
   int count = 0;
   char** words = nullptr;
   OwnedError error;
   if (!g_shell_parse_argv(exec->c_str(), &count, &words, error.out())) return error.reason();
   const std::unique_ptr<char*, StrvDeleter> owned(words);
-  if (!installed(words[0])) return "The program " + quoted(words[0]) + " is not installed";
+  if (!installed(words[0]))
+    return withArguments(catalog.tr("The program %s is not installed"), {quoted(words[0])});
   return {};
 }
 
@@ -109,12 +112,12 @@ bool busHasService(const std::string& name) {
   return found;
 }
 
-StartResult openLink(GKeyFile* file, bool withFiles) {
-  if (withFiles) return StartResult::failure("A link opens its address and takes no files");
+StartResult openLink(GKeyFile* file, bool withFiles, const Catalog& catalog) {
+  if (withFiles) return StartResult::failure(catalog.tr("A link opens its address and takes no files"));
   std::string reason;
   const std::optional<std::string> url = readKey(file, "URL", reason);
   if (!url) return StartResult::failure(reason);
-  if (url->empty()) return StartResult::failure("The link has no URL");
+  if (url->empty()) return StartResult::failure(catalog.tr("The link has no URL"));
   // A plain absolute path stands for the file it names.
   if (!takeText(g_uri_parse_scheme(url->c_str())).empty()) return openUri(*url);
   OwnedError error;
@@ -141,21 +144,21 @@ std::optional<std::vector<std::string>> fileUris(const std::vector<std::string>&
 // not have would start nothing and say nothing: it runs its Exec line
 // instead, as the desktop does, or says what is missing.
 StartResult entryInfo(const std::string& entry, GKeyFile* file,
-                      std::unique_ptr<GDesktopAppInfo, ObjectDeleter>& info) {
+                      std::unique_ptr<GDesktopAppInfo, ObjectDeleter>& info, const Catalog& catalog) {
   const std::string name = activationName(entry);
   if (g_key_file_get_boolean(file, kGroup, "DBusActivatable", nullptr) && !name.empty() &&
       !busHasService(name)) {
     std::string reason;
     const std::optional<std::string> exec = readKey(file, "Exec", reason);
     if (!exec || exec->empty())
-      return StartResult::failure("The application starts over D-Bus, and no service " + quoted(name) +
-                                  " is installed");
+      return StartResult::failure(withArguments(
+          catalog.tr("The application starts over D-Bus, and no service %s is installed"), {quoted(name)}));
     g_key_file_remove_key(file, kGroup, "DBusActivatable", nullptr);
     info.reset(g_desktop_app_info_new_from_keyfile(file));
   } else {
     info.reset(g_desktop_app_info_new_from_filename(entry.c_str()));
   }
-  if (!info) return StartResult::failure("The desktop entry cannot be started");
+  if (!info) return StartResult::failure(catalog.tr("The desktop entry cannot be started"));
   return StartResult::success();
 }
 
@@ -165,16 +168,16 @@ void reapWhenEnded(GDesktopAppInfo*, GPid child, gpointer) {
 }
 
 StartResult launchApplication(const std::string& entry, GKeyFile* file, const std::vector<std::string>& uris,
-                              StartupNotifier* notifier, std::uint64_t& count) {
+                              StartupNotifier* notifier, std::uint64_t& count, const Catalog& catalog) {
   std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info;
-  if (const StartResult made = entryInfo(entry, file, info); !made.started) return made;
+  if (const StartResult made = entryInfo(entry, file, info, catalog); !made.started) return made;
   // A program whose Exec line takes no files would start empty, as if the
   // drop had not happened; one started over the bus is handed them there.
   GAppInfo* app = G_APP_INFO(info.get());
   if (!uris.empty() && !g_app_info_supports_uris(app) && !g_app_info_supports_files(app) &&
       !g_desktop_app_info_get_boolean(info.get(), "DBusActivatable"))
-    return StartResult::failure("The program takes no files: start it with a click, then open them from "
-                                "inside it");
+    return StartResult::failure(
+        catalog.tr("The program takes no files: start it with a click, then open them from inside it"));
   std::unique_ptr<GAppLaunchContext, ObjectDeleter> context;
   if (notifier != nullptr) context.reset(newStartupContext(*notifier, count));
   // GLib asks for notices only of entries that take part themselves; the
@@ -203,19 +206,20 @@ StartResult launchApplication(const std::string& entry, GKeyFile* file, const st
 
 // Why the action `group` cannot start: GLib's launching of an action
 // reports nothing, so what it would fail on is found out first.
-std::string whyActionNotStartable(GKeyFile* file, const std::string& group) {
-  if (!g_key_file_has_group(file, group.c_str())) return "The desktop entry has no such action";
+std::string whyActionNotStartable(GKeyFile* file, const std::string& group, const Catalog& catalog) {
+  if (!g_key_file_has_group(file, group.c_str())) return catalog.tr("The desktop entry has no such action");
   const std::string exec = takeText(g_key_file_get_string(file, group.c_str(), "Exec", nullptr));
   if (exec.empty()) {
     if (g_key_file_get_boolean(file, kGroup, "DBusActivatable", nullptr)) return {};
-    return "The action has no Exec line";
+    return catalog.tr("The action has no Exec line");
   }
   int count = 0;
   char** words = nullptr;
   OwnedError error;
   if (!g_shell_parse_argv(exec.c_str(), &count, &words, error.out())) return error.reason();
   const std::unique_ptr<char*, StrvDeleter> owned(words);
-  if (!installed(words[0])) return "The program " + quoted(words[0]) + " is not installed";
+  if (!installed(words[0]))
+    return withArguments(catalog.tr("The program %s is not installed"), {quoted(words[0])});
   return {};
 }
 
@@ -228,11 +232,12 @@ StartResult PosixShell::startEntryAction(const std::string& entry, const std::st
   OwnedError error;
   if (!g_key_file_load_from_data(file.get(), bytes->c_str(), bytes->size(), G_KEY_FILE_NONE, error.out()))
     return StartResult::failure(error.reason());
-  if (const std::string why = whyActionNotStartable(file.get(), "Desktop Action " + action); !why.empty())
+  if (const std::string why = whyActionNotStartable(file.get(), "Desktop Action " + action, *catalog_);
+      !why.empty())
     return StartResult::failure(why);
   const std::unique_ptr<GDesktopAppInfo, ObjectDeleter> info(
       g_desktop_app_info_new_from_filename(entry.c_str()));
-  if (!info) return StartResult::failure("The desktop entry cannot be started");
+  if (!info) return StartResult::failure(catalog_->tr("The desktop entry cannot be started"));
   std::unique_ptr<GAppLaunchContext, ObjectDeleter> context;
   if (startupNotifier_ != nullptr) context.reset(newStartupContext(*startupNotifier_, startupCount_));
   g_desktop_app_info_launch_action(info.get(), action.c_str(), context.get());
@@ -253,18 +258,21 @@ StartResult PosixShell::startEntry(const std::string& entry, const std::string& 
   if (!g_key_file_load_from_data(file.get(), bytes->c_str(), bytes->size(), G_KEY_FILE_NONE, error.out()))
     return StartResult::failure(error.reason());
   if (!g_key_file_has_group(file.get(), kGroup))
-    return StartResult::failure("The file is not a desktop entry: it has no [Desktop Entry] group");
+    return StartResult::failure(
+        catalog_->tr("The file is not a desktop entry: it has no [Desktop Entry] group"));
   const std::optional<std::string> type = readKey(file.get(), "Type", reason);
   if (!type) return StartResult::failure(reason);
-  if (type->empty()) return StartResult::failure("The desktop entry has no Type");
-  if (*type == "Link") return openLink(file.get(), !words->empty());
+  if (type->empty()) return StartResult::failure(catalog_->tr("The desktop entry has no Type"));
+  if (*type == "Link") return openLink(file.get(), !words->empty(), *catalog_);
   if (*type != "Application")
-    return StartResult::failure("A desktop entry of type " + quoted(*type) + " cannot be started");
-  if (const std::string why = whyNotStartable(file.get()); !why.empty()) return StartResult::failure(why);
+    return StartResult::failure(
+        withArguments(catalog_->tr("A desktop entry of type %s cannot be started"), {quoted(*type)}));
+  if (const std::string why = whyNotStartable(file.get(), *catalog_); !why.empty())
+    return StartResult::failure(why);
 
   const std::optional<std::vector<std::string>> uris = fileUris(*words, reason);
   if (!uris) return StartResult::failure(reason);
-  return launchApplication(entry, file.get(), *uris, startupNotifier_, startupCount_);
+  return launchApplication(entry, file.get(), *uris, startupNotifier_, startupCount_, *catalog_);
 }
 
 } // namespace qb

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/posix/files.h"
+#include "platform/values.h"
 
 namespace qb {
 
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 // users that have none), and the program creates no folders, so every
 // write fails there instead of landing somewhere the user never named.
 constexpr const char* kNoFolder = "/nonexistent/quillbay";
-constexpr const char* kNothingSaved = "; the bar starts, but saves nothing";
 
 bool isAbsoluteText(const std::optional<std::string>& path) {
   return path && !path->empty() && path->front() == '/';
@@ -54,12 +54,13 @@ bool holdsSettingsFile(const std::string& folder) {
 
 // Resolves links, so that one folder named two ways is one bar; creates the
 // folder when asked to, and says when the bar cannot save there.
-FolderChoice settle(const fs::path& wanted, bool create) {
+FolderChoice settle(const fs::path& wanted, bool create, const Catalog& catalog) {
   FolderChoice choice{wanted.string(), {}};
   if (create) {
     if (const std::error_code error = createPrivateFolders(wanted)) {
       choice.problem =
-          "cannot create the folder " + choice.folder + " (" + error.message() + ")" + kNothingSaved;
+          withArguments(catalog.tr("cannot create the folder %s (%s); the bar starts, but saves nothing"),
+                        {choice.folder, error.message()});
       return choice;
     }
   }
@@ -68,7 +69,8 @@ FolderChoice settle(const fs::path& wanted, bool create) {
   if (!error) choice.folder = resolved.string();
   if (::access(choice.folder.c_str(), W_OK | X_OK) != 0)
     choice.problem =
-        "cannot write in the folder " + choice.folder + " (" + std::strerror(errno) + ")" + kNothingSaved;
+        withArguments(catalog.tr("cannot write in the folder %s (%s); the bar starts, but saves nothing"),
+                      {choice.folder, std::strerror(errno)});
   return choice;
 }
 
@@ -84,13 +86,13 @@ std::optional<std::string> homeOfPasswordDatabase() {
 
 } // namespace
 
-FolderChoice chooseProgramFolder(const FolderSources& sources) {
+FolderChoice chooseProgramFolder(const FolderSources& sources, const Catalog& catalog) {
   if (sources.folderOption) {
     const fs::path wanted = fs::path(sources.currentFolder) / *sources.folderOption;
-    return settle(withoutTrailingSeparator(wanted), true);
+    return settle(withoutTrailingSeparator(wanted), true, catalog);
   }
   if (holdsSettingsFile(sources.binaryFolder))
-    return settle(withoutTrailingSeparator(sources.binaryFolder), false);
+    return settle(withoutTrailingSeparator(sources.binaryFolder), false, catalog);
 
   // The base directory rules: a relative XDG_CONFIG_HOME is not to be used.
   fs::path configHome;
@@ -99,9 +101,10 @@ FolderChoice chooseProgramFolder(const FolderSources& sources) {
   else if (isAbsoluteText(sources.home))
     configHome = fs::path(*sources.home) / ".config";
   else
-    return {kNoFolder, std::string("no home folder is known (HOME is not set)") + kNothingSaved +
-                           "; --folder DIR names a folder to keep the settings in"};
-  return settle(withoutTrailingSeparator(configHome / "quillbay"), true);
+    return {kNoFolder,
+            catalog.tr("no home folder is known (HOME is not set); the bar starts, but saves nothing; "
+                       "--folder DIR names a folder to keep the settings in")};
+  return settle(withoutTrailingSeparator(configHome / "quillbay"), true, catalog);
 }
 
 FolderSources folderSourcesOfThisProcess(std::optional<std::string> folderOption) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
+
 namespace qb {
 
 // What the choice depends on.
@@ -29,8 +31,10 @@ struct FolderChoice {
 // $XDG_CONFIG_HOME/quillbay, or ~/.config/quillbay when that variable is
 // unset, empty or relative. A chosen folder that is missing is created,
 // readable by the user alone. A folder that cannot be created or written is
-// still chosen, with a problem: the bar then starts and saves nothing.
-FolderChoice chooseProgramFolder(const FolderSources& sources);
+// still chosen, with a problem in the language of `catalog`: the bar then
+// starts and saves nothing.
+FolderChoice chooseProgramFolder(const FolderSources& sources,
+                                 const Catalog& catalog = EnglishCatalog::instance());
 
 // The sources of this process: its binary, working folder and environment.
 FolderSources folderSourcesOfThisProcess(std::optional<std::string> folderOption);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/values.h"
+
 namespace qb {
 
 namespace {
@@ -79,7 +81,7 @@ constexpr SessionManager kSessionManagers[] = {
 
 // A program's blocking lock on shut-down, in the words logind uses when it
 // refuses for one; empty when nobody holds one.
-std::string shutdownHolder(BusConnection& system, const Deadline& deadline) {
+std::string shutdownHolder(BusConnection& system, const Deadline& deadline, const Catalog& catalog) {
   BusReply reply =
       system.call(kLogind, kLogindPath, kLogindManager, "ListInhibitors", nullptr, "(a(ssssuu))", deadline);
   if (!reply) return {};
@@ -95,7 +97,7 @@ std::string shutdownHolder(BusConnection& system, const Deadline& deadline) {
     // `what` lists the operations the lock holds off, separated by colons.
     gchar** operations = g_strsplit(what, ":", -1);
     if (g_str_equal(mode, "block") && g_strv_contains(operations, "shutdown"))
-      holder = std::string("Operation inhibited by \"") + who + "\", reason is \"" + why + "\".";
+      holder = withArguments(catalog.tr("Operation inhibited by \"%s\", reason is \"%s\"."), {who, why});
     g_strfreev(operations);
   }
   g_variant_iter_free(locks);
@@ -122,15 +124,17 @@ ServiceResult endSessionThroughLogind(BusConnection& system, const Deadline& dea
       system.call(kLogind, path, "org.freedesktop.login1.Session", "Terminate", nullptr, "()", deadline));
 }
 
-ServiceResult throughLogind(const std::string& address, Ending ending, bool force, const Deadline& deadline) {
-  BusConnection system(BusConnection::Kind::System, address, deadline);
+ServiceResult throughLogind(const std::string& address, Ending ending, bool force, const Deadline& deadline,
+                            const Catalog& catalog) {
+  BusConnection system(BusConnection::Kind::System, address, deadline, busWordsIn(catalog));
   if (!system || !system.hasOwner(kLogind, deadline))
-    return ServiceResult::refusedFor("Neither the desktop's session manager nor systemd-logind is running.");
+    return ServiceResult::refusedFor(
+        catalog.tr("Neither the desktop's session manager nor systemd-logind is running."));
   if (ending == Ending::LogOff) return endSessionThroughLogind(system, deadline);
   // Without the force flag a program that holds the session keeps it, as a
   // program may refuse to end on the platform the bar comes from.
   if (!force) {
-    const std::string holder = shutdownHolder(system, deadline);
+    const std::string holder = shutdownHolder(system, deadline, catalog);
     if (!holder.empty()) return ServiceResult::refusedFor(holder);
   }
   // interactive = false: the bar never waits on a password prompt; polkit
@@ -174,7 +178,7 @@ ServiceResult LogindSession::exitWindows(std::uint32_t flags, std::uint32_t) {
       return answerOf(reply);
     }
   }
-  return throughLogind(buses_.system, ending, force, deadline);
+  return throughLogind(buses_.system, ending, force, deadline, *catalog_);
 }
 
 } // namespace qb

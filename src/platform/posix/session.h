@@ -29,9 +29,13 @@ public:
   // asked, so every step succeeds and there is no error value to clear.
   std::uint32_t privilegeStep(PrivilegeStep step) override;
   void clearLastError() override;
+  // The language the bar's own refusals are in; English until set. The
+  // services' refusals stay in their own words.
+  void setCatalog(const Catalog& catalog) { catalog_ = &catalog; }
 
 private:
   BusAddresses buses_;
+  const Catalog* catalog_ = &EnglishCatalog::instance();
 };
 
 } // namespace qb

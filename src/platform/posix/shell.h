@@ -38,6 +38,9 @@ public:
   // Where the window system can show starting programs; without one no
   // desktop entry is started with a startup notice.
   void setStartupNotifier(StartupNotifier* notifier) { startupNotifier_ = notifier; }
+  // The language a desktop entry that cannot start says why in; English
+  // until set.
+  void setCatalog(const Catalog& catalog) { catalog_ = &catalog; }
 
   // Every start or open that fails gives the system's reason ("No such file
   // or directory", "Permission denied", GIO's "no application" words) and
@@ -75,6 +78,7 @@ public:
 private:
   CopyQuestions* questions_;
   StartupNotifier* startupNotifier_ = nullptr;
+  const Catalog* catalog_ = &EnglishCatalog::instance();
   std::uint64_t startupCount_ = 0;
 };
 

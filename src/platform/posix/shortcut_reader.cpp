@@ -39,9 +39,9 @@ std::string asShellWords(std::string_view windowsArguments) {
 
 // A missing or inaccessible file says so; a file that is there but no
 // shortcut cannot be read.
-ShortcutInfo unreadable(const std::string& path) {
+ShortcutInfo unreadable(const std::string& path, const Catalog& catalog) {
   ShortcutInfo info;
-  info.fault = ::access(path.c_str(), R_OK) != 0 ? std::strerror(errno) : kUnreadableShortcut;
+  info.fault = ::access(path.c_str(), R_OK) != 0 ? std::strerror(errno) : catalog.tr(kUnreadableShortcut);
   return info;
 }
 
@@ -52,8 +52,8 @@ std::optional<std::string> fromEnvironment(const std::string& name) {
   return std::string(value);
 }
 
-ShortcutInfo withFault(ShortcutInfo info) {
-  if (info.target.empty()) info.fault = kShortcutWithoutTarget;
+ShortcutInfo withFault(ShortcutInfo info, const Catalog& catalog) {
+  if (info.target.empty()) info.fault = catalog.tr(kShortcutWithoutTarget);
   return info;
 }
 
@@ -82,27 +82,28 @@ std::optional<std::string> readSmallFile(const std::string& path, std::size_t li
   return bytes;
 }
 
-const char* const kUnreadableShortcut = "The shortcut cannot be read: it is damaged or incomplete";
-const char* const kShortcutWithoutTarget = "The shortcut names no file or program";
+const char* const kUnreadableShortcut = trLater("The shortcut cannot be read: it is damaged or incomplete");
+const char* const kShortcutWithoutTarget = trLater("The shortcut names no file or program");
 
 ShortcutInfo PosixShortcutReader::read(const std::string& path) {
   if (endsWithIgnoreCase(path, ".desktop")) {
     const auto bytes = readSmallFile(path, kMaxDesktopEntrySize);
-    return bytes ? withFault(readDesktopEntry(*bytes)) : unreadable(path);
+    return bytes ? withFault(readDesktopEntry(*bytes), *catalog_) : unreadable(path, *catalog_);
   }
   if (endsWithIgnoreCase(path, ".lnk")) {
     const auto bytes = readSmallFile(path, kMaxShellLinkSize);
-    if (!bytes) return unreadable(path);
+    if (!bytes) return unreadable(path, *catalog_);
     const auto link = readShellLink(*bytes, folderOf(path));
-    if (!link) return unreadable(path);
+    if (!link) return unreadable(path, *catalog_);
     return withFault(ShortcutInfo{expandEnvironmentStrings(link->target, fromEnvironment),
                                   expandEnvironmentStrings(link->workingFolder, fromEnvironment),
                                   asShellWords(link->arguments),
                                   link->name,
                                   link->iconLocation,
-                                  {}});
+                                  {}},
+                     *catalog_);
   }
-  return unreadable(path);
+  return unreadable(path, *catalog_);
 }
 
 } // namespace qb

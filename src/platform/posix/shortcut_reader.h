@@ -25,6 +25,12 @@ public:
   // rules for the command line they were written for. %NAME% in a shell
   // link's target and working folder is taken from the environment.
   ShortcutInfo read(const std::string& path) override;
+  // The language a shortcut that cannot be read says why in; English until
+  // set.
+  void setCatalog(const Catalog& catalog) { catalog_ = &catalog; }
+
+private:
+  const Catalog* catalog_ = &EnglishCatalog::instance();
 };
 
 } // namespace qb

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/posix/bus.h"
+#include "platform/values.h"
 
 namespace qb {
 namespace {
@@ -129,10 +130,15 @@ std::string udisksBlockPath(std::string_view kernelName) {
   return path;
 }
 
+UdisksRefusals udisksRefusalsIn(const Catalog& catalog) {
+  return {busWordsIn(catalog), catalog.tr("The system message bus is not there."),
+          catalog.tr("udisks2 does not know the device %s.")};
+}
+
 ServiceResult ejectThroughUdisks(const std::string& systemBusAddress, const std::string& deviceName,
-                                 std::chrono::milliseconds stepTime) {
-  BusConnection bus(BusConnection::Kind::System, systemBusAddress, Deadline(stepTime));
-  if (!bus) return ServiceResult::refusedFor("The system message bus is not there.");
+                                 std::chrono::milliseconds stepTime, const UdisksRefusals& refusals) {
+  BusConnection bus(BusConnection::Kind::System, systemBusAddress, Deadline(stepTime), refusals.bus);
+  if (!bus) return ServiceResult::refusedFor(refusals.noSystemBus);
   const auto call = [&](const std::string& path, const char* interface, const char* method,
                         GVariant* arguments, const char* replyType) {
     return bus.call(kUdisks, path.c_str(), interface, method, arguments, replyType, Deadline(stepTime));
@@ -145,7 +151,7 @@ ServiceResult ejectThroughUdisks(const std::string& systemBusAddress, const std:
   const std::string device = udisksBlockPath(deviceName);
   const auto found = objects.blocks.find(device);
   if (found == objects.blocks.end())
-    return ServiceResult::refusedFor("udisks2 does not know the device /dev/" + deviceName + ".");
+    return ServiceResult::refusedFor(withArguments(refusals.unknownDevice, {"/dev/" + deviceName}));
   const std::string& drive = found->second.drive;
 
   // The drive's own block devices (the whole device and its partitions),

@@ -14,6 +14,7 @@
 #include "platform/qt/face.h"
 #include "platform/qt/face_events.h"
 #include "platform/qt/face_view.h"
+#include "platform/qt/text_fit.h"
 #include "platform/qt/units.h"
 #include "platform/qt/widgets.h"
 
@@ -86,7 +87,7 @@ QWidget* QtFace::createWidget(FormView& view, Control& control) {
     widget = new PictureWidget(parent, false);
     break;
   case ControlKind::Label: {
-    auto* label = new QLabel(parent);
+    auto* label = new CaptionLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -94,14 +95,14 @@ QWidget* QtFace::createWidget(FormView& view, Control& control) {
     break;
   }
   case ControlKind::CheckBox: {
-    auto* box = new QCheckBox(parent);
+    auto* box = new CaptionCheckBox(parent);
     box->setTristate(true);
     QObject::connect(box, &QAbstractButton::clicked, router_.get(), [this, box] { raiseClick(box); });
     widget = box;
     break;
   }
   case ControlKind::OptionButton: {
-    auto* option = new QRadioButton(parent);
+    auto* option = new CaptionOptionButton(parent);
     // The program sets the other options of a group itself.
     option->setAutoExclusive(false);
     QObject::connect(option, &QAbstractButton::clicked, router_.get(),

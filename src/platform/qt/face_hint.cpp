@@ -11,6 +11,7 @@
 
 #include "platform/qt/face.h"
 #include "platform/qt/face_view.h"
+#include "platform/qt/text_fit.h"
 #include "platform/qt/units.h"
 
 namespace qb {
@@ -51,7 +52,7 @@ void QtFace::showHint(FormView& view) {
     return;
   }
   if (!view.hint) {
-    auto* label = new QLabel(window);
+    auto* label = new CaptionLabel(window);
     label->setObjectName(QStringLiteral("hint"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -87,7 +88,7 @@ void QtFace::showNote(FormView& view) {
     return;
   }
   if (!view.note) {
-    auto* label = new QLabel(window);
+    auto* label = new CaptionLabel(window);
     label->setObjectName(QStringLiteral("note"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

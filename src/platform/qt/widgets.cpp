@@ -4,45 +4,11 @@
 #include <QPen>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTextLayout>
 #include <cmath>
 
 #include "platform/qt/units.h"
 
 namespace qb {
-
-QStringList captionLines(const QString& caption, const QFont& font, QSize area) {
-  const QFontMetrics metrics(font);
-  const QString plain = withoutAccessKeys(caption);
-  const int lineHeight = metrics.height();
-  const int maxLines = std::max(1, area.height() / std::max(1, lineHeight));
-  QTextLayout layout(plain, font);
-  QTextOption wrapping;
-  wrapping.setWrapMode(QTextOption::WordWrap);
-  layout.setTextOption(wrapping);
-  layout.beginLayout();
-  QStringList lines;
-  bool shortened = false;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(area.width());
-    const QString words = plain.mid(line.textStart(), line.textLength()).trimmed();
-    if (lines.size() + 1 == maxLines && line.textStart() + line.textLength() < plain.size()) {
-      // The last line there is room for ends the caption.
-      lines += metrics.elidedText(plain.mid(line.textStart()).simplified() + QChar(0x2026), Qt::ElideRight,
-                                  area.width());
-      shortened = true;
-      break;
-    }
-    if (metrics.horizontalAdvance(words) > area.width()) {
-      lines += metrics.elidedText(words, Qt::ElideRight, area.width());
-      shortened = true;
-    } else {
-      lines += words;
-    }
-  }
-  layout.endLayout();
-  return shortened ? lines : QStringList();
-}
 
 const QPixmap& PaintedPicture::pixmap() {
   make();
@@ -93,6 +59,37 @@ void CommandButtonWidget::setPicture(PaintedPicture picture) {
   update();
 }
 
+QRect CommandButtonWidget::insideArea() const {
+  QRect area = rect().adjusted(2, 2, -2, -2);
+  if (isDown() || isChecked() || shownPressed_) area.translate(1, 1);
+  return area;
+}
+
+bool CommandButtonWidget::showsPicture() const {
+  return graphical_ && !picture_.pixmap().isNull();
+}
+
+QRect CommandButtonWidget::textArea() const {
+  const QRect area = insideArea();
+  // Centred as a whole, however many lines the caption wraps to.
+  if (!showsPicture()) return area;
+  const int textHeight = text().isEmpty() ? 0 : fontMetrics().height();
+  const int gap = textHeight > 0 ? 1 : 0;
+  const int pictureHeight = picture_.size().height();
+  // A picture taller than the button keeps its top visible, as the caption goes below.
+  const int top = std::max(area.top() + (area.height() - pictureHeight - gap - textHeight) / 2, area.top());
+  return QRect(area.left(), top + pictureHeight + gap, area.width(),
+               area.bottom() - top - pictureHeight - gap + 1);
+}
+
+TextFit CommandButtonWidget::shownText() const {
+  return fitText(withoutAccessKeys(text()), font(), textArea().size());
+}
+
+bool CommandButtonWidget::event(QEvent* event) {
+  return showWholeText(*this, *event, withoutAccessKeys(text())) || QPushButton::event(event);
+}
+
 void CommandButtonWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QStyleOptionButton option;
@@ -103,19 +100,12 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
   style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
 
   // Our own label: the style's would clip captions on buttons this small.
-  QRect area = rect().adjusted(2, 2, -2, -2);
-  if (isDown() || isChecked() || shownPressed_) area.translate(1, 1);
-  const bool showPicture = graphical_ && !picture_.pixmap().isNull();
-  const QSize pictureSize = showPicture ? picture_.size() : QSize();
-  const QString caption = text();
-  const int textHeight = caption.isEmpty() ? 0 : fontMetrics().height();
-  const int gap = showPicture && textHeight > 0 ? 1 : 0;
-  const int blockHeight = pictureSize.height() + gap + textHeight;
-  int top = area.top() + (area.height() - blockHeight) / 2;
-  if (showPicture) {
-    // A picture taller than the button keeps its top visible, as the caption goes below.
-    top = std::max(top, area.top());
-    const QRect target(area.left() + (area.width() - pictureSize.width()) / 2, top, pictureSize.width(),
+  const QRect textPlace = textArea();
+  if (showsPicture()) {
+    const QSize pictureSize = picture_.size();
+    const int gap = text().isEmpty() ? 0 : 1;
+    const QRect target(textPlace.left() + (textPlace.width() - pictureSize.width()) / 2,
+                       textPlace.top() - gap - pictureSize.height(), pictureSize.width(),
                        pictureSize.height());
     if (isEnabled())
       painter.drawPixmap(target, picture_.pixmap());
@@ -123,22 +113,21 @@ void CommandButtonWidget::paintEvent(QPaintEvent*) {
       style()->drawItemPixmap(
           &painter, target, Qt::AlignCenter,
           QIcon(picture_.pixmap()).pixmap(pictureSize, devicePixelRatio(), QIcon::Disabled));
-    top += pictureSize.height() + gap;
   }
-  if (textHeight > 0) {
-    int flags = Qt::AlignHCenter | Qt::TextShowMnemonic | Qt::TextWordWrap;
+  if (!text().isEmpty()) {
+    const TextFit fit = shownText();
+    int flags = (showsPicture() ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignCenter) | Qt::TextShowMnemonic;
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)) flags |= Qt::TextHideMnemonic;
-    QRect textArea(area.left(), top, area.width(), area.bottom() - top + 1);
-    if (!showPicture) {
-      // Centred as a whole, however many lines the caption wraps to.
-      textArea = area;
-      flags = (flags & ~Qt::AlignHCenter) | Qt::AlignCenter;
-    }
-    const QStringList lines = captionLines(caption, font(), textArea.size());
-    // A caption that does not fit is drawn shortened, its lines as they were cut.
-    const QString shown = lines.isEmpty() ? caption : lines.join(QLatin1Char('\n'));
-    if (!lines.isEmpty()) flags = (flags & ~(Qt::TextShowMnemonic | Qt::TextWordWrap)) | Qt::TextHideMnemonic;
-    style()->drawItemText(&painter, textArea, flags, palette(), isEnabled(), shown, QPalette::ButtonText);
+    // The caption as given, its access key marked, while it fits in the
+    // button's font; lines made from it show every "&" as itself.
+    const bool asGiven = !fit.shortened && fit.font == font();
+    const QString shown = asGiven ? text() : fit.lines.join(QLatin1Char('\n'));
+    if (asGiven)
+      flags |= Qt::TextWordWrap;
+    else
+      flags &= ~(Qt::TextShowMnemonic | Qt::TextHideMnemonic);
+    painter.setFont(fit.font);
+    style()->drawItemText(&painter, textPlace, flags, palette(), isEnabled(), shown, QPalette::ButtonText);
   }
 
   // Only the keyboard's focus is framed, as the style frames it: a press of

@@ -9,12 +9,9 @@
 #include <QWidget>
 #include <functional>
 
-namespace qb {
+#include "platform/qt/text_fit.h"
 
-// The lines a caption shows in `area` when it does not fit there as a whole:
-// wrapped between words, and a line or word that runs past the area cut
-// short with "…", never inside a letter. Empty when the caption fits.
-QStringList captionLines(const QString& caption, const QFont& font, QSize area);
+namespace qb {
 
 // A picture made when it is first painted, so that one on a hidden control
 // costs nothing: its image, drawn at `scale` device-independent pixels per
@@ -58,8 +55,8 @@ private:
 
 // A command button. Graphical buttons show their picture centred above the
 // caption; standard ones show the caption alone. The caption keeps its
-// access key ("&&" shows one "&").
-class CommandButtonWidget : public QPushButton {
+// access key ("&&" shows one "&"), and is fitted to the room left for it.
+class CommandButtonWidget : public QPushButton, public FitsText {
 public:
   explicit CommandButtonWidget(QWidget* parent);
 
@@ -74,16 +71,24 @@ public:
   // What a screen reader hears after the name, asked only when it asks.
   void setAccessibleDescriber(std::function<QString()> describe) { describe_ = std::move(describe); }
   QString describedForAssistiveTools() const { return describe_ ? describe_() : QString(); }
+  TextFit shownText() const override;
+  QRect textArea() const override;
 
 protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  // The button's inside, moved as it is pressed.
+  QRect insideArea() const;
+  bool showsPicture() const;
+
   std::function<void()> assistedPress_;
   std::function<QString()> describe_;
   bool graphical_ = false;
   bool shownPressed_ = false;
-  PaintedPicture picture_;
+  // Made when first drawn or measured.
+  mutable PaintedPicture picture_;
 };
 
 // A picture box or image: its background colour (when it paints one) and
