@@ -90,17 +90,20 @@ void Form1::PageButtons(int pages) {
   if (page == current) return;
   Control* focused = ActiveControl();
   const std::vector<int> slots = ShownSectionSlots();
-  const auto at = focused && focused->name() == "buttonObj"
-                      ? std::find(slots.begin(), slots.end(), focused->index())
-                      : slots.end();
-  if (at == slots.end()) {
+  if (slots.empty()) {
     scroll.setValue(page);
     return;
   }
-  // The same place on the new page, or its last button; FocusButton turns
-  // the page to it.
+  const auto at = focused && focused->name() == "buttonObj"
+                      ? std::find(slots.begin(), slots.end(), focused->index())
+                      : slots.end();
+  // From a button, the same place on the new page, or its last button; from
+  // elsewhere (a section button, the bottom row), the new page's first
+  // button, so that the page turned to is heard. FocusButton turns the page
+  // to it.
   const int cells = shownGrid_.rows * shownGrid_.columns;
-  const int place = static_cast<int>(at - slots.begin()) + (page - current) * cells;
+  const int place =
+      at != slots.end() ? static_cast<int>(at - slots.begin()) + (page - current) * cells : page * cells;
   FocusButton(slots[static_cast<std::size_t>(std::clamp(place, 0, static_cast<int>(slots.size()) - 1))]);
 }
 
