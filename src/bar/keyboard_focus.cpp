@@ -51,13 +51,11 @@ void Form1::FocusButton(int Index) {
   Control& scroll = HScroll1();
   Control& target = buttonObj(Index);
   const int page = pageOf(static_cast<int>(at - slots.begin()), shownGrid_);
-  if (scroll.Visible() && page != static_cast<int>(scroll.Value())) {
-    // The focus goes straight to the button before the page turns to it:
-    // no control between takes it on the way.
-    target.SetFocus();
-    // Paging as the scroll bar does: its Change arranges the bar.
-    scroll.setValue(page);
-  }
+  // Paging as the scroll bar does: its Change arranges the bar. The focus
+  // follows once the page shows its target: a button that takes the focus
+  // out of sight takes it again as it comes into sight, and a screen reader
+  // hears it twice.
+  if (scroll.Visible() && page != static_cast<int>(scroll.Value())) scroll.setValue(page);
   if (Loaded() && target.Visible() && ActiveControl() != &target) target.SetFocus();
 }
 
