@@ -58,6 +58,8 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 } >"$work/bar/Quillbay.ini"
 
 start_bar
+# The checks summon the bar as a user does: the portable copy started again.
+export QUILLBAY_AGAIN="$work/bar/quillbay"
 "$python" "$(dirname "$0")/$checks" || failed=1
 [ "$failed" = 0 ] || { echo "--- bar's output"; cat "$work/bar.log"; }
 exit "$failed"

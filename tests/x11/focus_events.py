@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Hears the running bar's focus events through AT-SPI, as a screen reader
 hears them, while real keys are pressed on it: the bar starts with the
-keyboard on the first button of its open section, and each key that moves
-the focus sends exactly one focus event, on the control the user lands on. Prints one line
+keyboard on the first button of its open section, each key that moves the
+focus sends exactly one focus event, on the control the user lands on, and
+so does a summons. Prints one line
 per check; exits 1 when one failed."""
 
+import os
 import subprocess
 import sys
 import time
@@ -110,12 +112,23 @@ steps = [
     ("type y", "Notes"),
     ("Escape", []),
     ("type cal", ["Music program", "Calendar program"]),
+    # Summoned, the bar takes the keyboard to the first button in sight, or
+    # to the section button of a section with none.
+    ("shift+Tab", "Empty"),
+    ("summon", "Calendar program"),
+    ("shift+Tab", "Empty"),
+    ("space", []),
+    ("Tab", "Options"),
+    ("summon", "Empty"),
 ]
 for key, lands in steps:
     if isinstance(lands, str):
         lands = [lands]
     heard.clear()
-    if key.startswith("type "):
+    if key == "summon":
+        subprocess.run([os.environ["QUILLBAY_AGAIN"]], check=True, cwd=os.path.dirname(os.environ["QUILLBAY_AGAIN"]))
+        pump(2.5)
+    elif key.startswith("type "):
         subprocess.run(["xdotool", "type", key[len("type "):]], check=True)
         # Until the search's pause has passed: the next letters start anew.
         pump(2.5)
