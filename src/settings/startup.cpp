@@ -100,6 +100,9 @@ void Module1::StartUp() {
   });
   ignoringErrors(*this, [&] { tray().Load(); });
   ignoringErrors(*this, [&] { form.Show(); });
+  // The keyboard starts where a summons puts it, not on the window's first
+  // control in creation order.
+  ignoringErrors(*this, [&] { form.FocusFirstButton(); });
   ignoringErrors(*this, [&] { LinkCopyCounter = 1; });
 }
 
@@ -125,15 +128,9 @@ void Module1::ActivatedByLaterCopy(const std::string& title) {
   tray().BringBack();
   // Before start-up has shown the bar there is nothing to focus yet.
   if (!tray().Loaded() || ended) return;
-  Form1& bar = form1();
-  for (int s = 0; s < ButtonCount; ++s) {
-    Control& button = bar.buttonObj(s);
-    if (ButtonSection[static_cast<std::size_t>(s)] == CurrentSection && button.Visible()) {
-      button.SetFocus();
-      return;
-    }
-  }
-  bar.SetFocus();
+  // The keyboard on the open section's first button, or on its section
+  // button when it has none: where a reader starts.
+  form1().FocusFirstButton();
 }
 
 bool Module1::ToggledByLaterCopy(const std::string& title, bool inFront) {

@@ -1,6 +1,7 @@
 // A later copy started by the user summons the running bar: it comes back
-// with the keyboard on the first button in sight of its current section;
-// started with --toggle, it shades a bar that is already in front.
+// with the keyboard on the first button in sight of its current section (on
+// its section button when it has none), where the bar also starts; started
+// with --toggle, it shades a bar that is already in front.
 
 #include <algorithm>
 
@@ -39,13 +40,37 @@ TEST_F(Summon, TheKeyboardGoesToTheFirstButtonInSightOfTheCurrentSection) {
     const char* focus;
   };
   for (const Case& c : {Case{"0", 1, "focus buttonObj(0)"}, Case{"1", 2, "focus buttonObj(1)"},
-                        Case{"2", 3, "focus Form1"}}) {
+                        Case{"2", 3, "focus sectionButton(2)"}}) {
     run(std::string("set ButtonDown -1\nsectionButton_Click ") + c.section + "\nset Form1.Visible False\n");
     ASSERT_EQ(module().CurrentSection, c.current);
     const auto lines = run("call ActivatedByLaterCopy \"Ostra Quillbay\"\n");
     EXPECT_TRUE(bar().Visible()) << c.current;
     ASSERT_FALSE(lines.empty()) << c.current;
     EXPECT_EQ(lines.back(), c.focus) << c.current;
+  }
+}
+
+// Started, the bar has the keyboard where a summons puts it: on the open
+// section's first button, or on its section button when it has none.
+TEST_F(Summon, TheBarStartsWithTheKeyboardOnTheOpenSectionsFirstButton) {
+  struct Case {
+    const char* lastSection;
+    const char* focus;
+  };
+  for (const Case& c :
+       {Case{"LastSection=2", "focus buttonObj(1)"}, Case{"LastSection=3", "focus sectionButton(2)"}}) {
+    writeSettings({"[Options]", "UseHomeSection=0", "SectionNum=3", c.lastSection, "[Buttons]",
+                   "Button1=/bin/a\xFF"
+                   "1\xFF"
+                   "A\xFF\xFF",
+                   "Button2=/bin/b\xFF"
+                   "2\xFF"
+                   "B\xFF\xFF"});
+    std::vector<std::string> focused;
+    for (const std::string& line : run("start\n"))
+      if (line.rfind("focus ", 0) == 0) focused.push_back(line);
+    EXPECT_EQ(focused, std::vector<std::string>{c.focus}) << c.lastSection;
+    restart();
   }
 }
 

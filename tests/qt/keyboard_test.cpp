@@ -268,6 +268,33 @@ TEST_F(KeyboardBar, EachKeyMovesTheFocusOnceStraightToItsTarget) {
   }
 }
 
+// Page Up and Down away from the buttons (on a section button, in the
+// bottom row) turn the page and take the keyboard to its first button, so
+// that the page turned to is heard; once, straight there.
+TEST_F(KeyboardBar, PageKeysElsewhereGoToTheNewPagesFirstButton) {
+  struct Step {
+    const char* from;
+    int fromIndex;
+    Qt::Key key;
+    int page;
+    std::string lands;
+  };
+  const Step steps[] = {
+      {"sectionButton", 0, Qt::Key_PageDown, 1, button(6)},
+      {"sectionButton", 2, Qt::Key_PageUp, 0, button(0)},
+      {"oButton", -1, Qt::Key_PageDown, 1, button(6)},
+  };
+  for (const Step& step : steps) {
+    form().control(step.from, step.fromIndex).SetFocus();
+    pumpEvents();
+    FocusCount count(window());
+    press(step.key);
+    EXPECT_EQ(form().HScroll1().Value(), step.page) << step.from;
+    EXPECT_EQ(focused(), step.lands) << step.from;
+    EXPECT_EQ(count.taken, std::vector<std::string>{step.lands}) << step.from;
+  }
+}
+
 TEST_F(KeyboardBar, EnterAndSpaceStartTheFocusedButtonAsAClickDoes) {
   struct Case {
     Qt::Key key;

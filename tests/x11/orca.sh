@@ -2,10 +2,11 @@
 # What a screen reader says of the bar: Debian's orca, on a virtual display
 # with a session bus, an accessibility bus, a home and a settings folder of
 # the test's own (no speech server: it writes what it would speak to its
-# debug file), hears the bar summoned, a section switched, a page turned, a
-# tab reached, edit mode turned on, a button moved and its menu opened, and
-# each time says what a user should hear, once. Another copy of orca
-# running as this user keeps orca from starting: the test is skipped then.
+# debug file), hears the bar summoned, a section switched, a page turned
+# (from a button and from a tab), a tab reached, edit mode turned on, a
+# button moved and its menu opened, and each time says what a user should
+# hear, once. Another copy of orca running as this user keeps orca from
+# starting: the test is skipped then.
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -85,6 +86,8 @@ key Home       # the first button, on the first page
 key shift+F10  # its menu, its first item chosen
 key Escape
 key shift+Tab  # the last section button
+key Next       # the second page, from the section button: its first button
+key shift+Tab  # back to the last section button
 key Left       # the one before it
 key shift+Tab  # the first section button
 key shift+Tab  # round to the last control: edit mode
@@ -116,6 +119,8 @@ expected=(
   "Tools, page 1 of 2 panel." "Editor program push button."
   "Add/Edit Button Text." "1 of 10."
   "Empty page tab." "3 of 3."
+  "Tools, page 2 of 2 panel." "Calendar program push button."
+  "Empty page tab." "3 of 3."
   "Files page tab." "2 of 3."
   "Tools page tab." "1 of 3."
   "Edit mode check box not checked."
@@ -141,6 +146,7 @@ checked() { # WHAT CONDITION...
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=1; fi
 }
 checked "the Files section's button is heard once" test "$(count 'Notes push button.')" = 1
+checked "each page turn's button is heard once" test "$(count 'Calendar program push button.')" = 2
 checked "no control between is heard on a section switch" test "$(grep -c 'Options\|About' "$work/said")" -le 1
 
 [ "$failed" = 0 ] || { echo "--- orca's output"; tail -n 20 "$work/orca.out"; echo "--- bar's output"; cat "$work/bar.log"; }
