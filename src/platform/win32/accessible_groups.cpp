@@ -188,7 +188,7 @@ private:
   // The first member `chosen` picks, as the variant a tool reads.
   template <typename Choice> HRESULT answerMember(Choice chosen, VARIANT* answer) {
     if (!answer) return E_POINTER;
-    ::VariantInit(answer);
+    emptyVariant(answer);
     const Win32Face::FormView* view = shown();
     if (!view) return RPC_E_DISCONNECTED;
     for (Win32Face::ControlView* member : face_->groupMembers(*view, group_)) {

@@ -27,11 +27,17 @@ inline HRESULT answerText(const std::string& text, BSTR* answer) {
   return *answer ? S_OK : E_OUTOFMEMORY;
 }
 
+// What VariantInit does, without loading oleaut32 for it before a screen
+// reader asks anything.
+inline void emptyVariant(VARIANT* variant) {
+  variant->vt = VT_EMPTY;
+}
+
 // An object given to an assistive tool (`object`, a new reference) as the
 // variant it reads; empty when there is none.
 inline HRESULT answerObject(IDispatch* object, VARIANT* answer) {
   if (!answer) return E_POINTER;
-  ::VariantInit(answer);
+  emptyVariant(answer);
   if (!object) return S_FALSE;
   answer->vt = VT_DISPATCH;
   answer->pdispVal = object;
