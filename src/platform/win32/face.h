@@ -134,6 +134,7 @@ private:
   RECT controlPlace(const Control& control) const;
   void applyControl(ControlView& view, Property property);
   void applyControlGeometry(ControlView& view);
+  void placeHeldControls(const FormView& form);
   void applyFont(ControlView& view);
   void applyScrollBar(ControlView& view);
   void scrolled(ControlView& view, WPARAM request);

@@ -69,6 +69,9 @@ struct Win32Face::ControlView {
   HBITMAP picture = nullptr;
   SIZE pictureSize{};
   bool pictureMade = false;
+  // Moved while its form's window was hidden: put in its place once, when
+  // the window shows (the layout moves some controls several times before).
+  bool placeHeld = false;
   // The tooltip's text as the tooltip control holds it.
   std::wstring tip;
   // What screen readers were last told of it, and the object they read.

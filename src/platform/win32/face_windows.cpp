@@ -265,6 +265,10 @@ LRESULT Win32Face::formMessage(FormView& view, UINT message, WPARAM wParam, LPAR
     limits->ptMaxTrackSize = POINT{32767, 32767};
     return 0;
   }
+  case WM_SHOWWINDOW:
+    // Sent before the window shows, by this program or another copy.
+    if (wParam) placeHeldControls(view);
+    break;
   case WM_WINDOWPOSCHANGED: {
     const LRESULT result = ::DefWindowProcW(window, message, wParam, lParam);
     if (FormView* after = viewOf(window); after && !after->applying && !ended()) followUser(*after);

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/win32/face_units.h"
 #include "win32/face/windows_bar.h"
 
 namespace qb::test {
@@ -101,6 +103,76 @@ TEST_F(FullSectionBar, TheHiddenDriveListGetsItsWindowWithItsDrivesWhenFirstShow
   EXPECT_EQ(std::wstring(first), L"c: [system]");
   EXPECT_LT(stackedAt(shown), stackedAt(child("buttonBG")));
   EXPECT_GT(stackedAt(shown), stackedAt(child("HScroll1")));
+}
+
+// Counts, from before the bar loads, each move or resize of a child window
+// while its parent window is hidden.
+class HiddenMoveCounter {
+public:
+  HiddenMoveCounter() { hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, seen, nullptr, ::GetCurrentThreadId()); }
+  ~HiddenMoveCounter() { ::UnhookWindowsHookEx(hook_); }
+  HiddenMoveCounter(const HiddenMoveCounter&) = delete;
+  HiddenMoveCounter& operator=(const HiddenMoveCounter&) = delete;
+
+  static std::map<HWND, int>& movesWhileHidden() {
+    static std::map<HWND, int> moves;
+    return moves;
+  }
+
+private:
+  static LRESULT CALLBACK seen(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_WINDOWPOSCHANGED) {
+      const auto* place = reinterpret_cast<const WINDOWPOS*>(message->lParam);
+      const HWND parent = ::GetParent(message->hwnd);
+      const bool moved = (place->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE);
+      if (moved && parent && (::GetWindowLongPtrW(message->hwnd, GWL_STYLE) & WS_CHILD) &&
+          !::IsWindowVisible(parent))
+        ++movesWhileHidden()[message->hwnd];
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  HHOOK hook_ = nullptr;
+};
+
+class PlacedBar : protected HiddenMoveCounter, public WindowsBar {
+protected:
+  // Each shown control where its Left, Top, Width and Height say.
+  void expectControlsInTheirPlaces() {
+    for (const Control* control : form().all()) {
+      const HWND shown = face->windowOf(*control);
+      if (!shown || !control->Visible() || control->kind() == ControlKind::DriveListBox) continue;
+      EXPECT_EQ(describe(insideRect(shown)), describe(controlRect(control->Left(), control->Top(),
+                                                                  control->Width(), control->Height(), 15)))
+          << control->path();
+    }
+  }
+};
+
+TEST_F(PlacedBar, EachControlIsPlacedOnceBeforeTheBarFirstShows) {
+  ASSERT_NE(window(), nullptr);
+  ASSERT_TRUE(::IsWindowVisible(window()));
+  for (const Control* control : form().all()) {
+    const HWND shown = face->windowOf(*control);
+    if (!shown) continue;
+    EXPECT_LE(movesWhileHidden()[shown], 1) << control->path();
+  }
+  expectControlsInTheirPlaces();
+}
+
+TEST_F(PlacedBar, AControlMovedWhileTheBarIsHiddenIsInItsPlaceWhenItShows) {
+  ASSERT_NE(window(), nullptr);
+  form().Hide();
+  pump();
+  ASSERT_FALSE(::IsWindowVisible(window()));
+  Control& background = form().control("buttonBG");
+  background.setLeft(background.Left() + 300);
+  background.setWidth(background.Width() - 300);
+  form().Show();
+  pump();
+  ASSERT_TRUE(::IsWindowVisible(window()));
+  expectControlsInTheirPlaces();
 }
 
 } // namespace
