@@ -185,7 +185,7 @@ IDispatch* Win32Face::controlObject(ControlView& view) {
   if (!view.accessible) {
     IAccessible* standard = nullptr;
     if (FAILED(onDemand::CreateStdAccessibleObject(view.window, OBJID_CLIENT, __uuidof(IAccessible),
-                                                           reinterpret_cast<void**>(&standard))) ||
+                                                   reinterpret_cast<void**>(&standard))) ||
         !standard)
       return nullptr;
     view.accessible.reset(new ControlAccessible(*this, view.window, standard));
