@@ -19,7 +19,8 @@ protected:
   PseudoLanguageBar() : BarInLanguage(kPseudoLanguage) {}
 };
 
-// The languages the bar ships in whose letters every desktop's fonts hold.
+// The languages the bar ships in (Japanese with fonts-noto-cjk, which
+// tools/install-deps.sh installs).
 class TranslatedBar : public BarInLanguage, public ::testing::WithParamInterface<const char*> {
 protected:
   TranslatedBar() : BarInLanguage(GetParam()) {}
@@ -40,7 +41,7 @@ TEST_P(TranslatedBar, EveryTextOfTheBarItsPanelAndItsHelpIsDrawnWithinItsControl
       [&](const char* what) { EXPECT_EQ(textsNotFitting(), std::vector<std::string>()) << what; });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TranslatedBar, ::testing::Values("de", "fr", "es", "pt_BR", "ru"));
+INSTANTIATE_TEST_SUITE_P(Languages, TranslatedBar, ::testing::Values("de", "fr", "es", "pt_BR", "ru", "ja"));
 
 } // namespace
 } // namespace qb
