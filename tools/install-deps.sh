@@ -9,7 +9,7 @@ packages=(
   libglib2.0-dev libcanberra-dev libasound2-dev libfontconfig-dev
   pulseaudio libcanberra-pulse
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-image-formats-plugins qt6-wayland
-  adwaita-icon-theme hicolor-icon-theme fonts-liberation
+  adwaita-icon-theme hicolor-icon-theme fonts-liberation fonts-noto-cjk
   xvfb xauth x11-apps x11-utils x11-xserver-utils openbox imagemagick dbus-daemon weston trayer xdotool libxcb-damage0-dev libxcb-xtest0-dev libxcb1-dev
   at-spi2-core python3-pyatspi orca
   desktop-file-utils appstream man-db dpkg-dev file
