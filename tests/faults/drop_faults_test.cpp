@@ -175,6 +175,9 @@ TEST(Start, NamesOrRemovesOnlyWhatTheBarLeftBehind) {
     SCOPED_TRACE(file.name);
     EXPECT_EQ(fs::exists(bar + "/" + file.name), file.before != nullptr);
   }
+  // Start-up settles only what is older than itself by the coarse clock
+  // file times are taken from; the files were written within moments.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(runBar(work, bar, "start\n", {}).status, 0);
   for (const File& file : files) {
     SCOPED_TRACE(file.name);
