@@ -1,13 +1,18 @@
 // The bar's frame on a real display (tests/x11/on_display.sh runs these
 // under a window manager or none; on the offscreen platform they skip): the
 // window manager's frame comes around the inside the layout expects, so
-// that the bottom row stays whole, and the shade still leaves its strip.
+// that the bottom row stays whole, and the shade still leaves its strip,
+// moving the one native window, never unmapped.
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <xcb/xcb.h>
 
 #include "fixtures.h"
 #include "headless_bar.h"
@@ -33,6 +38,35 @@ constexpr int kAllowedFrameHeight = 22;
 std::string windowManager() {
   return qEnvironmentVariable("QUILLBAY_TEST_WINDOW_MANAGER", QStringLiteral("none")).toStdString();
 }
+
+// How often the X server mapped and unmapped one window.
+class MapLog final : public QAbstractNativeEventFilter {
+public:
+  explicit MapLog(WId window) : window_(static_cast<xcb_window_t>(window)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~MapLog() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  MapLog(const MapLog&) = delete;
+  MapLog& operator=(const MapLog&) = delete;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const int type = event->response_type & ~0x80;
+    if (type == XCB_UNMAP_NOTIFY &&
+        reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == window_)
+      ++unmaps;
+    if (type == XCB_MAP_NOTIFY && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window_)
+      ++maps;
+    return false;
+  }
+
+  int unmaps = 0;
+  int maps = 0;
+
+private:
+  xcb_window_t window_;
+};
 
 class RealDisplay : public testing::HeadlessBar {
 protected:
@@ -124,6 +158,30 @@ TEST_F(RealDisplay, ShadedToTheRightOnlyTheStripShowsAndTheBarComesBackFlush) {
             screenRight + std::max(0, frame().width() - kAllowedFrameWidth))
       << windowManager();
   expectTheBottomRowInside("restored from the side");
+}
+
+TEST_F(RealDisplay, TheShadeMovesTheOneWindowNeverUnmappingIt) {
+  struct Case {
+    const char* how;
+    std::int16_t mode;
+  };
+  // Left where the last case restored it: the side shade goes right.
+  form().setLeft(module->forms.screenWidth() - 4000);
+  settle();
+  for (const Case& c : {Case{"to the top", 0}, Case{"to the side", 1}}) {
+    const WId native = window().winId();
+    const MapLog mapLog(native);
+    module->WindowShadeMode = c.mode;
+    module->ShadeToggle();
+    settle();
+    ASSERT_EQ(module->WindowShade, 1) << c.how;
+    module->ShadeToggle();
+    settle();
+    ASSERT_EQ(module->WindowShade, 0) << c.how;
+    EXPECT_EQ(window().winId(), native) << windowManager() << " " << c.how;
+    EXPECT_EQ(mapLog.unmaps, 0) << windowManager() << " " << c.how;
+    EXPECT_EQ(mapLog.maps, 0) << windowManager() << " " << c.how;
+  }
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // The shade in the real windows: a window whose rectangle leaves the screen
-// goes around the window manager and stands exactly where the program puts
-// it, shown, with the model's Left and Top untouched.
+// loses its frame and stands exactly where the program puts it, shown all
+// along in the one native window, with the model's Left and Top untouched.
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "platform/qt/face.h"
 #include "settings/module1.h"
 #include "window/form2.h"
+#include "window_checks.h"
 
 namespace qb {
 namespace {
@@ -41,24 +43,30 @@ class Shade : public testing::HeadlessBar {
 protected:
   Shade() : HeadlessBar(kSettings) {
     frame = QPoint(window().geometry().topLeft() - window().frameGeometry().topLeft());
+    frameBottom = window().frameGeometry().bottom() - window().geometry().bottom();
+    inside = window().size();
   }
 
-  static bool bypassing(const QWidget& window) {
-    return window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+  // No frame is drawn around a window the program places beyond the edge.
+  static bool frameless(const QWidget& window) {
+    return window.windowFlags().testFlag(Qt::FramelessWindowHint);
   }
   double screenWidth() const { return module->forms.screenWidth(); }
   double screenHeight() const { return module->forms.screenHeight(); }
 
-  // The inside's corner within the frame, as the window was framed.
+  // The inside's corner within the frame, the frame's lower edge and the
+  // inside's size, as the window was framed.
   QPoint frame;
+  int frameBottom = 0;
+  QSize inside;
 };
 
-TEST_F(Shade, OnlyWindowsLeavingTheScreenGoAroundTheWindowManager) {
+TEST_F(Shade, OnlyWindowsLeavingTheScreenLoseTheirFrame) {
   struct Case {
     const char* where;
     double left;
     double top;
-    bool bypass;
+    bool frameless;
   };
   const double sw = screenWidth();
   const double sh = screenHeight();
@@ -73,12 +81,12 @@ TEST_F(Shade, OnlyWindowsLeavingTheScreenGoAroundTheWindowManager) {
     form().setLeft(c.left);
     form().setTop(c.top);
     pumpEvents();
-    EXPECT_EQ(bypassing(window()), c.bypass) << c.where;
+    EXPECT_EQ(frameless(window()), c.frameless) << c.where;
     EXPECT_TRUE(window().isVisible()) << c.where;
     // The inside stays where the frame holds it, frame drawn or not.
     const QPoint outer(static_cast<int>(std::lround(c.left / 15)), static_cast<int>(std::lround(c.top / 15)));
     EXPECT_EQ(window().geometry().topLeft(), outer + frame) << c.where;
-    EXPECT_EQ(window().frameGeometry().size(), QSize(167, 333)) << c.where;
+    EXPECT_EQ(window().size(), inside) << c.where;
     EXPECT_EQ(form().Left(), c.left) << c.where;
     EXPECT_EQ(form().Top(), c.top) << c.where;
   }
@@ -90,17 +98,18 @@ TEST_F(Shade, ShadeToTheTopLeavesTheBottomOnScreenAndComesBack) {
   pumpEvents();
   EXPECT_EQ(module->WindowShade, 1);
   EXPECT_EQ(form().Top(), -5000 + 300);
-  EXPECT_TRUE(bypassing(window()));
+  EXPECT_TRUE(frameless(window()));
   EXPECT_TRUE(window().isVisible());
   EXPECT_TRUE(window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-  // 300 twips of the outer rectangle: 20 pixels down from the top edge.
-  EXPECT_EQ(window().frameGeometry().bottom() + 1, 20);
+  // 300 twips of the outer rectangle, 20 pixels down from the top edge:
+  // the inside shows down to where the frame's lower edge would begin.
+  EXPECT_EQ(window().geometry().bottom() + 1, 20 - frameBottom);
 
   module->ShadeToggle();
   pumpEvents();
   EXPECT_EQ(module->WindowShade, 0);
   EXPECT_EQ(form().Top(), 0);
-  EXPECT_FALSE(bypassing(window()));
+  EXPECT_FALSE(frameless(window()));
   EXPECT_TRUE(window().isVisible());
   EXPECT_FALSE(window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(window().frameGeometry().topLeft(), QPoint(100, 0));
@@ -126,14 +135,13 @@ TEST_F(Shade, ShadeToTheSideLeavesOnlyTheStripAtTheEdge) {
     module->ShadeToggle();
     pumpEvents();
     ASSERT_EQ(module->WindowShade, 1) << c.side;
-    EXPECT_EQ(window().frameGeometry().left(), c.shadedBarLeft) << c.side;
-    EXPECT_TRUE(bypassing(window())) << c.side;
+    EXPECT_EQ(window().geometry().left(), c.shadedBarLeft + frame.x()) << c.side;
+    EXPECT_TRUE(frameless(window())) << c.side;
     EXPECT_TRUE(window().isVisible()) << c.side;
     QWidget* strip = face->windowOf(module->form2());
     ASSERT_NE(strip, nullptr) << c.side;
     EXPECT_TRUE(strip->isVisible()) << c.side;
-    EXPECT_TRUE(bypassing(*strip)) << c.side;
-    EXPECT_TRUE(strip->windowFlags().testFlag(Qt::FramelessWindowHint)) << c.side;
+    EXPECT_TRUE(frameless(*strip)) << c.side;
     EXPECT_EQ(strip->frameGeometry(), QRect(c.stripLeft, 100, 7, 333)) << c.side;
 
     module->ShadeToggle();
@@ -141,8 +149,35 @@ TEST_F(Shade, ShadeToTheSideLeavesOnlyTheStripAtTheEdge) {
     EXPECT_EQ(module->WindowShade, 0) << c.side;
     EXPECT_EQ(face->windowOf(module->form2()), nullptr) << c.side;
     EXPECT_EQ(form().Left(), c.restoredLeft) << c.side;
-    EXPECT_FALSE(bypassing(window())) << c.side;
+    EXPECT_FALSE(frameless(window())) << c.side;
     EXPECT_TRUE(window().isVisible()) << c.side;
+  }
+}
+
+TEST_F(Shade, ShadeAndRestoreMoveTheOneWindowWithoutHidingIt) {
+  struct Case {
+    const char* how;
+    std::int16_t mode;
+    double left;
+  };
+  const double sw = screenWidth();
+  for (const Case& c :
+       {Case{"to the top", 0, 1500}, Case{"to the left", 1, 1500}, Case{"to the right", 1, sw - 4000}}) {
+    form().setLeft(c.left);
+    pumpEvents();
+    const WId native = window().winId();
+    testing::VisibilityLog shown(&window());
+    module->WindowShadeMode = c.mode;
+    module->ShadeToggle();
+    pumpEvents();
+    ASSERT_EQ(module->WindowShade, 1) << c.how;
+    EXPECT_EQ(window().winId(), native) << c.how << ": shaded";
+    module->ShadeToggle();
+    pumpEvents();
+    ASSERT_EQ(module->WindowShade, 0) << c.how;
+    EXPECT_EQ(window().winId(), native) << c.how << ": restored";
+    EXPECT_EQ(shown.hides, 0) << c.how;
+    EXPECT_EQ(shown.shows, 0) << c.how;
   }
 }
 
@@ -153,20 +188,21 @@ TEST_F(Shade, PositionsTheWindowSystemImposesAreNotTheUsersMoves) {
     QPoint imposed;
     // Waits until the placement is long past before the window is moved.
     bool late;
-    // Where the window's frame stands then: a window manager has the last
-    // word on a window it manages, the program on one beside it.
+    // Where the window's frame stands (or would stand) then: a window
+    // manager has the last word on a window it frames, the program on one
+    // it places beyond the edge.
     QPoint shown;
   };
   for (const Case& c :
        {Case{"a window manager puts a placed bar elsewhere", 1500, QPoint(215, 130), false, QPoint(215, 130)},
-        Case{"no one else moves a bar beside the window manager", -4700, QPoint(200, 0), true,
+        Case{"no one else moves a bar placed beyond the edge", -4700, QPoint(200, 0), true,
              QPoint(200, -313)}}) {
     form().setLeft(3000);
     form().setTop(c.top);
     if (c.late) QTest::qWait(kWindowSystemAnswerMilliseconds);
     window().move(c.imposed);
     pumpEvents();
-    EXPECT_EQ(window().frameGeometry().topLeft(), c.shown) << c.what;
+    EXPECT_EQ(window().geometry().topLeft(), c.shown + frame) << c.what;
     EXPECT_EQ(form().Left(), 3000) << c.what;
     EXPECT_EQ(form().Top(), c.top) << c.what;
   }

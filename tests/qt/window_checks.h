@@ -1,8 +1,8 @@
 #pragma once
 // Checks of real windows: whether every text shows whole (each label's
 // wrapped text and each button's caption fits its widget, and each widget
-// lies within the window's inside where it is meant to show), and the
-// heights a window takes.
+// lies within the window's inside where it is meant to show), the heights a
+// window takes, and how often it was hidden and shown.
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -24,6 +24,22 @@ public:
     return false;
   }
   std::vector<int> heights;
+
+private:
+  QPointer<QWidget> window_;
+};
+
+// How often a window was hidden and shown, as its events report it.
+class VisibilityLog : public QObject {
+public:
+  explicit VisibilityLog(QWidget* window) : window_(window) { window->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Hide) ++hides;
+    if (watched == window_ && event->type() == QEvent::Show) ++shows;
+    return false;
+  }
+  int hides = 0;
+  int shows = 0;
 
 private:
   QPointer<QWidget> window_;

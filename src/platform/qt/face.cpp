@@ -154,8 +154,6 @@ void QtFace::focusRequested(Form& form, Control* control) {
 void QtFace::focusReleased(Form& form) {
   FormView* view = viewOf(form);
   if (!view || !view->window) return;
-  // The window no longer takes back the focus it lets go.
-  view->holdFocusUntil = {};
   keyboardReturn_->giveBack(*view->window);
 }
 

@@ -107,13 +107,16 @@ private:
   // Changes the flags, keeping the window's visibility, place, stacking and
   // activation.
   void setWindowFlags(FormView& view, Qt::WindowFlags flags);
+  // Shows the window by `show`, its native window marked first as placed
+  // exactly when it is.
+  void showNative(FormView& view, const std::function<void()>& show);
   // The form's outer rectangle in pixels, frame included.
   QRect outerRect(const FormView& view) const;
   // How much of the outer size the window's frame takes: all of a frame up
   // to the one the layouts allow for; a larger frame adds its excess outside,
   // so that the inside never gets smaller than the layout expects.
   QSize frameTaken(const FormView& view) const;
-  bool wantsBypass(const FormView& view) const;
+  bool wantsExactPlacement(const FormView& view) const;
   void applyFormGeometry(FormView& view);
   void placeWindow(FormView& view);
   void applyVisibility(FormView& view);

@@ -1,10 +1,11 @@
 // Where the Qt face puts a form's window: its rectangle from the form's
-// twips, its frame, going around the window manager off the screens, and the
+// twips, its frame, placed by the program alone off the screens, and the
 // form's Left, Top, Width and Height following the user's moves and resizes.
 
 #include <QGuiApplication>
 #include <QRegion>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/qt/face.h"
@@ -53,7 +54,7 @@ QSize QtFace::frameTaken(const FormView& view) const {
                std::min(frame.top() + frame.bottom(), twipsToPixels(kFrameAllowedHeight, twipsPerPixel_)));
 }
 
-bool QtFace::wantsBypass(const FormView& view) const {
+bool QtFace::wantsExactPlacement(const FormView& view) const {
   // Wayland places windows itself; no client can put one off the screen.
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
   QRegion screens;
@@ -67,11 +68,11 @@ void QtFace::applyFormGeometry(FormView& view) {
   // The window is where the user put it; Left and Top only catch up, one
   // after the other.
   if (followed && following_.moved) return;
-  // A window the user sized beyond the screen's edge stays with the window
-  // manager, which lets the user take it back.
-  const bool bypass = followed ? view.bypassing : wantsBypass(view);
-  if (bypass != view.bypassing) {
-    view.bypassing = bypass;
+  // A window the user sized beyond the screen's edge stays as it is, so
+  // that the window manager lets the user take it back.
+  const bool exactly = followed ? view.placedExactly : wantsExactPlacement(view);
+  if (exactly != view.placedExactly) {
+    view.placedExactly = exactly;
     applyWindowFlags(view);
   }
   placeWindow(view);
@@ -80,13 +81,17 @@ void QtFace::applyFormGeometry(FormView& view) {
 void QtFace::placeWindow(FormView& view) {
   QWidget* window = view.window;
   const Form& form = *view.form;
-  const QMargins frame = view.margins;
   const QRect outer = outerRect(view);
-  // A window is moved by its frame's corner. Around the window manager no
-  // frame is drawn, and the inside stays where the frame would hold it.
-  QPoint position = outer.topLeft();
-  if (view.bypassing)
-    position += QPoint(frame.left(), frame.top()) - (window->geometry().topLeft() - window->pos());
+  // The inside goes where the frame holds it: the frame the window has, or
+  // placed exactly, the one it had, also until the window manager frames
+  // it again.
+  QMargins frame = view.margins;
+  if (!view.placedExactly && !view.reframing && window->windowHandle())
+    frame = window->windowHandle()->frameMargins();
+  const QPoint insideAt = outer.topLeft() + QPoint(frame.left(), frame.top());
+  // The toolkit moves a window by its frame's corner, as far as it knows
+  // the frame.
+  const QPoint position = insideAt - (window->geometry().topLeft() - window->pos());
   const QSize taken = frameTaken(view);
   const QSize inside(std::max(1, outer.width() - taken.width()),
                      std::max(1, outer.height() - taken.height()));
@@ -101,7 +106,7 @@ void QtFace::placeWindow(FormView& view) {
     else
       window->resize(inside);
   }
-  if (window->pos() != position) {
+  if (window->geometry().topLeft() != insideAt) {
     view.positions.expect(position);
     view.placedAt = SteadyClock::now();
     window->move(position);
@@ -112,7 +117,7 @@ void QtFace::placeWindow(FormView& view) {
 bool QtFace::updateMargins(FormView& view) {
   QWidget* window = view.window;
   if (!window->isVisible()) return false;
-  if (view.bypassing) {
+  if (view.placedExactly) {
     // No frame is drawn around it, and it keeps the one it had, to have it
     // again; its inside goes where that frame would hold it.
     placeWindow(view);
@@ -122,6 +127,14 @@ bool QtFace::updateMargins(FormView& view) {
   const QRect outer = window->frameGeometry();
   const QMargins frame(inside.left() - outer.left(), inside.top() - outer.top(),
                        outer.right() - inside.right(), outer.bottom() - inside.bottom());
+  if (view.reframing && !frame.isNull()) {
+    // Framed again: the inside goes where the new frame holds it.
+    view.reframing = false;
+    if (frame == view.margins) {
+      placeWindow(view);
+      return true;
+    }
+  }
   if (frame == view.margins) return false;
   // Mapped again but not framed yet: the frame it had comes back.
   if (frame.isNull() && view.form->border() != Form::Border::None &&
@@ -154,11 +167,11 @@ void QtFace::userMoved(FormView& view) {
   if (!window->isVisible()) return;
   const QPoint position = window->pos();
   if (view.positions.matches(position)) return;
-  // No one but the program moves a window around the window manager, and
-  // a window manager answering the program's placement (pulling the window
+  // No one but the program moves a window placed exactly, and a window
+  // manager answering the program's placement (pulling the window
   // back on screen, keeping its title bar visible) moves nothing the
   // program holds: Left and Top stay as the program set them.
-  if (view.bypassing || SteadyClock::now() - view.placedAt < kEchoLifetime) return;
+  if (view.placedExactly || SteadyClock::now() - view.placedAt < kEchoLifetime) return;
   Form& form = *view.form;
   const Following following(following_, form, true);
   // A move raises no event: only Left and Top follow the window.

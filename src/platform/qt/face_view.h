@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/qt/face.h"
+#include "platform/qt/placed_window_kind.h"
 
 namespace qb {
 
@@ -103,18 +104,20 @@ struct QtFace::FormView {
   bool applying = false;
   Echoes<QSize> sizes;
   Echoes<QPoint> positions;
-  // Around the window manager (override-redirect on X11) while the form's
-  // rectangle is not wholly on the screens: window managers pull such
-  // windows back, and the shade puts the bar there on purpose.
-  bool bypassing = false;
+  // Placed by the program alone while the form's rectangle is not wholly on
+  // the screens: drawn without a frame and marked a dock, which window
+  // managers leave where it is put, where they pull other windows back on
+  // the screen; the shade puts the bar there on purpose.
+  bool placedExactly = false;
+  // Back from exact placement, until the window manager has framed it again.
+  bool reframing = false;
+  PlacedWindowKind kind;
   // The flags last asked for.
   std::optional<Qt::WindowFlags> flags;
   // When the program last moved or mapped the window: until the window
   // system's answers have come, a position it reports is its own, not a
   // move by the user.
   SteadyClock::time_point placedAt{};
-  // Until then the window takes back the focus it loses.
-  SteadyClock::time_point holdFocusUntil{};
   // Showing the form raised its Form_Activate; the window system's answer
   // to that activation, until then, raises none.
   std::optional<SteadyClock::time_point> shownActivationUntil;

@@ -1,14 +1,11 @@
 // The Qt face's windows: making and ending a form's window, its flags
-// (kind, stacking, going around the window manager), visibility, state and
+// (kind, stacking, placed by the program alone), visibility, state and
 // colour, and the events the window system sends it.
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QPointer>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -21,9 +18,6 @@
 namespace qb {
 
 namespace {
-
-// A window manager hands the focus on within this time after it let a window go.
-constexpr auto kHoldFocus = std::chrono::milliseconds(500);
 
 // A hidden button gets its widget when it is first shown: the bar holds a
 // button for each of 200 places and shows those of one section, so most of
@@ -57,7 +51,7 @@ void QtFace::createWindow(Form& form) {
   bindings_.insert(window, Binding{&form, nullptr});
   views_[&form] = std::move(owned);
 
-  view.bypassing = wantsBypass(view);
+  view.placedExactly = wantsExactPlacement(view);
   applyWindowFlags(view);
   applyFormColor(view);
   std::vector<QWidget*> pictures;
@@ -156,7 +150,7 @@ Qt::WindowFlags QtFace::windowFlagsFor(const FormView& view, bool onTop) const {
   }
   if (!form.showInTaskbar()) flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
   if (onTop) flags |= Qt::WindowStaysOnTopHint;
-  if (view.bypassing) flags |= Qt::X11BypassWindowManagerHint;
+  if (view.placedExactly) flags |= Qt::FramelessWindowHint;
   return flags;
 }
 
@@ -172,39 +166,36 @@ void QtFace::setWindowFlags(FormView& view, Qt::WindowFlags flags) {
   view.flags = flags;
   const bool wasVisible = window->isVisible();
   QWindow* handle = window->windowHandle();
-  constexpr Qt::WindowFlags kInPlace = Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint;
+  // Stacking and the frame change on the same native window, shown all
+  // along: a window manager would place, frame and focus anew a window it
+  // saw mapped again.
+  constexpr Qt::WindowFlags kInPlace = Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint;
   if (!handle || (changed & ~kInPlace)) {
     // Another kind of window: Qt takes it down to make it anew.
     window->setWindowFlags(flags);
     if (wasVisible) {
       placeWindow(view);
-      window->show();
+      showNative(view, [window] { window->show(); });
       view.placedAt = SteadyClock::now();
     }
     return;
   }
-  // The same widget: the stacking hint changes in place, and the window
-  // manager takes or leaves a window only as it is mapped.
   const Qt::WindowFlags kept = (window->windowFlags() & ~kInPlace) | (flags & kInPlace);
+  const bool toolkitWritesKinds = handle->flags() != kept;
   window->overrideWindowFlags(kept);
   handle->setFlags(kept);
-  if (!changed.testFlag(Qt::X11BypassWindowManagerHint) || !wasVisible) return;
-  const bool wasActive = window->isActiveWindow();
-  window->hide();
-  // A new native window: one the window manager still holds may be taken
-  // down by it as it lets it go, after it was shown again.
-  handle->destroy();
-  placeWindow(view);
-  // Shown again without a trip through the event loop, so that it is
-  // gone for as short a time as the window system allows.
-  window->show();
-  view.placedAt = SteadyClock::now();
-  if (flags.testFlag(Qt::WindowStaysOnTopHint)) window->raise();
-  if (!wasActive) return;
-  window->activateWindow();
-  // A window manager hands the focus to another window as it lets this one
-  // go, a moment later; the window takes it back.
-  if (view.bypassing) view.holdFocusUntil = SteadyClock::now() + kHoldFocus;
+  applyPlacedWindowKind(view.kind, *window, view.placedExactly, toolkitWritesKinds);
+  if (changed.testFlag(Qt::FramelessWindowHint)) view.reframing = !flags.testFlag(Qt::FramelessWindowHint);
+  if (changed.testFlag(Qt::FramelessWindowHint)) placeWindow(view);
+  // Without a window manager nothing keeps it above the others.
+  if (wasVisible && (changed & flags).testFlag(Qt::WindowStaysOnTopHint)) window->raise();
+}
+
+void QtFace::showNative(FormView& view, const std::function<void()>& show) {
+  // The native window is made first, to be marked before it is mapped.
+  view.window->winId();
+  applyPlacedWindowKind(view.kind, *view.window, view.placedExactly, false);
+  show();
 }
 
 void QtFace::applyVisibility(FormView& view) {
@@ -217,12 +208,14 @@ void QtFace::applyVisibility(FormView& view) {
   }
   applyFormGeometry(view);
   view.placedAt = SteadyClock::now();
-  if (form.WindowState() == 1)
-    window->showMinimized();
-  else if (form.WindowState() == 2)
-    window->showMaximized();
-  else
-    window->show();
+  showNative(view, [window, &form] {
+    if (form.WindowState() == 1)
+      window->showMinimized();
+    else if (form.WindowState() == 2)
+      window->showMaximized();
+    else
+      window->show();
+  });
   if (form.WindowState() != 1) {
     window->raise();
     window->activateWindow();
@@ -280,15 +273,6 @@ bool QtFace::windowEvent(FormView& view, QEvent* event) {
     if (cameBack && !ended()) form.raise("Form_Activate");
     return false;
   }
-  case QEvent::WindowDeactivate:
-    if (view.bypassing && SteadyClock::now() < view.holdFocusUntil) {
-      QPointer<QWidget> alive(window);
-      // Unless one of the program's own windows took it.
-      QTimer::singleShot(0, router_.get(), [alive] {
-        if (alive && alive->isVisible() && !QApplication::activeWindow()) alive->activateWindow();
-      });
-    }
-    return false;
   case QEvent::WindowStateChange: {
     if (ended()) return false;
     const Qt::WindowStates states = window->windowState();
