@@ -42,7 +42,8 @@ void applyPlacedWindowKind(PlacedWindowKind& kind, QWidget& window, bool placedB
   xcb_connection_t* connection = toolkitX11Connection();
   const auto native = static_cast<xcb_window_t>(window.internalWinId());
   if (connection == nullptr || native == 0) return;
-  if (placedByProgram == (kind.docked == native)) return;
+  const bool docked = kind.docked == native;
+  if (placedByProgram ? docked && !toolkitWroteKinds : !docked) return;
   const xcb_atom_t kinds = atomNamed(connection, "_NET_WM_WINDOW_TYPE");
   const xcb_atom_t decorations = atomNamed(connection, "_MOTIF_WM_HINTS");
   if (placedByProgram) {
@@ -50,8 +51,7 @@ void applyPlacedWindowKind(PlacedWindowKind& kind, QWidget& window, bool placedB
     setValues(connection, native, kinds, XCB_ATOM_ATOM, {atomNamed(connection, "_NET_WM_WINDOW_TYPE_DOCK")});
     kind.docked = native;
   } else {
-    if (!toolkitWroteKinds && !kind.ownKinds.empty())
-      setValues(connection, native, kinds, XCB_ATOM_ATOM, kind.ownKinds);
+    if (!toolkitWroteKinds) setValues(connection, native, kinds, XCB_ATOM_ATOM, kind.ownKinds);
     kind.docked = 0;
   }
   // Some window managers read a mapped window's kind again only as its

@@ -18,10 +18,11 @@ struct PlacedWindowKind {
   std::vector<std::uint32_t> ownKinds;
 };
 
-// Marks `window`'s native window a dock while `placedByProgram`, else gives
-// it back its kinds, unless the toolkit has just written them itself
-// (`toolkitWroteKinds`). Nothing before the native window is made, nor on
-// another window system than X11.
+// Marks `window`'s native window a dock while `placedByProgram`, also after
+// the toolkit has just written its kinds anew (`toolkitWroteKinds`), else
+// gives it back the kinds it had, unless the toolkit has written them.
+// Nothing before the native window is made, nor on another window system
+// than X11.
 void applyPlacedWindowKind(PlacedWindowKind& kind, QWidget& window, bool placedByProgram,
                            bool toolkitWroteKinds);
 
