@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QRegion>
 #include <QScreen>
-#include <QWindow>
 #include <algorithm>
 
 #include "platform/qt/face.h"
@@ -81,17 +80,15 @@ void QtFace::applyFormGeometry(FormView& view) {
 void QtFace::placeWindow(FormView& view) {
   QWidget* window = view.window;
   const Form& form = *view.form;
+  const QMargins frame = view.margins;
   const QRect outer = outerRect(view);
-  // The inside goes where the frame holds it: the frame the window has, or
-  // placed exactly, the one it had, also until the window manager frames
-  // it again.
-  QMargins frame = view.margins;
-  if (!view.placedExactly && !view.reframing && window->windowHandle())
-    frame = window->windowHandle()->frameMargins();
-  const QPoint insideAt = outer.topLeft() + QPoint(frame.left(), frame.top());
-  // The toolkit moves a window by its frame's corner, as far as it knows
-  // the frame.
-  const QPoint position = insideAt - (window->geometry().topLeft() - window->pos());
+  // A window is moved by its frame's corner, as far as the toolkit knows
+  // the frame. Placed exactly, it has no frame, and the inside stays where
+  // the frame it had would hold it; so too on its way back, until the
+  // window manager has framed it again.
+  QPoint position = outer.topLeft();
+  if (view.placedExactly || view.reframing)
+    position += QPoint(frame.left(), frame.top()) - (window->geometry().topLeft() - window->pos());
   const QSize taken = frameTaken(view);
   const QSize inside(std::max(1, outer.width() - taken.width()),
                      std::max(1, outer.height() - taken.height()));
@@ -106,7 +103,7 @@ void QtFace::placeWindow(FormView& view) {
     else
       window->resize(inside);
   }
-  if (window->geometry().topLeft() != insideAt) {
+  if (window->pos() != position) {
     view.positions.expect(position);
     view.placedAt = SteadyClock::now();
     window->move(position);

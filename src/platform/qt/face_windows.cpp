@@ -185,8 +185,10 @@ void QtFace::setWindowFlags(FormView& view, Qt::WindowFlags flags) {
   window->overrideWindowFlags(kept);
   handle->setFlags(kept);
   applyPlacedWindowKind(view.kind, *window, view.placedExactly, toolkitWritesKinds);
-  if (changed.testFlag(Qt::FramelessWindowHint)) view.reframing = !flags.testFlag(Qt::FramelessWindowHint);
-  if (changed.testFlag(Qt::FramelessWindowHint)) placeWindow(view);
+  if (changed.testFlag(Qt::FramelessWindowHint)) {
+    view.reframing = !flags.testFlag(Qt::FramelessWindowHint);
+    placeWindow(view);
+  }
   // Without a window manager nothing keeps it above the others.
   if (wasVisible && (changed & flags).testFlag(Qt::WindowStaysOnTopHint)) window->raise();
 }
