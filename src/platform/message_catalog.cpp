@@ -106,10 +106,13 @@ std::string pseudoText(std::string_view english) {
   for (std::size_t i = 0; i < english.size(); ++i) {
     const char c = english[i];
     if (startsCharacter(c)) ++letters;
-    // An argument keeps its letters: "%1", "%s", "%d".
+    // An argument keeps its letters: "%1", "%s", "%d", "%2$s".
     if (c == '%' && i + 1 < english.size()) {
-      shown += english.substr(i, 2);
-      ++i;
+      std::size_t end = i + 1;
+      while (end < english.size() && english[end] >= '0' && english[end] <= '9') ++end;
+      end = end > i + 1 && end + 1 < english.size() && english[end] == '$' ? end + 2 : i + 2;
+      shown += english.substr(i, end - i);
+      i = end - 1;
       continue;
     }
     const char* replacement = accented(c);
