@@ -7,6 +7,9 @@ namespace qb {
 
 namespace {
 
+// The pseudo-language's padding comes in words of this many letters.
+constexpr std::size_t kPaddingWord = 10;
+
 constexpr std::uint32_t kMoMagic = 0x950412de;
 constexpr std::uint32_t kMoMagicSwapped = 0xde120495;
 
@@ -119,8 +122,12 @@ std::string pseudoText(std::string_view english) {
     shown += replacement ? replacement : std::string(1, c);
   }
   // "ý": a letter the western code pages hold as well, so that the
-  // pseudo-language shows on Windows too.
-  for (std::size_t extra = (letters + 2) / 3; extra > 0; --extra) shown += "\u00FD";
+  // pseudo-language shows on Windows too. In words of ten at most, so that a
+  // long text wraps as a longer sentence does, not as one endless word.
+  for (std::size_t extra = 0; extra < (letters + 2) / 3; ++extra) {
+    if (extra > 0 && extra % kPaddingWord == 0) shown += ' ';
+    shown += "\u00FD";
+  }
   return shown + "]";
 }
 

@@ -103,6 +103,8 @@ TEST(PseudoCatalog, BracketsAndLengthensEveryTextKeepingItsMarks) {
            {"&Size (%1 to %2 points):", "[&Sízé (%1 tö %2 pöíñts):ýýýýýýýý]"},
            {"Quit\n", "[Qüít\nýý]"},
            {"%2$s of %1$s", "[%2$s öf %1$sýý]"},
+           // A long text's padding wraps: words of ten letters.
+           {"Click anywhere in the window area.", "[Clíçk áñywhéré íñ thé wíñdöw áréá.ýýýýýýýýýý ýý]"},
        }) {
     EXPECT_EQ(PseudoCatalog().tr(c.english), c.shown) << c.english;
   }
