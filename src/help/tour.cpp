@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "bar/form1.h"
+#include "bar/system_letters.h"
 #include "help/tour_notes.h"
+#include "platform/text_measures.h"
+#include "platform/values.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -79,10 +82,22 @@ struct Measures {
   double textLineHeight() const { return kTextLineHeight * lineZoom; }
   double textWidth(const Note& note) const { return note.textWidth * zoom; }
   double noteWidth(const Note& note) const { return textWidth(note) + 2 * padding(); }
-  double noteHeight(const Note& note) const {
-    return padding() + headingHeight() + note.lines * textLineHeight() + padding();
-  }
 };
+
+// The heights of a note's heading and text, in twips.
+struct Room {
+  double heading = 0;
+  double text = 0;
+};
+
+// A note's text in the user's language; the one on the system buttons names
+// their letters as the buttons show them.
+std::string noteText(const Module1& m, const Note& note) {
+  if (!note.text) return {};
+  if (note.part != Part::System) return m.tr(note.text);
+  return withArguments(m.tr(note.text), {m.tr(kSystemLetters.logoff), m.tr(kSystemLetters.shutdown),
+                                         m.tr(kSystemLetters.restart)});
+}
 
 // Where on the bar a part is, in the bar's own twips: the point its leader
 // ends at.
@@ -180,7 +195,7 @@ void frmTour::design() {
     Control& text = add(ControlKind::Label, "noteText", i);
     text.setFontName("Arial");
     text.setFontSize(kTextFontSize);
-    text.setCaption(note.text ? m.tr(note.text) : "");
+    text.setCaption(noteText(m, note));
     text.setVisible(note.text != nullptr);
   }
 }
@@ -238,13 +253,29 @@ frmTour::TourSize frmTour::Place(Picture shot, double barWidth, double barHeight
   shot.twipsPerPixel *= scale;
   Rect picture{0, 0, barWidth * scale, barHeight * scale};
 
+  // Each note's heading and text get the room their English is given, or
+  // more where the face that draws the windows measures them taller.
+  auto* measures = dynamic_cast<TextMeasures*>(forms().windowPictures());
+  std::vector<Room> rooms(kNoteCount);
+  for (int i = 0; i < kNoteCount; ++i) {
+    const Note& note = kNotes[i];
+    Control& heading = control("noteHeading", i);
+    Control& text = control("noteText", i);
+    heading.setFontSize(kHeadingFontSize * zoom);
+    text.setFontSize(kTextFontSize * zoom);
+    rooms[i] = {at.headingHeight(), note.lines * at.textLineHeight()};
+    if (!measures) continue;
+    rooms[i].heading = std::max(rooms[i].heading, measures->captionHeight(heading, at.textWidth(note)));
+    if (note.text) rooms[i].text = std::max(rooms[i].text, measures->captionHeight(text, at.textWidth(note)));
+  }
+
   std::vector<Rect> boxes(kNoteCount);
   std::vector<int> top, bottom, left, right;
   double topHeight = 0, bottomHeight = 0, leftWidth = 0, rightWidth = 0, middleHeight = picture.height;
   for (int i = 0; i < kNoteCount; ++i) {
     const Note& note = kNotes[i];
     boxes[i].width = at.noteWidth(note);
-    boxes[i].height = at.noteHeight(note);
+    boxes[i].height = at.padding() + rooms[i].heading + rooms[i].text + at.padding();
     switch (note.side) {
     case Side::Top:
       top.push_back(i);
@@ -311,6 +342,7 @@ frmTour::TourSize frmTour::Place(Picture shot, double barWidth, double barHeight
 
   for (int i = 0; i < kNoteCount; ++i) {
     const Rect& box = boxes[i];
+    const Room& room = rooms[i];
     Control& background = control("noteBox", i);
     background.Move(box.left, box.top);
     background.setWidth(box.width);
@@ -318,13 +350,11 @@ frmTour::TourSize frmTour::Place(Picture shot, double barWidth, double barHeight
     Control& heading = control("noteHeading", i);
     heading.Move(box.left + at.padding(), box.top + at.padding());
     heading.setWidth(at.textWidth(kNotes[i]));
-    heading.setHeight(at.headingHeight());
-    heading.setFontSize(kHeadingFontSize * zoom);
+    heading.setHeight(room.heading);
     Control& text = control("noteText", i);
-    text.Move(box.left + at.padding(), box.top + at.padding() + at.headingHeight());
+    text.Move(box.left + at.padding(), box.top + at.padding() + room.heading);
     text.setWidth(at.textWidth(kNotes[i]));
-    text.setHeight(kNotes[i].lines * at.textLineHeight());
-    text.setFontSize(kTextFontSize * zoom);
+    text.setHeight(room.text);
   }
 
   // Leaders: three straight segments from the note's edge to its part. The
