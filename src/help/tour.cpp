@@ -9,6 +9,7 @@
 
 #include "bar/form1.h"
 #include "bar/system_letters.h"
+#include "help/tour_geometry.h"
 #include "help/tour_notes.h"
 #include "platform/text_measures.h"
 #include "platform/values.h"
@@ -22,6 +23,9 @@ using tour::kNoteCount;
 using tour::kNotes;
 using tour::Note;
 using tour::Part;
+using tour::partOnBar;
+using tour::Point;
+using tour::Rect;
 using tour::Side;
 
 // Twips. The frame allowance covers a tool window's title bar and borders.
@@ -48,24 +52,6 @@ constexpr int kEscapeKey = 27;
 constexpr std::int32_t kNoteColor = 0xE1FFFF;   // pale yellow
 constexpr std::int32_t kLeaderColor = 0xA05020; // the bar's blue
 constexpr std::int32_t kPictureBackColor = 0x808080;
-
-struct Point {
-  double x = 0;
-  double y = 0;
-};
-
-struct Rect {
-  double left = 0, top = 0, width = 0, height = 0;
-  double right() const { return left + width; }
-  double bottom() const { return top + height; }
-  double centreX() const { return left + width / 2; }
-  double centreY() const { return top + height / 2; }
-  bool contains(Point p) const { return p.x >= left && p.x <= right() && p.y >= top && p.y <= bottom(); }
-};
-
-Rect rectOf(const Control& control) {
-  return {control.Left(), control.Top(), control.Width(), control.Height()};
-}
 
 // The tour's measures at one zoom: all of them shrink together when the
 // tour would not fit its monitor even with a smaller picture. The heights of
@@ -97,51 +83,6 @@ std::string noteText(const Module1& m, const Note& note) {
   if (note.part != Part::System) return m.tr(note.text);
   return withArguments(m.tr(note.text), {m.tr(kSystemLetters.logoff), m.tr(kSystemLetters.shutdown),
                                          m.tr(kSystemLetters.restart)});
-}
-
-// Where on the bar a part is, in the bar's own twips: the point its leader
-// ends at.
-Point partOnBar(const Module1& m, Form1& bar, Part part, double barWidth) {
-  auto topCentre = [](const Rect& r) { return Point{r.centreX(), r.top + 60}; };
-  auto bottomCentre = [](const Rect& r) { return Point{r.centreX(), r.bottom() - 60}; };
-  const Rect background = rectOf(bar.buttonBG());
-  switch (part) {
-  case Part::Options:
-    return topCentre(rectOf(bar.oButton()));
-  case Part::About:
-    return topCentre(rectOf(bar.aButton()));
-  case Part::Sections:
-    return topCentre(rectOf(bar.sectionButton(0)));
-  case Part::Buttons:
-    for (int s = 0; s < m.ButtonCount; ++s) {
-      const Control& button = bar.buttonObj(s);
-      if (button.Visible()) return {button.Left() + button.Width() / 4, button.Top() + button.Height() / 2};
-    }
-    return {background.left + 300, background.top + 300};
-  case Part::Shade: {
-    // An empty spot of the button area, else the strip beside it.
-    Point spot{background.right() - 300, background.bottom() - 300};
-    if (bar.HScroll1().Visible()) spot.y -= bar.HScroll1().Height();
-    for (int s = 0; s < m.ButtonCount; ++s) {
-      const Control& button = bar.buttonObj(s);
-      if (button.Visible() && rectOf(button).contains(spot))
-        return {(background.right() + barWidth) / 2, background.centreY()};
-    }
-    return spot;
-  }
-  case Part::Eject:
-    return bottomCentre(rectOf(bar.MinBut()));
-  case Part::EditMode:
-    return bottomCentre(rectOf(bar.reOrgBut()));
-  case Part::System: {
-    // Hidden by the options, they are shown where they would stand.
-    if (!bar.buttonRestart().Visible()) return {barWidth - 450, rectOf(bar.MinBut()).centreY()};
-    const Rect left = rectOf(bar.buttonLogoff());
-    const Rect right = rectOf(bar.buttonRestart());
-    return {(left.left + right.right()) / 2, right.bottom() - 60};
-  }
-  }
-  return {};
 }
 
 // Places a row of notes left to right in the order of their targets, each as
