@@ -80,7 +80,6 @@ target_compile_definitions(quillbay-tests PRIVATE
 
 # Script tests: the same scripts and transcripts as on Linux.
 file(GLOB SCRIPT_TESTS CONFIGURE_DEPENDS scripts/*.qbs)
-list(REMOVE_ITEM SCRIPT_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/scripts/language.qbs)
 foreach(script ${SCRIPT_TESTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME windows.script.${name}

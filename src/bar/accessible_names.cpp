@@ -9,6 +9,7 @@
 
 #include "bar/form1.h"
 #include "bar/keyboard.h"
+#include "bar/section_name.h"
 #include "platform/paths.h"
 #include "platform/program_command.h"
 #include "platform/values.h"
@@ -64,7 +65,7 @@ AccessibleInfo Form1::accessibleOf(const Control& control) const {
   const int index = control.index();
   if (name == "sectionButton" && index >= 0 && index < kMaxSections) {
     std::string section = trimSpaces(m.SectionName[static_cast<std::size_t>(index)]);
-    if (section.empty()) section = m.tr("Section ") + std::to_string(index + 1);
+    if (section.empty()) section = defaultSectionName(m.platform.catalog, index + 1);
     return {
         section,       AccessibleInfo::Role::Tab, index == m.CurrentSection - 1, m.tr("Sections"), index + 1,
         m.SectionCount};
@@ -86,7 +87,9 @@ AccessibleInfo Form1::accessibleOf(const Control& control) const {
   if (name == "reOrgBut") return {m.tr("Edit mode"), AccessibleInfo::Role::Toggle, m.EditMode};
   if (name == "MinBut") {
     if (m.EjectDriveCount <= 0) return {m.tr("Eject")};
-    return {m.tr("Eject ") + trimSpaces(control.Caption())};
+    // Translators: the eject button as a screen reader names it; %s is the
+    // disk it ejects, as the button shows it.
+    return {withArguments(m.tr("Eject %s"), {trimSpaces(control.Caption())})};
   }
   if (name == "buttonBG" && m.CurrentSection >= 1 && m.CurrentSection <= kMaxSections)
     return {accessibleOf(sectionButton(m.CurrentSection - 1)).name};
@@ -109,7 +112,10 @@ void Form1::placeOnPage(AccessibleInfo& info, int slot) const {
   const int pages = (count + cells - 1) / cells;
   info.group = accessibleOf(sectionButton(m.CurrentSection - 1)).name;
   if (pages > 1)
-    info.group += m.tr(", page ") + std::to_string(page + 1) + m.tr(" of ") + std::to_string(pages);
+    // Translators: a section's name, then the page of its buttons shown and
+    // how many pages they fill, as a screen reader says it.
+    info.group = withArguments(m.tr("%s, page %s of %s"),
+                               {info.group, std::to_string(page + 1), std::to_string(pages)});
   info.position = place - page * cells + 1;
   info.setSize = std::min(cells, count - page * cells);
 }

@@ -1,5 +1,6 @@
 #include "bar/form1.h"
 
+#include "bar/system_letters.h"
 #include "platform/host_words.h"
 #include "settings/module1.h"
 
@@ -105,9 +106,9 @@ void Form1::design() {
     const char* tip;
   };
   for (const SystemButton& system :
-       {SystemButton{"buttonRestart", trLater("R"), trLater("Force Restart Computer")},
-        SystemButton{"buttonShutdown", trLater("S"), kHostWords.shutdownTip},
-        SystemButton{"buttonLogoff", trLater("L"), kHostWords.logoffTip}}) {
+       {SystemButton{"buttonRestart", kSystemLetters.restart, trLater("Force Restart Computer")},
+        SystemButton{"buttonShutdown", kSystemLetters.shutdown, kHostWords.shutdownTip},
+        SystemButton{"buttonLogoff", kSystemLetters.logoff, kHostWords.logoffTip}}) {
     Control& button = add(ControlKind::CommandButton, system.name);
     button.setCaption(m.tr(system.caption));
     button.setToolTipText(m.tr(system.tip));

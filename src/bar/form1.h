@@ -175,7 +175,7 @@ private:
   void registerFontColorHandlers();
   // The steps the three system buttons share, ending with their own exit.
   void SystemButtonClick(void (Form1::*exitProcedure)());
-  // Tells the user that the session refused `request`, and why.
+  // Tells of a refusal: `request` is the message saying which was refused, with "%s" for why.
   void TellRefusal(const std::string& request, const ServiceResult& result);
   void registerHelpHandlers();
   void registerOptionsHandlers();

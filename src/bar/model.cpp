@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "bar/form1.h"
+#include "bar/section_name.h"
 #include "platform/paths.h"
 #include "platform/program_command.h"
 #include "platform/values.h"
@@ -46,7 +47,7 @@ void Module1::ReadSectionList(const std::string& file, const char* sizeDefault) 
   for (int n = 1; n <= SectionCount; ++n) {
     const auto index = static_cast<std::size_t>(n - 1);
     form.sectionButton(n - 1).setFontBold(false);
-    const std::string fallback = tr("Section ") + std::to_string(n);
+    const std::string fallback = defaultSectionName(platform.catalog, n);
     std::string name = trimSpaces(option("Section" + std::to_string(n) + "Name", fallback));
     while (!name.empty() && static_cast<unsigned char>(name.back()) < 14) name.pop_back();
     // A name of control characters alone is as empty as no name.

@@ -1,6 +1,7 @@
 // Section commands: switching, adding, renaming, deleting, the home section.
 
 #include "bar/form1.h"
+#include "bar/section_name.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 
@@ -71,7 +72,7 @@ void Module1::AddSection() {
     return;
   }
   auto answer = platform.dialogs.inputBox(tr("Enter a name for the new section..."), tr("New Section"),
-                                          tr("Section ") + std::to_string(SectionCount + 1));
+                                          defaultSectionName(platform.catalog, SectionCount + 1));
   // A pasted line break would end the name's line in the settings file.
   if (answer) *answer = singleLine(*answer);
   if (!answer || answer->empty()) return;

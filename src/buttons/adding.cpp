@@ -20,6 +20,9 @@ constexpr const char* kBarFull =
 constexpr const char* kNotAdded = trLater("Some of the dropped items were not added:");
 constexpr const char* kUnheldName =
     trLater("its name holds characters that this system's code page cannot hold");
+// Translators: a line of the list of dropped items that were not added: the
+// item, then why, as a clause ("its name holds a line break, ...").
+constexpr const char* kNotAddedItem = trLater("%s: %s.");
 
 // A refusal names this many items at most, then says how many more.
 constexpr std::size_t kNamesShown = 10;
@@ -101,11 +104,12 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
       break;
     }
     const std::string failure = m.AddButton(item, section);
-    if (!failure.empty() && ++notAddedCount <= kNamesShown) notAdded += "\n" + failure + ".";
+    if (!failure.empty() && ++notAddedCount <= kNamesShown) notAdded += "\n" + failure;
     m.platform.loop.yield();
   }
   for (const std::string& unheld : Data->unheldFiles) {
-    if (++notAddedCount <= kNamesShown) notAdded += "\n" + shownPath(unheld) + ": " + m.tr(kUnheldName) + ".";
+    if (++notAddedCount <= kNamesShown)
+      notAdded += "\n" + withArguments(m.tr(kNotAddedItem), {shownPath(unheld), m.tr(kUnheldName)});
   }
   m.EnableAllButtons(true);
   setCaption(savedTitle);
@@ -115,7 +119,8 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
   // One message for the whole drop: the items left out and why.
   std::string message = notAdded.empty() ? std::string() : m.tr(kNotAdded) + notAdded;
   if (notAddedCount > kNamesShown)
-    message += "\n" + m.tr("and ") + std::to_string(notAddedCount - kNamesShown) + m.tr(" more.");
+    // Translators: after the list of items not added, %s is how many more were not.
+    message += "\n" + withArguments(m.tr("and %s more."), {std::to_string(notAddedCount - kNamesShown)});
   if (full) message += (message.empty() ? "" : "\n\n") + m.tr(kBarFull);
   if (!message.empty()) m.platform.dialogs.messageBox(message, MessageStyle::Ok, m.AppTitle);
 }
@@ -135,7 +140,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   named += kFieldSeparator;
   named += "1\xFF\xFF\xFF";
   if (const RecordFault fault = StoredRecordFault(named); fault != RecordFault::none)
-    return shownPath(dropped) + ": " + faultReason(platform.catalog, fault);
+    return withArguments(tr(kNotAddedItem), {shownPath(dropped), faultReason(platform.catalog, fault)});
 
   // The name keeps the case of the dropped path. A desktop entry is named by
   // its own Name (on one line), or by its file name without the extension.
@@ -154,7 +159,8 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
     // Named as its button would have been: the user knows the item, not
     // where the bar keeps its copies.
     if (path.empty())
-      return "\"" + name + "\"" + tr(": the bar could not keep its own copy of it: ") + failure;
+      // Translators: %1$s is the item's name, %2$s why the copy failed.
+      return withArguments(tr("\"%1$s\": the bar could not keep its own copy of it: %2$s."), {name, failure});
   }
 
   // A copy of the bar's own has a plain name, and no short form before it
@@ -171,7 +177,7 @@ std::string Module1::AddButton(std::string& path, std::int16_t section) {
   if (const RecordFault fault = StoredRecordFault(record); fault != RecordFault::none) {
     if (!extension.empty())
       platform.files.deleteFile(joinPath(platform.programFolder, pendingCopyName(path)));
-    return shownPath(dropped) + ": " + faultReason(platform.catalog, fault);
+    return withArguments(tr(kNotAddedItem), {shownPath(dropped), faultReason(platform.catalog, fault)});
   }
 
   const auto slot = static_cast<std::size_t>(ButtonCount);

@@ -41,8 +41,9 @@ void writeButtonRecord(Module1& m, int slot) {
 bool fileKeeps(Module1& m, const ButtonRecord& record, RecordPart changed) {
   const RecordFault fault = m.StoredRecordFault(formatButtonRecord(record));
   if (fault == RecordFault::none) return true;
-  m.platform.dialogs.messageBox(m.tr("The button cannot keep this: ") +
-                                    faultReason(m.platform.catalog, fault, changed) + ".",
+  // Translators: %s is why, as a clause ("its text holds a line break, ...").
+  m.platform.dialogs.messageBox(withArguments(m.tr("The button cannot keep this: %s."),
+                                              {faultReason(m.platform.catalog, fault, changed)}),
                                 MessageStyle::Ok, m.AppTitle);
   return false;
 }

@@ -24,6 +24,12 @@ std::string cutAtNul(const std::string& text) {
   return text.substr(0, text.find('\0'));
 }
 
+// %s: the button's name; after a line break, the host's reason.
+constexpr const char* kCannotStart = trLater("Cannot start \"%s\".");
+constexpr const char* kCannotStartBecause = trLater("Cannot start \"%s\":\n%s");
+constexpr const char* kCannotOpenWith = trLater("Cannot open the dropped files with \"%s\".");
+constexpr const char* kCannotOpenWithBecause = trLater("Cannot open the dropped files with \"%s\":\n%s");
+
 // One message for a start that came to nothing, naming the button as the
 // user knows it, with the platform's reason, unless the platform has told
 // the user itself. A click that fails says what to do about the button.
@@ -31,13 +37,13 @@ void reportFailedStart(Module1& m, std::int16_t index, bool dropped, const Start
   if (result.started || result.reported) return;
   Form1& form = m.form1();
   const std::string name = form.accessibleOf(form.buttonObj(index)).name;
-  std::string text = dropped ? m.tr("Cannot open the dropped files with \"") + name + "\""
-                             : m.tr("Cannot start \"") + name + "\"";
+  std::string text;
   if (result.reason.empty()) {
-    text += '.';
+    text = withArguments(m.tr(dropped ? kCannotOpenWith : kCannotStart), {name});
   } else {
-    text += ":\n" + result.reason;
-    if (std::string_view(".!?").find(result.reason.back()) == std::string_view::npos) text += '.';
+    std::string reason = result.reason;
+    if (std::string_view(".!?").find(reason.back()) == std::string_view::npos) reason += '.';
+    text = withArguments(m.tr(dropped ? kCannotOpenWithBecause : kCannotStartBecause), {name, reason});
   }
   if (!dropped)
     text += m.tr("\n\nCheck what the button starts with \"Properties\u2026\" on its menu (right press on the "

@@ -5,6 +5,7 @@
 
 #include "bar/form1.h"
 #include "help/tour.h"
+#include "platform/values.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -77,7 +78,7 @@ void frmAbout::design() {
 
   label(add(ControlKind::Label, "Label1"), 1035, 135, 1290, 240, 8, true).setCaption(kAppTitle);
   label(add(ControlKind::Label, "Label2"), 2340, 135, 1650, 240, 8, false)
-      .setCaption(m.tr("Version ") + kVersion);
+      .setCaption(withArguments(m.tr("Version %s"), {kVersion}));
 
   Control& tour = add(ControlKind::CommandButton, "Command3");
   tour.setCaption(m.tr("Tour"));

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "bar/form1.h"
+#include "bar/system_letters.h"
+#include "help/tour_geometry.h"
 #include "help/tour_notes.h"
+#include "platform/text_measures.h"
+#include "platform/values.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -19,6 +23,9 @@ using tour::kNoteCount;
 using tour::kNotes;
 using tour::Note;
 using tour::Part;
+using tour::partOnBar;
+using tour::Point;
+using tour::Rect;
 using tour::Side;
 
 // Twips. The frame allowance covers a tool window's title bar and borders.
@@ -46,24 +53,6 @@ constexpr std::int32_t kNoteColor = 0xE1FFFF;   // pale yellow
 constexpr std::int32_t kLeaderColor = 0xA05020; // the bar's blue
 constexpr std::int32_t kPictureBackColor = 0x808080;
 
-struct Point {
-  double x = 0;
-  double y = 0;
-};
-
-struct Rect {
-  double left = 0, top = 0, width = 0, height = 0;
-  double right() const { return left + width; }
-  double bottom() const { return top + height; }
-  double centreX() const { return left + width / 2; }
-  double centreY() const { return top + height / 2; }
-  bool contains(Point p) const { return p.x >= left && p.x <= right() && p.y >= top && p.y <= bottom(); }
-};
-
-Rect rectOf(const Control& control) {
-  return {control.Left(), control.Top(), control.Width(), control.Height()};
-}
-
 // The tour's measures at one zoom: all of them shrink together when the
 // tour would not fit its monitor even with a smaller picture. The heights of
 // lines of text shrink only when the tour is too tall: type made a little
@@ -79,54 +68,21 @@ struct Measures {
   double textLineHeight() const { return kTextLineHeight * lineZoom; }
   double textWidth(const Note& note) const { return note.textWidth * zoom; }
   double noteWidth(const Note& note) const { return textWidth(note) + 2 * padding(); }
-  double noteHeight(const Note& note) const {
-    return padding() + headingHeight() + note.lines * textLineHeight() + padding();
-  }
 };
 
-// Where on the bar a part is, in the bar's own twips: the point its leader
-// ends at.
-Point partOnBar(const Module1& m, Form1& bar, Part part, double barWidth) {
-  auto topCentre = [](const Rect& r) { return Point{r.centreX(), r.top + 60}; };
-  auto bottomCentre = [](const Rect& r) { return Point{r.centreX(), r.bottom() - 60}; };
-  const Rect background = rectOf(bar.buttonBG());
-  switch (part) {
-  case Part::Options:
-    return topCentre(rectOf(bar.oButton()));
-  case Part::About:
-    return topCentre(rectOf(bar.aButton()));
-  case Part::Sections:
-    return topCentre(rectOf(bar.sectionButton(0)));
-  case Part::Buttons:
-    for (int s = 0; s < m.ButtonCount; ++s) {
-      const Control& button = bar.buttonObj(s);
-      if (button.Visible()) return {button.Left() + button.Width() / 4, button.Top() + button.Height() / 2};
-    }
-    return {background.left + 300, background.top + 300};
-  case Part::Shade: {
-    // An empty spot of the button area, else the strip beside it.
-    Point spot{background.right() - 300, background.bottom() - 300};
-    if (bar.HScroll1().Visible()) spot.y -= bar.HScroll1().Height();
-    for (int s = 0; s < m.ButtonCount; ++s) {
-      const Control& button = bar.buttonObj(s);
-      if (button.Visible() && rectOf(button).contains(spot))
-        return {(background.right() + barWidth) / 2, background.centreY()};
-    }
-    return spot;
-  }
-  case Part::Eject:
-    return bottomCentre(rectOf(bar.MinBut()));
-  case Part::EditMode:
-    return bottomCentre(rectOf(bar.reOrgBut()));
-  case Part::System: {
-    // Hidden by the options, they are shown where they would stand.
-    if (!bar.buttonRestart().Visible()) return {barWidth - 450, rectOf(bar.MinBut()).centreY()};
-    const Rect left = rectOf(bar.buttonLogoff());
-    const Rect right = rectOf(bar.buttonRestart());
-    return {(left.left + right.right()) / 2, right.bottom() - 60};
-  }
-  }
-  return {};
+// The heights of a note's heading and text, in twips.
+struct Room {
+  double heading = 0;
+  double text = 0;
+};
+
+// A note's text in the user's language; the one on the system buttons names
+// their letters as the buttons show them.
+std::string noteText(const Module1& m, const Note& note) {
+  if (!note.text) return {};
+  if (note.part != Part::System) return m.tr(note.text);
+  return withArguments(m.tr(note.text), {m.tr(kSystemLetters.logoff), m.tr(kSystemLetters.shutdown),
+                                         m.tr(kSystemLetters.restart)});
 }
 
 // Places a row of notes left to right in the order of their targets, each as
@@ -180,7 +136,7 @@ void frmTour::design() {
     Control& text = add(ControlKind::Label, "noteText", i);
     text.setFontName("Arial");
     text.setFontSize(kTextFontSize);
-    text.setCaption(note.text ? m.tr(note.text) : "");
+    text.setCaption(noteText(m, note));
     text.setVisible(note.text != nullptr);
   }
 }
@@ -238,13 +194,29 @@ frmTour::TourSize frmTour::Place(Picture shot, double barWidth, double barHeight
   shot.twipsPerPixel *= scale;
   Rect picture{0, 0, barWidth * scale, barHeight * scale};
 
+  // Each note's heading and text get the room their English is given, or
+  // more where the face that draws the windows measures them taller.
+  auto* measures = dynamic_cast<TextMeasures*>(forms().windowPictures());
+  std::vector<Room> rooms(kNoteCount);
+  for (int i = 0; i < kNoteCount; ++i) {
+    const Note& note = kNotes[i];
+    Control& heading = control("noteHeading", i);
+    Control& text = control("noteText", i);
+    heading.setFontSize(kHeadingFontSize * zoom);
+    text.setFontSize(kTextFontSize * zoom);
+    rooms[i] = {at.headingHeight(), note.lines * at.textLineHeight()};
+    if (!measures) continue;
+    rooms[i].heading = std::max(rooms[i].heading, measures->captionHeight(heading, at.textWidth(note)));
+    if (note.text) rooms[i].text = std::max(rooms[i].text, measures->captionHeight(text, at.textWidth(note)));
+  }
+
   std::vector<Rect> boxes(kNoteCount);
   std::vector<int> top, bottom, left, right;
   double topHeight = 0, bottomHeight = 0, leftWidth = 0, rightWidth = 0, middleHeight = picture.height;
   for (int i = 0; i < kNoteCount; ++i) {
     const Note& note = kNotes[i];
     boxes[i].width = at.noteWidth(note);
-    boxes[i].height = at.noteHeight(note);
+    boxes[i].height = at.padding() + rooms[i].heading + rooms[i].text + at.padding();
     switch (note.side) {
     case Side::Top:
       top.push_back(i);
@@ -311,6 +283,7 @@ frmTour::TourSize frmTour::Place(Picture shot, double barWidth, double barHeight
 
   for (int i = 0; i < kNoteCount; ++i) {
     const Rect& box = boxes[i];
+    const Room& room = rooms[i];
     Control& background = control("noteBox", i);
     background.Move(box.left, box.top);
     background.setWidth(box.width);
@@ -318,13 +291,11 @@ frmTour::TourSize frmTour::Place(Picture shot, double barWidth, double barHeight
     Control& heading = control("noteHeading", i);
     heading.Move(box.left + at.padding(), box.top + at.padding());
     heading.setWidth(at.textWidth(kNotes[i]));
-    heading.setHeight(at.headingHeight());
-    heading.setFontSize(kHeadingFontSize * zoom);
+    heading.setHeight(room.heading);
     Control& text = control("noteText", i);
-    text.Move(box.left + at.padding(), box.top + at.padding() + at.headingHeight());
+    text.Move(box.left + at.padding(), box.top + at.padding() + room.heading);
     text.setWidth(at.textWidth(kNotes[i]));
-    text.setHeight(kNotes[i].lines * at.textLineHeight());
-    text.setFontSize(kTextFontSize * zoom);
+    text.setHeight(room.text);
   }
 
   // Leaders: three straight segments from the note's edge to its part. The

@@ -20,6 +20,7 @@ struct Note {
 };
 
 // Each text ends with a line break; its other line breaks stand as written.
+// The note on the system buttons names their letters (kSystemLetters).
 inline constexpr Note kNotes[] = {
     {trLater("Application Buttons"),
      trLater("You can create up to 200 buttons to launch your favorite applications, folders, drives, and "
@@ -40,6 +41,9 @@ inline constexpr Note kNotes[] = {
              "delete, and more.\n"),
      Side::Top, Part::Sections, 3000, 5},
     {trLater(" Window Shade"),
+     // Translators: the line breaks fit the English to its note; the note
+     // breaks longer lines itself, so break yours only where they read well.
+     // Keep the one at the end.
      trLater("Click anywhere in the window area to shade Quillbay.  \n"
              "You can select top or left/right shading in the options dialog. If \n"
              "left/right is selected, Quillbay will shade to whichever side \n"
@@ -47,9 +51,12 @@ inline constexpr Note kNotes[] = {
              "tray icon, or the edge that is still showing.\n"),
      Side::Right, Part::Shade, 3975, 7},
     {trLater(" System Buttons"),
-     trLater(" L - Logoff Network\n"
-             " S - Shutdown System\n"
-             " R - Force Restart system\n"
+     // Translators: %s are the letters on the log-off, shut-down and restart
+     // buttons, as translated for them, in that order (%1$s, %2$s and %3$s put
+     // them in another); keep the line break at the end.
+     trLater(" %s - Logoff Network\n"
+             " %s - Shutdown System\n"
+             " %s - Force Restart system\n"
              " (you will NOT be prompted for these)\n"),
      Side::Bottom, Part::System, 2550, 6},
     {trLater("Edit Mode Button"),
@@ -60,6 +67,9 @@ inline constexpr Note kNotes[] = {
          "them.\n"),
      Side::Bottom, Part::EditMode, 3000, 7},
     {trLater("Eject Disk Button"),
+     // Translators: the line breaks fit the English to its narrow note; the
+     // note breaks longer lines itself, so break yours only where they read
+     // well. Keep the one at the end.
      trLater("Keep right-clicking to cycle \n"
              "through all of your ejectable \n"
              "disks, then left-click to eject \n"

@@ -7,6 +7,9 @@ namespace qb {
 
 namespace {
 
+// The pseudo-language's padding comes in words of this many letters.
+constexpr std::size_t kPaddingWord = 10;
+
 constexpr std::uint32_t kMoMagic = 0x950412de;
 constexpr std::uint32_t kMoMagicSwapped = 0xde120495;
 
@@ -106,18 +109,25 @@ std::string pseudoText(std::string_view english) {
   for (std::size_t i = 0; i < english.size(); ++i) {
     const char c = english[i];
     if (startsCharacter(c)) ++letters;
-    // An argument keeps its letters: "%1", "%s", "%d".
+    // An argument keeps its letters: "%1", "%s", "%d", "%2$s".
     if (c == '%' && i + 1 < english.size()) {
-      shown += english.substr(i, 2);
-      ++i;
+      std::size_t end = i + 1;
+      while (end < english.size() && english[end] >= '0' && english[end] <= '9') ++end;
+      end = end > i + 1 && end + 1 < english.size() && english[end] == '$' ? end + 2 : i + 2;
+      shown += english.substr(i, end - i);
+      i = end - 1;
       continue;
     }
     const char* replacement = accented(c);
     shown += replacement ? replacement : std::string(1, c);
   }
   // "ý": a letter the western code pages hold as well, so that the
-  // pseudo-language shows on Windows too.
-  for (std::size_t extra = (letters + 2) / 3; extra > 0; --extra) shown += "\u00FD";
+  // pseudo-language shows on Windows too. In words of ten at most, so that a
+  // long text wraps as a longer sentence does, not as one endless word.
+  for (std::size_t extra = 0; extra < (letters + 2) / 3; ++extra) {
+    if (extra > 0 && extra % kPaddingWord == 0) shown += ' ';
+    shown += "\u00FD";
+  }
   return shown + "]";
 }
 

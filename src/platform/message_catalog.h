@@ -34,7 +34,7 @@ public:
 };
 
 // The pseudo-language's form of a text: "[", the text with its letters
-// accented, a third as many letters again, "]". Accelerators ("&x"),
+// accented, a third as many letters again (in words of ten), "]". Accelerators ("&x"),
 // arguments ("%1", "%s") and line breaks are kept as they are.
 std::string pseudoText(std::string_view english);
 

@@ -1,5 +1,6 @@
 #include "platform/values.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -212,13 +213,36 @@ std::string firstBytes(std::string_view text, std::size_t maxBytes, CharLength c
 
 std::string withArguments(std::string_view text, std::initializer_list<std::string_view> arguments) {
   std::string filled;
-  auto next = arguments.begin();
-  for (std::size_t at = text.find("%s"); at != std::string_view::npos && next != arguments.end();
-       at = text.find("%s")) {
-    filled.append(text.substr(0, at)).append(*next++);
-    text.remove_prefix(at + 2);
+  std::size_t next = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t mark = text.find('%', at);
+    filled.append(text.substr(at, mark == std::string_view::npos ? std::string_view::npos : mark - at));
+    if (mark == std::string_view::npos) break;
+    // "%s" takes the next argument, "%2$s" the second one.
+    std::size_t end = mark + 1;
+    std::size_t number = 0;
+    for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
+      number = std::min<std::size_t>(number * 10 + static_cast<std::size_t>(text[end] - '0'), 1000);
+    const bool numbered = end > mark + 1 && end + 1 < text.size() && text[end] == '$' && text[end + 1] == 's';
+    std::size_t index = next;
+    if (numbered) {
+      index = number - 1;
+      end += 2;
+    } else if (end == mark + 1 && end < text.size() && text[end] == 's') {
+      ++next;
+      ++end;
+    } else {
+      end = mark + 1;
+      index = arguments.size();
+    }
+    if (index < arguments.size())
+      filled.append(arguments.begin()[index]);
+    else
+      filled.append(text.substr(mark, end - mark));
+    at = end;
   }
-  return filled.append(text);
+  return filled;
 }
 
 std::string singleLine(std::string_view text) {

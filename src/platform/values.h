@@ -44,8 +44,8 @@ std::string lastChars(std::string_view text, std::size_t count, CharLength charL
 // fit whole, so that a fixed buffer never holds half a character.
 std::string firstBytes(std::string_view text, std::size_t maxBytes, CharLength charLength = hostCharLength);
 
-// `text` with its "%s" marks filled in, in order, by `arguments`: a
-// translated text puts them where its language has them.
+// `text` with each "%s" filled in, in order, by `arguments`, and each "%N$s" by the Nth: a translated
+// text puts them where its language has them, in its own order; a mark without its argument stays.
 std::string withArguments(std::string_view text, std::initializer_list<std::string_view> arguments);
 
 // The text on one line: each line break (CR LF, CR or LF) becomes one space.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bar/form1.h"
+#include "bar/section_name.h"
 #include "platform/paths.h"
 #include "platform/shortcut.h"
 #include "platform/values.h"
@@ -41,21 +42,20 @@ std::string oldFileProblem(const Module1& m, ProfileStore& profile, const std::s
     std::sort(spellings.begin(), spellings.end());
     std::string names;
     for (const std::string& name : spellings) names += (names.empty() ? "" : ", ") + name;
-    return m.tr("There are several old settings files (") + names +
-           m.tr(") and the bar cannot tell which one is yours. None of them was converted; all are left as "
-                "they "
-                "are.");
+    return withArguments(m.tr("There are several old settings files (%s) and the bar cannot tell which one "
+                              "is yours. None of them was converted; all are left as they are."),
+                         {names});
   }
   const std::string name = fs::path(file).filename().string();
   const std::uintmax_t size = fs::file_size(file, error);
   if (!error && size > kLargestOldFile)
-    return m.tr("The old settings file ") + name +
-           m.tr(" is far larger than any old version wrote (over 1 MB). It was not converted and is left as "
-                "it "
-                "is.");
+    return withArguments(m.tr("The old settings file %s is far larger than any old version wrote (over 1 "
+                              "MB). It was not converted and is left as it is."),
+                         {name});
   if (error || !profile.canRead(file))
-    return m.tr("The old settings file ") + name +
-           m.tr(" could not be read. It was not converted and is left as it is.");
+    return withArguments(
+        m.tr("The old settings file %s could not be read. It was not converted and is left as it is."),
+        {name});
   return {};
 }
 
@@ -194,7 +194,7 @@ void Module1::LoadOldSections() {
   for (int n = 0; n < SectionCount; ++n) {
     std::string& name = SectionName[static_cast<std::size_t>(n)];
     name = oldText(name);
-    if (name.empty()) name = tr("Section ") + std::to_string(n + 1);
+    if (name.empty()) name = defaultSectionName(platform.catalog, n + 1);
   }
   MarkCurrentSection(-1);
 }
@@ -252,11 +252,12 @@ void Module1::FinishConversion() {
     AfterSave([this, oldFile] {
       const std::string name = std::filesystem::path(oldFile).filename().string();
       platform.dialogs.messageBox(
-          name +
-              tr(" is read-only, so the bar could not remove it after converting it.\n\n"
-                 "Your settings are now kept in ") +
-              std::string(kSettingsFileName) + tr(", which the bar reads from now on; ") + name +
-              tr(" is left as it is."),
+          // Translators: %1$s is the old settings file, %2$s the new one.
+          withArguments(
+              tr("%1$s is read-only, so the bar could not remove it after converting it.\n\nYour "
+                 "settings are now kept in %2$s, which the bar reads from now on; %1$s is left as it "
+                 "is."),
+              {name, kSettingsFileName}),
           MessageStyle::Ok, kAppTitle);
     });
     return;

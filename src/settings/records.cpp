@@ -76,46 +76,48 @@ RecordFault recordFault(std::string_view text) {
                                                                              : RecordFault::none;
 }
 
+namespace {
+
+// Why a record cannot be kept, by fault (in RecordFault's order, after none)
+// and by the part the user gave (in RecordPart's order): whole sentences, so
+// that each language says them its own way.
+constexpr const char* kFaultReasons[5][5] = {
+    {trLater("its name holds a line break, which the settings file cannot keep"),
+     trLater("its path holds a line break, which the settings file cannot keep"),
+     trLater("its text holds a line break, which the settings file cannot keep"),
+     trLater("its tooltip holds a line break, which the settings file cannot keep"),
+     trLater("the icon's path holds a line break, which the settings file cannot keep")},
+    {trLater("its name holds the byte 0xFF, which the settings file keeps between fields"),
+     trLater("its path holds the byte 0xFF, which the settings file keeps between fields"),
+     trLater("its text holds the byte 0xFF, which the settings file keeps between fields"),
+     trLater("its tooltip holds the byte 0xFF, which the settings file keeps between fields"),
+     trLater("the icon's path holds the byte 0xFF, which the settings file keeps between fields")},
+    {trLater("its path and name are longer than the 511 bytes the settings file keeps for a button"),
+     trLater("its path is too long: the settings file keeps 511 bytes for a button's path, tooltip, text and "
+             "icon together"),
+     trLater("its text is too long: the settings file keeps 511 bytes for a button's path, tooltip, text and "
+             "icon together"),
+     trLater("its tooltip is too long: the settings file keeps 511 bytes for a button's path, tooltip, text "
+             "and icon together"),
+     trLater("the icon's path is too long: the settings file keeps 511 bytes for a button's path, tooltip, "
+             "text and icon together")},
+    {trLater("its name begins or ends in a way the settings file cannot keep"),
+     trLater("its path begins or ends in a way the settings file cannot keep"),
+     trLater("its text begins or ends in a way the settings file cannot keep"),
+     trLater("its tooltip begins or ends in a way the settings file cannot keep"),
+     trLater("the icon's path begins or ends in a way the settings file cannot keep")},
+    {trLater("its name holds bytes that the settings file, kept in UTF-16, cannot keep as they are"),
+     trLater("its path holds bytes that the settings file, kept in UTF-16, cannot keep as they are"),
+     trLater("its text holds bytes that the settings file, kept in UTF-16, cannot keep as they are"),
+     trLater("its tooltip holds bytes that the settings file, kept in UTF-16, cannot keep as they are"),
+     trLater("the icon's path holds bytes that the settings file, kept in UTF-16, cannot keep as they are")},
+};
+
+} // namespace
+
 std::string faultReason(const Catalog& catalog, RecordFault fault, RecordPart part) {
-  const char* subject = trLater("its name");
-  switch (part) {
-  case RecordPart::text:
-    subject = trLater("its text");
-    break;
-  case RecordPart::tooltip:
-    subject = trLater("its tooltip");
-    break;
-  case RecordPart::icon:
-    subject = trLater("the icon's path");
-    break;
-  case RecordPart::path:
-    subject = trLater("its path");
-    break;
-  case RecordPart::pathAndName:
-    break;
-  }
-  switch (fault) {
-  case RecordFault::lineBreak:
-    return catalog.tr(subject) + catalog.tr(" holds a line break, which the settings file cannot keep");
-  case RecordFault::separator:
-    return catalog.tr(subject) +
-           catalog.tr(" holds the byte 0xFF, which the settings file keeps between fields");
-  case RecordFault::tooLong:
-    if (part == RecordPart::pathAndName)
-      return catalog.tr(
-          "its path and name are longer than the 511 bytes the settings file keeps for a button");
-    return catalog.tr(subject) +
-           catalog.tr(" is too long: the settings file keeps 511 bytes for a button's path, "
-                      "tooltip, text and icon together");
-  case RecordFault::shape:
-    return catalog.tr(subject) + catalog.tr(" begins or ends in a way the settings file cannot keep");
-  case RecordFault::unkept:
-    return catalog.tr(subject) +
-           catalog.tr(" holds bytes that the settings file, kept in UTF-16, cannot keep as they are");
-  case RecordFault::none:
-    break;
-  }
-  return {};
+  if (fault == RecordFault::none) return {};
+  return catalog.tr(kFaultReasons[static_cast<int>(fault) - 1][static_cast<int>(part)]);
 }
 
 } // namespace qb

@@ -27,21 +27,21 @@ std::string saveFailureReason(const Module1& m, int error) {
     return m.tr("the disk is read-only");
   case EACCES:
   case EPERM:
-    return std::string(kSettingsFileName) + m.tr(" or its folder is read-only");
+    return withArguments(m.tr("%s or its folder is read-only"), {kSettingsFileName});
   case EISDIR:
-    return m.tr("a folder stands where ") + kSettingsFileName + m.tr(" belongs");
+    return withArguments(m.tr("a folder stands where %s belongs"), {kSettingsFileName});
   case ENOENT:
   case ENOTDIR:
     return m.tr("its folder is missing");
   case EFBIG:
-    return std::string(kSettingsFileName) +
-           m.tr(" is larger than 8 MB, far larger than any settings of the bar");
+    return withArguments(m.tr("%s is larger than 8 MB, far larger than any settings of the bar"),
+                         {kSettingsFileName});
   case EILSEQ:
-    return std::string(kSettingsFileName) +
-           m.tr(" is kept in UTF-16, which cannot keep a name or value as it is");
+    return withArguments(m.tr("%s is kept in UTF-16, which cannot keep a name or value as it is"),
+                         {kSettingsFileName});
   default:
     if (error == ini::kChangedUnderWrite)
-      return std::string(kSettingsFileName) + m.tr(" kept changing under the save");
+      return withArguments(m.tr("%s kept changing under the save"), {kSettingsFileName});
     return std::generic_category().message(error);
   }
 }
@@ -166,10 +166,11 @@ void Module1::TellSaveFailed() {
   const std::uint64_t action = forms.currentAction();
   if (saveFailureToldIn_ && (action == 0 || action == *saveFailureToldIn_)) return;
   saveFailureToldIn_ = action;
-  platform.dialogs.messageBox(tr("The settings could not be saved: ") +
-                                  saveFailureReason(*this, profile.lastError()) +
-                                  tr(".\n\nThe bar keeps your changes and saves them all with the next "
-                                     "change, or when it is closed."),
+  // Translators: %s is why, as a clause ("the disk is full").
+  platform.dialogs.messageBox(withArguments(tr("The settings could not be saved: %s.\n\nThe bar keeps your "
+                                               "changes and saves them all with the next change, or when it "
+                                               "is closed."),
+                                            {saveFailureReason(*this, profile.lastError())}),
                               MessageStyle::Ok, AppTitle.empty() ? kAppTitle : AppTitle);
 }
 

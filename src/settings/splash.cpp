@@ -1,5 +1,6 @@
 #include "settings/splash.h"
 
+#include "platform/values.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -23,7 +24,7 @@ void frmSplash::design() {
   product.setWidth(3000);
   product.setHeight(450);
   Control& version = add(ControlKind::Label, "Label2");
-  version.setCaption(catalog_.tr("Version ") + kVersion);
+  version.setCaption(withArguments(catalog_.tr("Version %s"), {kVersion}));
   version.setFontName("Arial");
   version.setFontSize(8);
   version.setLeft(240);

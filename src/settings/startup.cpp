@@ -183,9 +183,9 @@ void Module1::LoadSettings() {
   profile.settle(settingsPath());
   if (profile.readFailure(settingsPath()) == EFBIG)
     platform.dialogs.messageBox(
-        std::string(kSettingsFileName) +
-            tr(" is larger than 8 MB, far larger than any settings of the bar, and is not "
-               "read.\n\nThe bar starts without it and does not write over it."),
+        withArguments(tr("%s is larger than 8 MB, far larger than any settings of the bar, and is not "
+                         "read.\n\nThe bar starts without it and does not write over it."),
+                      {kSettingsFileName}),
         MessageStyle::Ok, kAppTitle);
   LoadOptions();
 

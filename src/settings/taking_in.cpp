@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "bar/form1.h"
+#include "platform/values.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -77,33 +78,37 @@ void Module1::TellSettingsFileFault() {
   case SettingsFileFault::none:
     return;
   case SettingsFileFault::missing:
-    what = name + tr(" was deleted while the bar ran.");
+    what = withArguments(tr("%s was deleted while the bar ran."), {name});
     break;
   case SettingsFileFault::unreadable:
-    what = name + tr(" can no longer be read.");
+    what = withArguments(tr("%s can no longer be read."), {name});
     writable = false;
     break;
   case SettingsFileFault::folder:
-    what = tr("A folder now stands where ") + name + tr(" belongs.");
+    what = withArguments(tr("A folder now stands where %s belongs."), {name});
     writable = false;
     break;
   case SettingsFileFault::notAFile:
-    what = tr("Something that is not a file now stands where ") + name + tr(" belongs.");
+    what = withArguments(tr("Something that is not a file now stands where %s belongs."), {name});
     break;
   case SettingsFileFault::tooLarge:
-    what =
-        name + tr(" has grown larger than 8 MB, far larger than any settings of the bar, and is not read.");
+    what = withArguments(
+        tr("%s has grown larger than 8 MB, far larger than any settings of the bar, and is not read."),
+        {name});
     writable = false;
     break;
   case SettingsFileFault::foreign:
-    what = name + tr(" no longer holds any of the bar's sections or buttons.");
+    what = withArguments(tr("%s no longer holds any of the bar's sections or buttons."), {name});
     break;
   }
-  const std::string kept = writable
-                               ? tr("The bar keeps the sections and buttons it shows and saves them to ") +
-                                     name + tr(" with the next change, or when it is closed.")
-                               : tr("The bar keeps the sections and buttons it shows and saves them once ") +
-                                     name + tr(" can be written again.");
+  const std::string kept =
+      writable
+          ? withArguments(tr("The bar keeps the sections and buttons it shows and saves them to %s with the "
+                             "next change, or when it is closed."),
+                          {name})
+          : withArguments(tr("The bar keeps the sections and buttons it shows and saves them once %s can be "
+                             "written again."),
+                          {name});
   platform.dialogs.messageBox(what + "\n\n" + kept, MessageStyle::Ok,
                               AppTitle.empty() ? kAppTitle : AppTitle);
 }
@@ -133,16 +138,16 @@ void Module1::SettingsFileChanged() {
   const std::string title = AppTitle.empty() ? kAppTitle : AppTitle;
   if (droppedChanges)
     platform.dialogs.messageBox(
-        std::string(kSettingsFileName) +
-            tr(" was changed outside the bar while the bar could not save its own changes.\n\nThe bar now "
-               "shows the file as it was edited; the changes it could not save are gone."),
+        withArguments(
+            tr("%s was changed outside the bar while the bar could not save its own changes.\n\nThe "
+               "bar now shows the file as it was edited; the changes it could not save are gone."),
+            {kSettingsFileName}),
         MessageStyle::Ok, title);
   else if (droppedMoves)
     platform.dialogs.messageBox(
-        std::string(kSettingsFileName) +
-            tr(" was changed outside the bar while buttons moved in edit mode were not "
-               "saved yet.\n\nThe bar now shows the file as it was edited; those moves "
-               "are gone."),
+        withArguments(tr("%s was changed outside the bar while buttons moved in edit mode were not saved "
+                         "yet.\n\nThe bar now shows the file as it was edited; those moves are gone."),
+                      {kSettingsFileName}),
         MessageStyle::Ok, title);
 }
 

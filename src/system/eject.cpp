@@ -30,7 +30,8 @@ constexpr const char* kEjectTip = trLater("Right-click to change drive, left cli
 constexpr const char* kNoDriveTip = trLater("No drive to eject: plug one in and it shows here.");
 
 std::string refusalText(const Module1& m, char letter, const std::string& reason) {
-  return m.tr("The drive ") + letter + m.tr(": could not be ejected: ") + reason;
+  // Translators: %1$s is the drive's letter, %2$s why it could not be ejected.
+  return withArguments(m.tr("The drive %1$s: could not be ejected: %2$s"), {std::string(1, letter), reason});
 }
 
 // The external Eject takes the drive number (A = 1) and the letter's code.

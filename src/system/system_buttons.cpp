@@ -2,6 +2,7 @@
 // asking, after the same clean-up steps.
 
 #include "bar/form1.h"
+#include "platform/values.h"
 #include "settings/module1.h"
 
 namespace qb {
@@ -54,25 +55,26 @@ void Form1::SystemButtonClick(void (Form1::*exitProcedure)()) {
 // the service that refused.
 void Form1::ExitLogoff() {
   m.DeleteTempFiles();
-  TellRefusal(m.tr("The log-off"), m.platform.session.exitWindows(kLogoff + kForce, kReserved));
+  TellRefusal(m.tr("The log-off was refused: %s"),
+              m.platform.session.exitWindows(kLogoff + kForce, kReserved));
 }
 
 void Form1::ExitRestart() {
   m.DeleteTempFiles();
   if (IsNT == 1) EnableShutdownPrivilege();
-  TellRefusal(m.tr("The restart"), m.platform.session.exitWindows(kReboot, kReserved));
+  TellRefusal(m.tr("The restart was refused: %s"), m.platform.session.exitWindows(kReboot, kReserved));
 }
 
 void Form1::ExitShutdown() {
   m.DeleteTempFiles();
   if (IsNT == 1) EnableShutdownPrivilege();
-  TellRefusal(m.tr("The shut-down"), m.platform.session.exitWindows(kShutdown + kForce, kReserved));
+  TellRefusal(m.tr("The shut-down was refused: %s"),
+              m.platform.session.exitWindows(kShutdown + kForce, kReserved));
 }
 
 void Form1::TellRefusal(const std::string& request, const ServiceResult& result) {
   if (result.refused)
-    m.platform.dialogs.messageBox(request + m.tr(" was refused: ") + result.reason, MessageStyle::Ok,
-                                  m.AppTitle);
+    m.platform.dialogs.messageBox(withArguments(request, {result.reason}), MessageStyle::Ok, m.AppTitle);
 }
 
 void Form1::EnableShutdownPrivilege() {

@@ -97,6 +97,21 @@ protected:
     return notFitting;
   }
 
+  // Every shown text of `form`'s window cut short for want of room.
+  std::vector<std::string> textsCutShortIn(const Form& form) {
+    std::vector<std::string> cut;
+    const QWidget* window = face->windowOf(form);
+    for (QWidget* shown : QApplication::allWidgets()) {
+      const auto* fits = dynamic_cast<const FitsText*>(shown);
+      if (!fits || !shown->isVisible() || shown->window() != window) continue;
+      const TextFit fit = fits->shownText();
+      if (fit.shortened)
+        cut.push_back(
+            (shown->objectName() + QStringLiteral(": ") + fit.lines.join(QLatin1Char('|'))).toStdString());
+    }
+    return cut;
+  }
+
   // Shows each window in turn: `look` checks what it shows.
   void showEveryWindow(const std::function<void(const char* what)>& look) {
     Form1& bar = module->form1();

@@ -41,6 +41,23 @@ TEST_P(TranslatedBar, EveryTextOfTheBarItsPanelAndItsHelpIsDrawnWithinItsControl
       [&](const char* what) { EXPECT_EQ(textsNotFitting(), std::vector<std::string>()) << what; });
 }
 
+// The tour's notes grow to hold a longer text: none is cut short.
+TEST_F(PseudoLanguageBar, TheTourShowsEveryNoteWhole) {
+  showEveryWindow([&](const char* what) {
+    if (std::string(what) == "the tour") {
+      EXPECT_EQ(textsCutShortIn(module->tour()), std::vector<std::string>());
+    }
+  });
+}
+
+TEST_P(TranslatedBar, TheTourShowsEveryNoteWhole) {
+  showEveryWindow([&](const char* what) {
+    if (std::string(what) == "the tour") {
+      EXPECT_EQ(textsCutShortIn(module->tour()), std::vector<std::string>());
+    }
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedBar, ::testing::Values("de", "fr", "es", "pt_BR", "ru", "ja"));
 
 } // namespace

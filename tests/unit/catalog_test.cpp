@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "bar/section_name.h"
 #include "platform/message_catalog.h"
+#include "platform/values.h"
 
 namespace qb {
 namespace {
@@ -68,6 +70,19 @@ TEST(MessageCatalog, ReadsCatalogsOfEitherByteOrder) {
   }
 }
 
+// A translation puts the arguments of a message where its language has
+// them: the default name of a section, and a message with two.
+TEST(MessageCatalog, ATranslationPutsTheArgumentsInItsOwnOrder) {
+  const auto catalog = MessageCatalog::fromMo(
+      moFile({{"Section %s", "%s. Abschnitt"},
+              {"The drive %1$s: could not be ejected: %2$s", "%2$s: Laufwerk %1$s nicht ausgeworfen"}},
+             false));
+  ASSERT_TRUE(catalog);
+  EXPECT_EQ(defaultSectionName(*catalog, 2), "2. Abschnitt");
+  EXPECT_EQ(withArguments(catalog->tr("The drive %1$s: could not be ejected: %2$s"), {"E", "busy"}),
+            "busy: Laufwerk E nicht ausgeworfen");
+}
+
 TEST(MessageCatalog, RefusesBrokenFilesWhole) {
   const std::string good = moFile({{"Options", "Einstellungen"}, {"Help", "Hilfe"}}, false);
   std::string offsetPastEnd = good;
@@ -87,6 +102,9 @@ TEST(PseudoCatalog, BracketsAndLengthensEveryTextKeepingItsMarks) {
            {"&Add", "[&Åddýý]"},
            {"&Size (%1 to %2 points):", "[&Sízé (%1 tö %2 pöíñts):ýýýýýýýý]"},
            {"Quit\n", "[Qüít\nýý]"},
+           {"%2$s of %1$s", "[%2$s öf %1$sýý]"},
+           // A long text's padding wraps: words of ten letters.
+           {"Click anywhere in the window area.", "[Clíçk áñywhéré íñ thé wíñdöw áréá.ýýýýýýýýýý ýý]"},
        }) {
     EXPECT_EQ(PseudoCatalog().tr(c.english), c.shown) << c.english;
   }
@@ -108,9 +126,10 @@ struct Marks {
 
 Marks marksOf(const std::string& text) {
   Marks marks;
-  static const std::regex argument("%[0-9sd]");
+  // "%2$s" is the second "%s", put where the language has it.
+  static const std::regex argument("%[0-9]+\\$([sd])|%[0-9sd]");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), argument); it != std::sregex_iterator(); ++it)
-    marks.arguments.insert(it->str());
+    marks.arguments.insert((*it)[1].matched ? "%" + (*it)[1].str() : it->str());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '&') continue;
     if (i + 1 < text.size() && text[i + 1] == '&') {

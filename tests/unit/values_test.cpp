@@ -122,7 +122,7 @@ TEST(Formatting, NumbersReadBackUnderTheLeadingNumberRule) {
   }
 }
 
-TEST(Arguments, FillTheMarksInOrderAndAreNeverReadAsMarks) {
+TEST(Arguments, FillTheMarksInOrderOrByNumberAndAreNeverReadAsMarks) {
   struct Case {
     const char* text;
     std::initializer_list<std::string_view> arguments;
@@ -132,7 +132,11 @@ TEST(Arguments, FillTheMarksInOrderAndAreNeverReadAsMarks) {
        {Case{"unknown option '%s'", {"-x"}, "unknown option '-x'"},
         Case{"by \"%s\", reason is \"%s\".", {"mail", "saving"}, "by \"mail\", reason is \"saving\"."},
         Case{"%s then %s", {"%s", "b"}, "%s then b"}, Case{"no mark", {"a"}, "no mark"},
-        Case{"%s and %s", {"one"}, "one and %s"}}) {
+        Case{"%s and %s", {"one"}, "one and %s"},
+        // A translation that puts the arguments in its own order.
+        Case{"%2$s: %1$s", {"drive A", "busy"}, "busy: drive A"}, Case{"%1$s, %1$s", {"a"}, "a, a"},
+        Case{"%3$s or %0$s", {"a", "b"}, "%3$s or %0$s"}, Case{"100% of %s", {"it"}, "100% of it"},
+        Case{"%99999999999999999999$s", {"a"}, "%99999999999999999999$s"}}) {
     EXPECT_EQ(withArguments(c.text, c.arguments), c.filled) << c.text;
   }
 }

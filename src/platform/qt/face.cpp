@@ -4,6 +4,7 @@
 
 #include "platform/qt/face.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/qt/face_view.h"
 #include "platform/qt/keyboard_return.h"
 #include "platform/qt/screen_feed.h"
+#include "platform/qt/text_fit.h"
 #include "platform/qt/units.h"
 
 namespace qb {
@@ -79,6 +81,17 @@ Picture QtFace::pictureOf(Form& form) {
   // Pixels of a high-density screen cover fewer twips each.
   picture.twipsPerPixel = twipsPerPixel_ / pixmap.devicePixelRatio();
   return picture;
+}
+
+double QtFace::captionHeight(Control& label, double width) {
+  const QWidget* widget = widgetOf(label);
+  if (!widget) return 0;
+  const int pixels = controlRect(0, 0, width, 0, twipsPerPixel_).width();
+  const QFontMetrics metrics(widget->font());
+  const auto lines =
+      wrappedLines(withoutAccessKeys(fromBytes(label.Caption())), widget->font(), pixels).size();
+  // A pixel more, for the control's edges rounded to whole pixels.
+  return static_cast<double>(lines * metrics.lineSpacing() - metrics.leading() + 1) * twipsPerPixel_;
 }
 
 // ---------------------------------------------------------------- forms to windows

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/forms.h"
+#include "platform/text_measures.h"
 
 class QObject;
 class QEvent;
@@ -27,7 +28,7 @@ namespace qb {
 class KeyboardReturn;
 class ScreenFeed;
 
-class QtFace final : public FormsObserver, public MenuPresenter, public WindowPictures {
+class QtFace final : public FormsObserver, public MenuPresenter, public WindowPictures, public TextMeasures {
 public:
   // Watches `forms`, presents their menus and keeps their monitors current.
   explicit QtFace(Forms& forms);
@@ -73,6 +74,9 @@ public:
   // WindowPictures: the window's inside as drawn now, at the screen's
   // resolution.
   Picture pictureOf(Form& form) override;
+
+  // TextMeasures: a label's caption as its widget breaks its lines.
+  double captionHeight(Control& label, double width) override;
 
 private:
   class Router;

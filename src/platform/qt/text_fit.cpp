@@ -22,26 +22,6 @@ constexpr double kReadablePoints = 6;
 constexpr int kReadablePixels = 8;
 constexpr double kStepPoints = 0.5;
 
-// The text's lines in `font`, each paragraph broken between words at `width`
-// (a word wider than that keeps a line of its own).
-QStringList wrappedLines(const QString& text, const QFont& font, int width) {
-  QStringList lines;
-  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-    QTextLayout layout(paragraph, font);
-    QTextOption wrapping;
-    wrapping.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(wrapping);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      lines += paragraph.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (paragraph.isEmpty()) lines += QString();
-  }
-  return lines;
-}
-
 // A line or more always has room: a control lower than one line of its font
 // shows it centred on that line, as made.
 int roomForLines(const QFontMetrics& metrics, int height) {
@@ -70,6 +50,24 @@ QString wholeTextTip(const QString& whole, const QString& ownTip) {
 }
 
 } // namespace
+
+QStringList wrappedLines(const QString& text, const QFont& font, int width) {
+  QStringList lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font);
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrapping);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines += paragraph.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (paragraph.isEmpty()) lines += QString();
+  }
+  return lines;
+}
 
 TextFit fitText(const QString& text, const QFont& font, QSize area) {
   if (text.trimmed().isEmpty()) return TextFit{font, {}, false};

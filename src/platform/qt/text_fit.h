@@ -23,6 +23,10 @@ struct TextFit {
   bool shortened = false;
 };
 
+// The text's lines in `font`, each paragraph broken between words at `width`
+// pixels (a word wider than that keeps a line of its own).
+QStringList wrappedLines(const QString& text, const QFont& font, int width);
+
 // How `text` (plain, without access keys) is drawn in `area`, starting from
 // `font`: the largest size, down to 80% of the font but never below a
 // readable size, at which its lines fit, broken between words where the
