@@ -67,11 +67,11 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
     break;
   case ControlKind::CheckBox:
     windowClass = WC_BUTTONW;
-    style |= BS_3STATE | WS_TABSTOP;
+    style |= BS_3STATE | BS_MULTILINE | WS_TABSTOP;
     break;
   case ControlKind::OptionButton:
     windowClass = WC_BUTTONW;
-    style |= BS_RADIOBUTTON | WS_TABSTOP;
+    style |= BS_RADIOBUTTON | BS_MULTILINE | WS_TABSTOP;
     break;
   case ControlKind::HScrollBar:
     windowClass = WC_SCROLLBARW;
@@ -165,6 +165,7 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     break;
   case Property::Caption:
     ::SetWindowTextW(window, shownText(control.Caption()).c_str());
+    fitCaption(view);
     ::InvalidateRect(window, nullptr, TRUE);
     break;
   case Property::ToolTipText:
@@ -182,7 +183,10 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     break;
   case Property::BackColor:
   case Property::ForeColor:
+    ::InvalidateRect(window, nullptr, TRUE);
+    break;
   case Property::Default:
+    fitCaption(view);
     ::InvalidateRect(window, nullptr, TRUE);
     break;
   case Property::FontName:
@@ -216,6 +220,7 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     if (view.picture) ::DeleteObject(view.picture);
     view.picture = nullptr;
     view.pictureMade = false;
+    fitCaption(view);
     ::InvalidateRect(window, nullptr, TRUE);
     break;
   case Property::List:
@@ -251,6 +256,7 @@ void Win32Face::applyControlGeometry(ControlView& view) {
   const RECT rect = controlPlace(*view.control);
   ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+  fitCaption(view);
 }
 
 void Win32Face::placeHeldControls(const FormView& form) {
@@ -261,15 +267,23 @@ void Win32Face::placeHeldControls(const FormView& form) {
     const RECT rect = controlPlace(*control);
     ::SetWindowPos(view->window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    fitCaption(*view);
   }
 }
 
-HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool italic, Rounding rounding) {
+namespace {
+
+LOGFONTW messageFont() {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  LOGFONTW font = metrics.lfMessageFont;
-  const std::wstring face = name.empty() ? std::wstring(font.lfFaceName) : shownText(name);
+  return metrics.lfMessageFont;
+}
+
+} // namespace
+
+int Win32Face::fontPixels(double size, Rounding rounding) const {
+  if (size <= 0) return static_cast<int>(std::abs(messageFont().lfHeight));
   // A text wrapped in a box of its own gets whole pixels never above its
   // size: the box is given room for the exact size (as the Linux face draws
   // it), and a font rounded up wraps a line that fits there (7 points are
@@ -279,7 +293,16 @@ HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool i
   const double exact = size * dpi_ / 72.0;
   const int rounded = rounding == Rounding::Down ? static_cast<int>(std::floor(exact + 1e-9))
                                                  : static_cast<int>(std::lround(exact));
-  const int pixels = size > 0 ? std::max(1, rounded) : static_cast<int>(std::abs(font.lfHeight));
+  return std::max(1, rounded);
+}
+
+HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool italic, Rounding rounding) {
+  return fontOfPixels(name, fontPixels(size, rounding), bold, italic);
+}
+
+HFONT Win32Face::fontOfPixels(const std::string& name, int pixels, bool bold, bool italic) {
+  LOGFONTW font = messageFont();
+  const std::wstring face = name.empty() ? std::wstring(font.lfFaceName) : shownText(name);
   const auto key = std::make_tuple(face, pixels, bold, italic);
   if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   font.lfHeight = -pixels;
@@ -297,6 +320,7 @@ void Win32Face::applyFont(ControlView& view) {
   const HFONT font = fontFor(control.FontName(), control.FontSize(), control.FontBold(), control.FontItalic(),
                              control.kind() == ControlKind::Label ? Rounding::Down : Rounding::Nearest);
   ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  fitCaption(view);
 }
 
 HBRUSH Win32Face::brushFor(COLORREF color) {
@@ -324,7 +348,7 @@ HBRUSH Win32Face::controlColors(HWND child, HDC dc) {
 void Win32Face::updateTooltip(ControlView& view) {
   const FormView* form = viewOf(*view.form);
   if (!form || !form->tooltips) return;
-  view.tip = shownText(view.control->ToolTipText());
+  view.tip = tipOf(view);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.hwnd = form->window;

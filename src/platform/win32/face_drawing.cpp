@@ -143,7 +143,8 @@ void Win32Face::drawButton(const DRAWITEMSTRUCT& item) {
   ::InflateRect(&area, -2, -2);
   if (pressed) ::OffsetRect(&area, 1, 1);
   const bool graphical = std::lround(control.number(Property::Style)) == 1 && ensurePicture(*view);
-  const std::wstring caption = shownText(control.Caption());
+  // Fitted to its place (face_captions.cpp), in the font set for it.
+  const std::wstring& caption = view->caption;
   const HGDIOBJ fontBefore =
       ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
   ::SetBkMode(dc, TRANSPARENT);
@@ -151,7 +152,7 @@ void Win32Face::drawButton(const DRAWITEMSTRUCT& item) {
                      : hasColor(control, Property::ForeColor)
                          ? colorFromValue(control.number(Property::ForeColor))
                          : ::GetSysColor(COLOR_BTNTEXT));
-  const UINT textFlags = DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_NOCLIP;
+  const UINT textFlags = kButtonCaptionFlags;
   int textHeight = 0;
   if (!caption.empty()) {
     RECT measured{0, 0, area.right - area.left, 0};

@@ -18,6 +18,7 @@
 #include "options/frmoptions.h"
 #include "platform/message_catalog.h"
 #include "platform/win32/built_in_catalogs.h"
+#include "platform/win32/text_fit.h"
 #include "platform/win32/user_catalog.h"
 #include "win32/face/windows_bar.h"
 
@@ -150,9 +151,69 @@ std::vector<std::wstring> menuCaptions(const std::function<void()>& open) {
   return read;
 }
 
-class PseudoLanguageBar : public WindowsBar {
+// The bar in a language: each of its windows shown in turn, and what of
+// their captions does not fit.
+class BarInLanguage : public WindowsBar {
 protected:
-  PseudoLanguageBar() : WindowsBar(settingsFile, catalogFor(kPseudoLanguage)) {}
+  explicit BarInLanguage(const Catalog& catalog) : WindowsBar(settingsFile, catalog) {}
+
+  void click(HWND button) {
+    ::SendMessageW(button, BM_CLICK, 0, 0);
+    pump(500);
+  }
+  // Shows the bar, its options panel, the about window with its quick help
+  // and the tour in turn: `look` checks each.
+  void showEveryWindow(const std::function<void(const char* what)>& look) {
+    look("the bar");
+    click(child("oButton"));
+    look("the options panel");
+    click(child("oButton"));
+    click(child("aButton"));
+    click(face->windowOf(module->about().control("Command1")));
+    look("the about window and quick help");
+    click(face->windowOf(module->about().control("Command3")));
+    look("the tour");
+  }
+  // The shown captions with what the face tells of how each is drawn.
+  std::vector<std::pair<Control*, Win32Face::DrawnCaption>> shownCaptions() {
+    std::vector<std::pair<Control*, Win32Face::DrawnCaption>> shown;
+    for (Form* form : module->forms.all()) {
+      const HWND formWindow = face->windowOf(*form);
+      if (!formWindow || !::IsWindowVisible(formWindow)) continue;
+      for (Control* control : form->all()) {
+        const HWND window = face->windowOf(*control);
+        if (!window || !::IsWindowVisible(window)) continue;
+        if (auto drawn = face->drawnCaption(*control)) shown.emplace_back(control, std::move(*drawn));
+      }
+    }
+    return shown;
+  }
+  // Every shown caption whose lines, measured in the font its control
+  // really draws it in, run past the control's place for them, or that is
+  // drawn smaller than can be read.
+  std::vector<std::string> captionsNotFitting() {
+    std::vector<std::string> notFitting;
+    const HDC dc = ::GetDC(nullptr);
+    const int readable = ::MulDiv(6, ::GetDeviceCaps(dc, LOGPIXELSY), 72);
+    for (const auto& [control, drawn] : shownCaptions()) {
+      const HGDIOBJ before = ::SelectObject(dc, drawn.font);
+      TEXTMETRICW metrics{};
+      ::GetTextMetricsW(dc, &metrics);
+      const SIZE area{drawn.area.right - drawn.area.left, drawn.area.bottom - drawn.area.top};
+      const bool fits = textFits(dc, drawn.text, drawn.flags, area);
+      ::SelectObject(dc, before);
+      if (!fits || metrics.tmHeight - metrics.tmInternalLeading < readable)
+        notFitting.push_back(control->name() + ": " + narrowForShowing(drawn.text) + " in " +
+                             std::to_string(area.cx) + " x " + std::to_string(area.cy));
+    }
+    ::ReleaseDC(nullptr, dc);
+    return notFitting;
+  }
+};
+
+class PseudoLanguageBar : public BarInLanguage {
+protected:
+  PseudoLanguageBar() : BarInLanguage(catalogFor(kPseudoLanguage)) {}
 
   static std::vector<std::string> outsideTheCatalog(const std::vector<std::wstring>& texts) {
     std::vector<std::string> outside;
@@ -160,10 +221,6 @@ protected:
       if (needsCatalog(text) && text.find(L'[') == std::wstring::npos)
         outside.push_back(narrowForShowing(text));
     return outside;
-  }
-  void click(HWND button) {
-    ::SendMessageW(button, BM_CLICK, 0, 0);
-    pump(500);
   }
 };
 
@@ -191,10 +248,62 @@ TEST_F(PseudoLanguageBar, EveryTextOfTheBarItsMenusPanelAndHelpPassesTheCatalog)
   EXPECT_EQ(outsideTheCatalog(textsShown()), none) << "the tour";
 }
 
-class GermanBar : public WindowsBar {
+// The tip the form's tooltip shows over one of its controls.
+std::wstring tipOver(HWND control) {
+  struct Search {
+    HWND control;
+    std::wstring tip;
+  } search{control, {}};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(parameter);
+        wchar_t kind[64] = {};
+        ::GetClassNameW(window, kind, 64);
+        const HWND form = ::GetParent(s.control);
+        if (std::wstring(kind) != TOOLTIPS_CLASSW || ::GetWindow(window, GW_OWNER) != form) return TRUE;
+        wchar_t text[2048] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = form;
+        tool.uId = reinterpret_cast<UINT_PTR>(s.control);
+        tool.lpszText = text;
+        ::SendMessageW(window, TTM_GETTEXTW, 2048, reinterpret_cast<LPARAM>(&tool));
+        s.tip = text;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.tip;
+}
+
+TEST_F(PseudoLanguageBar, EveryCaptionFitsItsControlInTheFontItIsDrawnIn) {
+  const std::vector<std::string> none;
+  int cut = 0;
+  showEveryWindow([&](const char* what) {
+    EXPECT_EQ(captionsNotFitting(), none) << what;
+    // A caption cut short shows whole as its control's tooltip, before the
+    // control's own tip.
+    for (const auto& [control, drawn] : shownCaptions()) {
+      if (!drawn.shortened) continue;
+      ++cut;
+      const std::wstring whole = withoutAccessKeys(widen(control->Caption()));
+      EXPECT_EQ(tipOver(face->windowOf(*control)).rfind(whole, 0), 0u) << control->name();
+    }
+  });
+  // The pseudo-language runs a third longer than English: some caption did
+  // not fit even wrapped and smaller.
+  EXPECT_GT(cut, 0);
+}
+
+class GermanBar : public BarInLanguage {
 protected:
-  GermanBar() : WindowsBar(settingsFile, catalogFor("de_DE")) {}
+  GermanBar() : BarInLanguage(catalogFor("de_DE")) {}
 };
+
+TEST_F(GermanBar, EveryCaptionFitsItsControlInTheFontItIsDrawnIn) {
+  const std::vector<std::string> none;
+  showEveryWindow([&](const char* what) { EXPECT_EQ(captionsNotFitting(), none) << what; });
+}
 
 TEST_F(GermanBar, TheBarsTipsAndMenusAreGerman) {
   const std::vector<std::wstring> tips = textsShown();
@@ -206,9 +315,9 @@ TEST_F(GermanBar, TheBarsTipsAndMenusAreGerman) {
 // The bar in the language of the user this process runs as, and in the code
 // page that goes with it. Wine takes both from the Linux locale: these run
 // apart, from tests/win32/language.sh, under a Russian and a Japanese one.
-class UsersLanguageBar : public WindowsBar {
+class UsersLanguageBar : public BarInLanguage {
 protected:
-  UsersLanguageBar() : WindowsBar(settingsFile, usersCatalog()) {}
+  UsersLanguageBar() : BarInLanguage(usersCatalog()) {}
 
   static const Catalog& usersCatalog() {
     static const std::unique_ptr<const Catalog> catalog = userCatalog();
@@ -227,6 +336,11 @@ protected:
     return L"";
   }
 };
+
+TEST_F(UsersLanguageBar, EveryCaptionFitsItsControlInTheFontItIsDrawnIn) {
+  const std::vector<std::string> none;
+  showEveryWindow([&](const char* what) { EXPECT_EQ(captionsNotFitting(), none) << what; });
+}
 
 TEST_F(UsersLanguageBar, TipsAndMenusShowTheCatalogsTextsWhole) {
   const std::wstring tip = translated(" Options ");
