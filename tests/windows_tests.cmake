@@ -105,9 +105,13 @@ target_compile_definitions(quillbay-face-tests PRIVATE
   QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
 add_dependencies(quillbay-face-tests quillbay-show-arguments)
 add_test(NAME windows.face COMMAND quillbay-face-tests
-  --gtest_filter=-BarAtEachDpi.*:BarAtTheSystemDpi.*:UsersLanguageBar.*)
+  --gtest_filter=-BarAtEachDpi.*:BarAtTheSystemDpi.*:UsersLanguageBar.*:PseudoLanguageBar.*:GermanBar.*)
 # Real clicks move the one pointer of the display: nothing else runs meanwhile.
 set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
+# The bar in the pseudo-language and in German, each of its windows shown in
+# turn: apart, for the time they take.
+add_test(NAME windows.face.language COMMAND quillbay-face-tests --gtest_filter=PseudoLanguageBar.*:GermanBar.*)
+set_tests_properties(windows.face.language PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
 # The bar at each dpi: BarAtEachDpi runs the BarAtTheSystemDpi cases in a
 # process of its own for each, with the user's dpi set meanwhile, which every
 # Wine program started then would take: nothing else runs meanwhile.
