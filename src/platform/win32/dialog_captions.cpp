@@ -50,11 +50,10 @@ bool dialogCaptionLayout(HWND control, UINT& flags, RECT& area) {
     }
     const DWORD type = style & SS_TYPEMASK;
     if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT) return false;
-    flags = DT_WORDBREAK | DT_EXPANDTABS |
-            (type == SS_CENTER  ? DT_CENTER
-             : type == SS_RIGHT ? DT_RIGHT
-                                : 0) |
-            ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+    // Centred in its height, a label's text keeps one line.
+    const UINT lines = (style & SS_CENTERIMAGE) ? DT_SINGLELINE | DT_VCENTER : DT_WORDBREAK;
+    const UINT alignment = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+    flags = DT_EXPANDTABS | lines | alignment | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
     return true;
   }
   if (!isClass(control, L"Button")) return false;

@@ -18,6 +18,7 @@
 #include "options/frmoptions.h"
 #include "platform/message_catalog.h"
 #include "platform/win32/built_in_catalogs.h"
+#include "platform/win32/dialog_captions.h"
 #include "platform/win32/text_fit.h"
 #include "platform/win32/user_catalog.h"
 #include "win32/face/windows_bar.h"
@@ -161,8 +162,8 @@ protected:
     ::SendMessageW(button, BM_CLICK, 0, 0);
     pump(500);
   }
-  // Shows the bar, its options panel, the about window with its quick help
-  // and the tour in turn: `look` checks each.
+  // Shows the bar, its options panel, the about window with its quick help,
+  // the tour and an empty section's hint in turn: `look` checks each.
   void showEveryWindow(const std::function<void(const char* what)>& look) {
     look("the bar");
     click(child("oButton"));
@@ -173,6 +174,12 @@ protected:
     look("the about window and quick help");
     click(face->windowOf(module->about().control("Command3")));
     look("the tour");
+    // The third section's only button moves to the first: the third, shown,
+    // is empty and shows its hint.
+    module->ButtonSection[9] = 1;
+    module->ShowSection(3);
+    pump();
+    look("an empty section's hint");
   }
   // The shown captions with what the face tells of how each is drawn.
   std::vector<std::pair<Control*, Win32Face::DrawnCaption>> shownCaptions() {
@@ -206,8 +213,47 @@ protected:
         notFitting.push_back(control->name() + ": " + narrowForShowing(drawn.text) + " in " +
                              std::to_string(area.cx) + " x " + std::to_string(area.cy));
     }
+    for (const HWND label : quietLabels()) {
+      UINT flags = 0;
+      RECT area{};
+      if (!dialogCaptionLayout(label, flags, area)) continue;
+      const std::wstring text = shownDialogCaption(label);
+      const HGDIOBJ before =
+          ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+      if (!textFits(dc, text, flags, SIZE{area.right - area.left, area.bottom - area.top}))
+        notFitting.push_back("a form's hint or note: " + narrowForShowing(text));
+      ::SelectObject(dc, before);
+    }
     ::ReleaseDC(nullptr, dc);
     return notFitting;
+  }
+  // The shown labels of the forms' windows that are no control's: their
+  // hints and notes.
+  std::vector<HWND> quietLabels() {
+    struct Search {
+      std::vector<HWND> controls;
+      std::vector<HWND> found;
+    } search;
+    for (Form* form : module->forms.all())
+      for (Control* control : form->all())
+        if (const HWND window = face->windowOf(*control)) search.controls.push_back(window);
+    for (Form* form : module->forms.all()) {
+      const HWND window = face->windowOf(*form);
+      if (!window || !::IsWindowVisible(window)) continue;
+      ::EnumChildWindows(
+          window,
+          [](HWND child, LPARAM parameter) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(parameter);
+            wchar_t kind[16] = {};
+            ::GetClassNameW(child, kind, 16);
+            if (lstrcmpiW(kind, L"Static") == 0 && ::IsWindowVisible(child) &&
+                std::find(s.controls.begin(), s.controls.end(), child) == s.controls.end())
+              s.found.push_back(child);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&search));
+    }
+    return search.found;
   }
 };
 
@@ -281,6 +327,9 @@ TEST_F(PseudoLanguageBar, EveryCaptionFitsItsControlInTheFontItIsDrawnIn) {
   int cut = 0;
   showEveryWindow([&](const char* what) {
     EXPECT_EQ(captionsNotFitting(), none) << what;
+    if (std::string(what) == "an empty section's hint") {
+      EXPECT_EQ(quietLabels().size(), 1u);
+    }
     // A caption cut short shows whole as its control's tooltip, before the
     // control's own tip.
     for (const auto& [control, drawn] : shownCaptions()) {
