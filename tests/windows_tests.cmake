@@ -94,7 +94,7 @@ configure_file(win32/face/program_icon.rc.in ${CMAKE_CURRENT_BINARY_DIR}/program
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc PROPERTIES OBJECT_DEPENDS ${QUILLBAY_ICON})
 add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_test.cpp
   win32/face/accessible_test.cpp win32/face/accessible_groups_test.cpp win32/face/icon_test.cpp
-  win32/face/startup_test.cpp win32/face/dpi_test.cpp win32/face/language_test.cpp
+  win32/face/startup_test.cpp win32/face/dpi_test.cpp win32/face/language_test.cpp win32/face/caption_fit_test.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc)
 add_dependencies(quillbay-face-tests quillbay_icon)
 target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -104,9 +104,14 @@ target_compile_definitions(quillbay-face-tests PRIVATE
   QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
 add_dependencies(quillbay-face-tests quillbay-show-arguments)
 add_test(NAME windows.face COMMAND quillbay-face-tests
-  --gtest_filter=-BarAtEachDpi.*:BarAtTheSystemDpi.*:UsersLanguageBar.*)
+  --gtest_filter=-BarAtEachDpi.*:BarAtTheSystemDpi.*:UsersLanguageBar.*:PseudoLanguageBar.*:GermanBar.*:PseudoLanguageCaptions.*:GermanCaptions.*)
 # Real clicks move the one pointer of the display: nothing else runs meanwhile.
 set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
+# The bar in the pseudo-language and in German, each of its windows shown in
+# turn: apart, for the time they take.
+add_test(NAME windows.face.language COMMAND quillbay-face-tests
+  --gtest_filter=PseudoLanguageBar.*:GermanBar.*:PseudoLanguageCaptions.*:GermanCaptions.*)
+set_tests_properties(windows.face.language PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
 # The bar at each dpi: BarAtEachDpi runs the BarAtTheSystemDpi cases in a
 # process of its own for each, with the user's dpi set meanwhile, which every
 # Wine program started then would take: nothing else runs meanwhile.

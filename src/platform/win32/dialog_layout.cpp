@@ -3,6 +3,7 @@
 #include <oleacc.h>
 
 #include "platform/win32/accessible_objects.h"
+#include "platform/win32/dialog_captions.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user_catalog.h"
 
@@ -46,10 +47,12 @@ LRESULT dialogObject(HWND dialog, WPARAM wParam) {
   return answer;
 }
 
-// The dialog's own procedure and its parameter, while it runs.
+// The dialog's own procedure and its parameter, while it runs, and its
+// captions fitted to their places.
 struct Running {
   DLGPROC procedure;
   LPARAM parameter;
+  DialogCaptions captions;
 };
 constexpr wchar_t kRunningProperty[] = L"QuillbayDialogRunning";
 
@@ -57,6 +60,7 @@ INT_PTR CALLBACK runningProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
   if (message == WM_INITDIALOG) {
     auto* running = reinterpret_cast<Running*>(lParam);
     ::SetPropW(dialog, kRunningProperty, running);
+    running->captions.fit(dialog);
     return running->procedure(dialog, message, wParam, running->parameter);
   }
   auto* running = static_cast<Running*>(::GetPropW(dialog, kRunningProperty));
@@ -66,6 +70,9 @@ INT_PTR CALLBACK runningProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
       return TRUE;
     }
   }
+  if (message == WM_DRAWITEM && running &&
+      running->captions.draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
+    return TRUE;
   if (message == WM_NCDESTROY) ::RemovePropW(dialog, kRunningProperty);
   return running ? running->procedure(dialog, message, wParam, lParam) : FALSE;
 }
@@ -116,7 +123,7 @@ void DialogLayout::add(Kind kind, WORD id, const std::wstring& caption, DWORD st
 }
 
 INT_PTR DialogLayout::run(HWND owner, DLGPROC procedure, LPARAM parameter) const {
-  Running running{procedure, parameter};
+  Running running{procedure, parameter, {}};
   return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),
                                    reinterpret_cast<LPCDLGTEMPLATEW>(words_.data()), owner, runningProcedure,
                                    reinterpret_cast<LPARAM>(&running));

@@ -56,6 +56,17 @@ public:
   HWND windowOf(const Control& control) const;
   // How many control windows the face has made for a form.
   std::size_t controlWindowsOf(const Form& form) const;
+  // A control's caption as the face has it drawn: the text, its font, the
+  // place inside the control's window it is drawn in and DrawTextW's flags.
+  struct DrawnCaption {
+    std::wstring text;
+    HFONT font = nullptr;
+    RECT area{};
+    UINT flags = 0;
+    bool shortened = false;
+  };
+  // Nothing for a control without a shown caption.
+  std::optional<DrawnCaption> drawnCaption(const Control& control);
   // Shows, raises and activates the loaded form whose caption is `title`;
   // false when there is none.
   bool activateByTitle(const std::string& title);
@@ -141,9 +152,16 @@ private:
   enum class Rounding { Nearest, Down };
   HFONT fontFor(const std::string& name, double size, bool bold, bool italic,
                 Rounding rounding = Rounding::Nearest);
+  int fontPixels(double size, Rounding rounding) const;
+  HFONT fontOfPixels(const std::string& name, int pixels, bool bold, bool italic);
   HBRUSH brushFor(COLORREF color);
   HBRUSH controlColors(HWND child, HDC dc);
   void updateTooltip(ControlView& view);
+
+  // Captions fitted to their controls (face_captions.cpp).
+  void fitCaption(ControlView& view);
+  RECT captionArea(ControlView& view);
+  std::wstring tipOf(const ControlView& view) const;
 
   // Drawing (face_drawing.cpp).
   void drawButton(const DRAWITEMSTRUCT& item);

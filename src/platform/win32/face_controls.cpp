@@ -67,11 +67,11 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
     break;
   case ControlKind::CheckBox:
     windowClass = WC_BUTTONW;
-    style |= BS_3STATE | WS_TABSTOP;
+    style |= BS_3STATE | BS_MULTILINE | WS_TABSTOP;
     break;
   case ControlKind::OptionButton:
     windowClass = WC_BUTTONW;
-    style |= BS_RADIOBUTTON | WS_TABSTOP;
+    style |= BS_RADIOBUTTON | BS_MULTILINE | WS_TABSTOP;
     break;
   case ControlKind::HScrollBar:
     windowClass = WC_SCROLLBARW;
@@ -165,6 +165,7 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     break;
   case Property::Caption:
     ::SetWindowTextW(window, shownText(control.Caption()).c_str());
+    fitCaption(view);
     ::InvalidateRect(window, nullptr, TRUE);
     break;
   case Property::ToolTipText:
@@ -182,7 +183,10 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     break;
   case Property::BackColor:
   case Property::ForeColor:
+    ::InvalidateRect(window, nullptr, TRUE);
+    break;
   case Property::Default:
+    fitCaption(view);
     ::InvalidateRect(window, nullptr, TRUE);
     break;
   case Property::FontName:
@@ -216,6 +220,7 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     if (view.picture) ::DeleteObject(view.picture);
     view.picture = nullptr;
     view.pictureMade = false;
+    fitCaption(view);
     ::InvalidateRect(window, nullptr, TRUE);
     break;
   case Property::List:
@@ -251,6 +256,7 @@ void Win32Face::applyControlGeometry(ControlView& view) {
   const RECT rect = controlPlace(*view.control);
   ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+  fitCaption(view);
 }
 
 void Win32Face::placeHeldControls(const FormView& form) {
@@ -261,42 +267,8 @@ void Win32Face::placeHeldControls(const FormView& form) {
     const RECT rect = controlPlace(*control);
     ::SetWindowPos(view->window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    fitCaption(*view);
   }
-}
-
-HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool italic, Rounding rounding) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  LOGFONTW font = metrics.lfMessageFont;
-  const std::wstring face = name.empty() ? std::wstring(font.lfFaceName) : shownText(name);
-  // A text wrapped in a box of its own gets whole pixels never above its
-  // size: the box is given room for the exact size (as the Linux face draws
-  // it), and a font rounded up wraps a line that fits there (7 points are
-  // 11.67 pixels at 120 dpi). The hair added keeps a whole size (6.75
-  // points at 96 dpi) whole. Other texts take the nearest size, as the
-  // system's own programs do.
-  const double exact = size * dpi_ / 72.0;
-  const int rounded = rounding == Rounding::Down ? static_cast<int>(std::floor(exact + 1e-9))
-                                                 : static_cast<int>(std::lround(exact));
-  const int pixels = size > 0 ? std::max(1, rounded) : static_cast<int>(std::abs(font.lfHeight));
-  const auto key = std::make_tuple(face, pixels, bold, italic);
-  if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  font.lfHeight = -pixels;
-  font.lfWidth = 0;
-  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = italic ? TRUE : FALSE;
-  lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
-  const HFONT made = ::CreateFontIndirectW(&font);
-  fonts_[key] = made;
-  return made;
-}
-
-void Win32Face::applyFont(ControlView& view) {
-  const Control& control = *view.control;
-  const HFONT font = fontFor(control.FontName(), control.FontSize(), control.FontBold(), control.FontItalic(),
-                             control.kind() == ControlKind::Label ? Rounding::Down : Rounding::Nearest);
-  ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 HBRUSH Win32Face::brushFor(COLORREF color) {
@@ -324,7 +296,7 @@ HBRUSH Win32Face::controlColors(HWND child, HDC dc) {
 void Win32Face::updateTooltip(ControlView& view) {
   const FormView* form = viewOf(*view.form);
   if (!form || !form->tooltips) return;
-  view.tip = shownText(view.control->ToolTipText());
+  view.tip = tipOf(view);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.hwnd = form->window;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "platform/win32/face.h"
 #include "platform/win32/face_units.h"
 #include "platform/win32/face_view.h"
+#include "platform/win32/text_fit.h"
 
 namespace qb {
 
@@ -26,6 +29,23 @@ COLORREF quietColor(COLORREF background) {
   const int text = lightness > 127 ? 0 : 255;
   const auto mix = [text](int from) { return static_cast<BYTE>(from + (text - from) * kHintStrength); };
   return RGB(mix(GetRValue(background)), mix(GetGValue(background)), mix(GetBValue(background)));
+}
+
+// The form's tooltip over a quiet label cut short.
+TTTOOLINFOW quietTip(HWND form, HWND label) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_SUBCLASS;
+  tool.hwnd = form;
+  tool.uId = reinterpret_cast<UINT_PTR>(label);
+  return tool;
+}
+
+void hideQuietLabel(HWND tooltips, HWND form, HWND label) {
+  if (!label) return;
+  ::ShowWindow(label, SW_HIDE);
+  TTTOOLINFOW tool = quietTip(form, label);
+  if (tooltips) ::SendMessageW(tooltips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 bool hasColor(const Control& control, Property property) {
@@ -143,7 +163,8 @@ void Win32Face::drawButton(const DRAWITEMSTRUCT& item) {
   ::InflateRect(&area, -2, -2);
   if (pressed) ::OffsetRect(&area, 1, 1);
   const bool graphical = std::lround(control.number(Property::Style)) == 1 && ensurePicture(*view);
-  const std::wstring caption = shownText(control.Caption());
+  // Fitted to its place (face_captions.cpp), in the font set for it.
+  const std::wstring& caption = view->caption;
   const HGDIOBJ fontBefore =
       ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
   ::SetBkMode(dc, TRANSPARENT);
@@ -151,7 +172,7 @@ void Win32Face::drawButton(const DRAWITEMSTRUCT& item) {
                      : hasColor(control, Property::ForeColor)
                          ? colorFromValue(control.number(Property::ForeColor))
                          : ::GetSysColor(COLOR_BTNTEXT));
-  const UINT textFlags = DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_NOCLIP;
+  const UINT textFlags = kButtonCaptionFlags;
   int textHeight = 0;
   if (!caption.empty()) {
     RECT measured{0, 0, area.right - area.left, 0};
@@ -207,23 +228,42 @@ void Win32Face::placeQuietLabel(FormView& view, HWND& label, DWORD alignment, CO
   const double unit = view.form->scalePixels() ? 1.0 : twipsPerPixel_;
   RECT place = controlRect(shown.left, shown.top, shown.width, shown.height, unit);
   back = colorUnder(view, place);
-  const std::wstring text = shownText(shown.text);
-  const HFONT font = fontFor("", 0, false, false);
-  ::SetWindowTextW(label, text.c_str());
+  // Fitted to its place as a caption is, its whole text the tooltip over
+  // that place when cut short.
+  const bool centred = (alignment & SS_TYPEMASK) == SS_CENTER;
+  const UINT flags =
+      DT_NOPREFIX | DT_EXPANDTABS | (centred ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
+  const std::wstring whole = shownText(shown.text);
+  const HDC dc = ::GetDC(label);
+  const CaptionFit fit =
+      qb::fitCaption(dc, whole, fontPixels(0, Rounding::Nearest), static_cast<int>(dpi_),
+                     SIZE{place.right - place.left, place.bottom - place.top}, flags,
+                     [this](int pixels) { return fontOfPixels("", pixels, false, false); });
+  const HFONT font = fontOfPixels("", fit.pixels, false, false);
+  ::SetWindowTextW(label, fit.shown.c_str());
   ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if ((alignment & SS_TYPEMASK) == SS_CENTER) {
+  if (centred) {
     // Centred both ways, as on Linux: the label is as tall as its wrapped
     // lines, in the middle of its place.
-    const HDC dc = ::GetDC(label);
     const HGDIOBJ before = ::SelectObject(dc, font);
     RECT lines{0, 0, place.right - place.left, 0};
-    ::DrawTextW(dc, text.c_str(), -1, &lines,
-                DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    ::DrawTextW(dc, fit.shown.c_str(), -1, &lines, DT_CALCRECT | flags);
     ::SelectObject(dc, before);
-    ::ReleaseDC(label, dc);
     const LONG height = std::min(lines.bottom, place.bottom - place.top);
     place.top += (place.bottom - place.top - height) / 2;
     place.bottom = place.top + height;
+  }
+  ::ReleaseDC(label, dc);
+  if (view.tooltips) {
+    // The label lets the mouse through to its form: the tip is the form's,
+    // over the label's place.
+    TTTOOLINFOW tool = quietTip(view.window, label);
+    ::SendMessageW(view.tooltips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (fit.shortened) {
+      tool.rect = place;
+      tool.lpszText = const_cast<wchar_t*>(whole.c_str());
+      ::SendMessageW(view.tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
   }
   ::SetWindowPos(label, HWND_TOP, place.left, place.top, place.right - place.left, place.bottom - place.top,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -237,7 +277,7 @@ void Win32Face::showHint(FormView& view) {
   showNote(view);
   const std::optional<FormHint> hint = ended() ? std::nullopt : view.form->hint();
   if (!hint) {
-    if (view.hint) ::ShowWindow(view.hint, SW_HIDE);
+    hideQuietLabel(view.tooltips, view.window, view.hint);
     return;
   }
   placeQuietLabel(view, view.hint, SS_CENTER, view.hintBack, *hint);
@@ -246,7 +286,7 @@ void Win32Face::showHint(FormView& view) {
 void Win32Face::showNote(FormView& view) {
   const std::optional<FormHint> note = ended() ? std::nullopt : view.form->note();
   if (!note) {
-    if (view.note) ::ShowWindow(view.note, SW_HIDE);
+    hideQuietLabel(view.tooltips, view.window, view.note);
     return;
   }
   placeQuietLabel(view, view.note, SS_LEFT | SS_CENTERIMAGE, view.noteBack, *note);

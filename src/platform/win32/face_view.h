@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/win32/face.h"
@@ -28,6 +29,9 @@ constexpr UINT kDestroyMessage = WM_APP + 2;
 // To a control's window: an assistive tool pressed it.
 constexpr UINT kAssistedPressMessage = WM_APP + 3;
 constexpr UINT_PTR kNoteTimer = 1;
+// How a command button's caption is drawn: centred, on as many lines as it
+// needs.
+constexpr UINT kButtonCaptionFlags = DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_NOCLIP;
 
 constexpr wchar_t kFormClass[] = L"QuillbayForm";
 constexpr wchar_t kPictureClass[] = L"QuillbayPicture";
@@ -74,6 +78,11 @@ struct Win32Face::ControlView {
   bool placeHeld = false;
   // The tooltip's text as the tooltip control holds it.
   std::wstring tip;
+  // The caption as drawn, fitted to its place, and whether it is cut short.
+  std::wstring caption;
+  bool captionCut = false;
+  // What it was fitted for: the caption, its font and its place's size.
+  std::tuple<std::wstring, HFONT, LONG, LONG> fittedFor;
   // What screen readers were last told of it, and the object they read.
   std::optional<AccessibleInfo> spoken;
   AccessibleObject accessible;

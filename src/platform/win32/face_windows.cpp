@@ -117,6 +117,8 @@ void Win32Face::createWindow(Form& form) {
   view.tooltips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                                     CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, thisModule(), nullptr);
+  // A tip shows its lines as given: a caption cut short and the own tip.
+  ::SendMessageW(view.tooltips, TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXSCREEN));
   windows_[window] = &view;
   views_[&form] = std::move(owned);
 

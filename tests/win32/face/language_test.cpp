@@ -1,6 +1,7 @@
 // The bar's real windows in another language: in the pseudo-language every
 // text they show went through the catalog (it shows bracketed), the user's
-// own names excepted; in German known captions are German.
+// own names excepted; in German known captions are German; in the user's
+// language every caption fits where it is drawn.
 
 #include <windows.h>
 
@@ -9,28 +10,18 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "help/about.h"
 #include "options/frmoptions.h"
 #include "platform/message_catalog.h"
 #include "platform/win32/built_in_catalogs.h"
 #include "platform/win32/user_catalog.h"
-#include "win32/face/windows_bar.h"
+#include "win32/face/bar_in_language.h"
 
 namespace qb::test {
 namespace {
-
-// The catalog of `language`, kept for the whole run: the bar holds on to it.
-const Catalog& catalogFor(const std::string& language) {
-  static std::map<std::string, std::unique_ptr<const Catalog>> kept;
-  auto& catalog = kept[language];
-  if (!catalog) catalog = catalogForLanguage(language);
-  return *catalog;
-}
 
 // A text that must have come from the catalog: one with words in it, which
 // is not a name the settings file gave (as shown, or as a caption with its
@@ -150,9 +141,9 @@ std::vector<std::wstring> menuCaptions(const std::function<void()>& open) {
   return read;
 }
 
-class PseudoLanguageBar : public WindowsBar {
+class PseudoLanguageBar : public BarInLanguage {
 protected:
-  PseudoLanguageBar() : WindowsBar(settingsFile, catalogFor(kPseudoLanguage)) {}
+  PseudoLanguageBar() : BarInLanguage(catalogFor(kPseudoLanguage)) {}
 
   static std::vector<std::string> outsideTheCatalog(const std::vector<std::wstring>& texts) {
     std::vector<std::string> outside;
@@ -160,10 +151,6 @@ protected:
       if (needsCatalog(text) && text.find(L'[') == std::wstring::npos)
         outside.push_back(narrowForShowing(text));
     return outside;
-  }
-  void click(HWND button) {
-    ::SendMessageW(button, BM_CLICK, 0, 0);
-    pump(500);
   }
 };
 
@@ -191,9 +178,9 @@ TEST_F(PseudoLanguageBar, EveryTextOfTheBarItsMenusPanelAndHelpPassesTheCatalog)
   EXPECT_EQ(outsideTheCatalog(textsShown()), none) << "the tour";
 }
 
-class GermanBar : public WindowsBar {
+class GermanBar : public BarInLanguage {
 protected:
-  GermanBar() : WindowsBar(settingsFile, catalogFor("de_DE")) {}
+  GermanBar() : BarInLanguage(catalogFor("de_DE")) {}
 };
 
 TEST_F(GermanBar, TheBarsTipsAndMenusAreGerman) {
@@ -206,9 +193,9 @@ TEST_F(GermanBar, TheBarsTipsAndMenusAreGerman) {
 // The bar in the language of the user this process runs as, and in the code
 // page that goes with it. Wine takes both from the Linux locale: these run
 // apart, from tests/win32/language.sh, under a Russian and a Japanese one.
-class UsersLanguageBar : public WindowsBar {
+class UsersLanguageBar : public BarInLanguage {
 protected:
-  UsersLanguageBar() : WindowsBar(settingsFile, usersCatalog()) {}
+  UsersLanguageBar() : BarInLanguage(usersCatalog()) {}
 
   static const Catalog& usersCatalog() {
     static const std::unique_ptr<const Catalog> catalog = userCatalog();
@@ -227,6 +214,11 @@ protected:
     return L"";
   }
 };
+
+TEST_F(UsersLanguageBar, EveryCaptionFitsItsControlInTheFontItIsDrawnIn) {
+  const std::vector<std::string> none;
+  showEveryWindow([&](const char* what) { EXPECT_EQ(captionsNotFitting(), none) << what; });
+}
 
 TEST_F(UsersLanguageBar, TipsAndMenusShowTheCatalogsTextsWhole) {
   const std::wstring tip = translated(" Options ");

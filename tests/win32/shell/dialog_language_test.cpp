@@ -13,7 +13,10 @@
 #include "dialog_answers.h"
 #include "platform/message_catalog.h"
 #include "platform/win32/button_dialogs.h"
+#include "platform/win32/dialog_captions.h"
 #include "platform/win32/dialogs.h"
+#include "platform/win32/text.h"
+#include "platform/win32/text_fit.h"
 #include "platform/win32/user_catalog.h"
 
 namespace qb {
@@ -86,6 +89,50 @@ TEST(DialogLanguage, InGermanThePropertiesShowGermanCaptions) {
       textsShownBy(L"Eigenschaften des Knopfs", [&] { dialogs.propertiesDialog(kBareButton); });
   for (const wchar_t* caption : {L"&Pfad:", L"Abbrechen", L"(keines)", L"(sein eigenes)"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), caption), texts.end()) << caption;
+}
+
+// Each label's and button's caption of the dialog whose lines, measured in
+// the font the control really draws it in, run past its place.
+std::vector<std::string> captionsNotFitting(HWND dialog) {
+  std::vector<std::string> notFitting;
+  const HDC dc = ::GetDC(dialog);
+  for (HWND control = ::GetWindow(dialog, GW_CHILD); control; control = ::GetWindow(control, GW_HWNDNEXT)) {
+    UINT flags = 0;
+    RECT area{};
+    if (!dialogCaptionLayout(control, flags, area)) continue;
+    const std::wstring shown = shownDialogCaption(control);
+    const HGDIOBJ before =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    if (!textFits(dc, shown, flags, SIZE{area.right - area.left, area.bottom - area.top}))
+      notFitting.push_back(narrowForShowing(shown) + " in " + std::to_string(area.right - area.left) + " x " +
+                           std::to_string(area.bottom - area.top));
+    ::SelectObject(dc, before);
+  }
+  ::ReleaseDC(dialog, dc);
+  return notFitting;
+}
+
+TEST(DialogLanguage, EveryCaptionOfTheFacesDialogsFitsItsPlace) {
+  for (const char* language : {kPseudoLanguage, "de_DE", "ru_RU"}) {
+    const auto catalog = catalogForLanguage(language);
+    Win32Dialogs dialogs([] { return HWND{}; }, *catalog);
+    const struct {
+      const char* title;
+      std::function<void()> open;
+    } cases[] = {
+        {"Add Button", [&] { chooseItemToAdd(nullptr, {}, *catalog); }},
+        {"Button Properties", [&] { dialogs.propertiesDialog(kBareButton); }},
+    };
+    for (const auto& one : cases) {
+      std::vector<std::string> notFitting{"the dialog did not open"};
+      DialogAnswers answers({{shownText(*catalog, one.title), [&](HWND dialog) {
+                                notFitting = captionsNotFitting(dialog);
+                                DialogAnswers::press(dialog, IDCANCEL);
+                              }}});
+      one.open();
+      EXPECT_EQ(notFitting, std::vector<std::string>()) << language << ": " << one.title;
+    }
+  }
 }
 
 } // namespace
