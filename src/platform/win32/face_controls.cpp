@@ -247,21 +247,21 @@ void Win32Face::applyControlGeometry(ControlView& view) {
     view.placeHeld = true;
     return;
   }
-  view.placeHeld = false;
-  const RECT rect = controlPlace(*view.control);
-  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  placeControl(view);
 }
 
 void Win32Face::placeHeldControls(const FormView& form) {
   for (Control* control : form.controls) {
     ControlView* view = controlViewOf(*control);
-    if (!view || !view->placeHeld) continue;
-    view->placeHeld = false;
-    const RECT rect = controlPlace(*control);
-    ::SetWindowPos(view->window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    if (view && view->placeHeld) placeControl(*view);
   }
+}
+
+void Win32Face::placeControl(ControlView& view) {
+  view.placeHeld = false;
+  const RECT rect = controlPlace(*view.control);
+  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool italic, Rounding rounding) {
