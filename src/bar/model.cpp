@@ -23,6 +23,7 @@ void Module1::LoadSections() {
   // Read back inside a save while the file lacks changes of the model.
   std::optional<SettingsSave> save;
   if (KeepOutBrokenFile()) save.emplace(*this);
+  const ProfileReads reads(profile, settingsPath());
   ReadSectionList(settingsPath(), "-1");
   for (int n = 1; n <= kMaxSections; ++n) {
     SectionColor[static_cast<std::size_t>(n)] = roundToInt32(
@@ -66,6 +67,7 @@ std::int16_t Module1::SizeOfSection(int section) const {
 void Module1::LoadButtons() {
   std::optional<SettingsSave> save;
   if (KeepOutBrokenFile()) save.emplace(*this);
+  const ProfileReads reads(profile, settingsPath());
   Form1& form = form1();
   for (int k = 1; k <= kMaxButtons; ++k) {
     ButtonCount = static_cast<std::int16_t>(k);

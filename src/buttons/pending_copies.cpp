@@ -56,6 +56,7 @@ std::string copyNameOfPending(std::string_view entry) {
 }
 
 bool Module1::RecordNamesCopy(const std::string& name) {
+  const ProfileReads reads(profile, settingsPath());
   for (int k = 1; k <= kMaxButtons; ++k) {
     const auto record =
         parseButtonRecord(ReadKey("Buttons", "Button" + std::to_string(k), "", kRecordBuffer));

@@ -49,11 +49,29 @@ ProfileStore::ProfileStore() : created_(currentFileTime()), batch_(std::make_uni
 
 ProfileStore::~ProfileStore() = default;
 
+FileStatus ProfileStore::look(const std::string& path) const {
+  ++looks_;
+  return fileStatus(path);
+}
+
 bool ProfileStore::load(const std::string& path, const CachedFile*& file) {
+  const bool inRun = readsDepth_ > 0 && path == readsPath_;
+  if (inRun && readsLoaded_) {
+    file = readsLoaded_->file;
+    lastError_ = readsLoaded_->error;
+    return readsLoaded_->readable;
+  }
+  const bool readable = loadFromDisk(path, file);
+  if (inRun) readsLoaded_ = Loaded{readable, file, lastError_};
+  return readable;
+}
+
+bool ProfileStore::loadFromDisk(const std::string& path, const CachedFile*& file) {
   file = nullptr;
-  // A stat on every read: a change by any writer shows in the stamp. Only a
-  // regular file is ever opened; a FIFO or a device reads as missing.
-  const FileStatus status = fileStatus(path);
+  // A look on every read outside a run: a change by any writer shows in the
+  // stamp. Only a regular file is ever opened; a FIFO or a device reads as
+  // missing.
+  const FileStatus status = look(path);
   if (status.kind != FileKind::regular) {
     cache_.erase(path);
     lastError_ = status.error;
@@ -135,7 +153,9 @@ bool ProfileStore::write(const std::string& path, std::string_view section, std:
 
 bool ProfileStore::loadBase(const std::string& path, const CachedFile*& file, FileStatus& base) {
   file = nullptr;
-  base = fileStatus(path);
+  // A write builds on the file as it is now, never on a run's earlier look.
+  readsLoaded_.reset();
+  base = look(path);
   if (base.kind == FileKind::regular || base.kind == FileKind::missing) {
     if (!load(path, file)) return false; // an unreadable file cannot be edited in place
     if (file != nullptr) base.stamp = file->stamp;
@@ -154,7 +174,7 @@ bool ProfileStore::loadBase(const std::string& path, const CachedFile*& file, Fi
 
 bool ProfileStore::movedFromSettled(const std::string& path) const {
   const auto settled = settled_.find(path);
-  return settled != settled_.end() && !sameVersion(*settled->second, fileStatus(path));
+  return settled != settled_.end() && !sameVersion(*settled->second, look(path));
 }
 
 bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
@@ -174,7 +194,7 @@ bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
   // An edit that lands between this read and the rename must not be lost:
   // the new file takes the old one's place only while it is the one read.
   std::function<bool()> unchanged;
-  if (guarded) unchanged = [&path, &base] { return sameVersion(fileStatus(path), base); };
+  if (guarded) unchanged = [this, &path, &base] { return sameVersion(look(path), base); };
   if (file == nullptr)
     return store(path, edits.applyTo(std::string_view(), ParsedProfile{}), FileEncoding::bytes, unchanged,
                  commit);
@@ -193,7 +213,7 @@ bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
 bool ProfileStore::store(const std::string& path, std::string edited, FileEncoding encoding,
                          const std::function<bool()>& unchanged, const std::function<bool()>& commit) {
   std::optional<std::string> target = writeTarget(path);
-  FileStatus status = target ? fileStatus(*target) : FileStatus{FileKind::failed, {}, 0, 0, 0, ELOOP};
+  FileStatus status = target ? look(*target) : FileStatus{FileKind::failed, {}, 0, 0, 0, ELOOP};
   if (status.kind != FileKind::regular && status.kind != FileKind::missing) {
     // Only a non-regular file settled on gets here (loadBase): it is never
     // written through; the path itself, a link or the file, is replaced.
@@ -222,7 +242,9 @@ bool ProfileStore::store(const std::string& path, std::string edited, FileEncodi
   }
   // Cache what was written, so the next read needs no parse. The rename moved
   // the change time, so the stamp is taken again from the path.
-  const FileStatus now = fileStatus(path);
+  const FileStatus now = look(path);
+  // The next read of a run takes the file as written.
+  readsLoaded_.reset();
   if (now.kind == FileKind::regular && now.stamp.sameFile(written)) {
     ++parses_;
     cache_.insert_or_assign(path, std::make_unique<CachedFile>(std::move(edited), now.stamp, encoding));
@@ -284,13 +306,24 @@ void ProfileStore::abandonBatch() {
   endBatch();
 }
 
+void ProfileStore::beginReads(const std::string& path) {
+  if (readsDepth_++ > 0) return;
+  readsPath_ = path;
+  readsLoaded_.reset();
+}
+
+void ProfileStore::endReads() {
+  if (readsDepth_ == 0 || --readsDepth_ > 0) return;
+  readsLoaded_.reset();
+}
+
 bool ProfileStore::canRead(const std::string& path) {
   const CachedFile* file = nullptr;
   return load(path, file);
 }
 
 int ProfileStore::readFailure(const std::string& path) {
-  const FileStatus status = fileStatus(path);
+  const FileStatus status = look(path);
   if (status.kind == FileKind::missing) return ENOENT;
   const CachedFile* file = nullptr;
   if (!load(path, file)) return lastError_;
@@ -310,7 +343,7 @@ bool ProfileStore::fileHasKey(const std::string& path, std::string_view section,
 }
 
 void ProfileStore::settle(const std::string& path, bool replaceOther) {
-  settled_.insert_or_assign(path, std::make_unique<FileStatus>(fileStatus(path)));
+  settled_.insert_or_assign(path, std::make_unique<FileStatus>(look(path)));
   if (replaceOther)
     replaceable_.insert(path);
   else
@@ -320,7 +353,7 @@ void ProfileStore::settle(const std::string& path, bool replaceOther) {
 bool ProfileStore::changedSince(const std::string& path) const {
   if (settled_.contains(path)) return movedFromSettled(path);
   const auto it = cache_.find(path);
-  const FileStatus status = fileStatus(path);
+  const FileStatus status = look(path);
   if (status.kind == FileKind::missing || status.kind == FileKind::failed) return it != cache_.end();
   return it == cache_.end() || !(it->second->stamp == status.stamp);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -70,6 +71,14 @@ public:
   // and runs no commit: the work that made the writes was given up.
   void abandonBatch();
 
+  // Reads of `path` between beginReads and the matching endReads look at the
+  // file on disk once: what the first read found serves the others, until a
+  // write of this store or the outermost endReads. For a run of reads with
+  // nothing of the user's between them (no event loop runs inside), such as
+  // a start-up's: a change made by hand is seen by the next run. Runs nest.
+  void beginReads(const std::string& path);
+  void endReads();
+
   // Removes the temporary files that writes to `path` left when the program
   // died in the middle of one: exactly their names, owned by this user, and
   // older than this store. Returns how many went.
@@ -118,6 +127,9 @@ public:
 
   // How many times a file has been parsed; for tests and benchmarks.
   std::uint64_t parseCount() const { return parses_; }
+  // How many times a file's stamp has been looked at on disk; for tests and
+  // benchmarks.
+  std::uint64_t lookCount() const { return looks_; }
 
   // Parses `bytes` and reads one key, without any cache; the reference the
   // cached path is measured against.
@@ -126,9 +138,20 @@ public:
 
 private:
   struct CachedFile;
+  // What a load found: `file` points into cache_, which only loads and
+  // writes change.
+  struct Loaded {
+    bool readable = true;
+    const CachedFile* file = nullptr;
+    int error = 0;
+  };
   // The file at `path` as it is now, parsed once per version; null when it is
   // missing or cannot be read. False when it is there but cannot be read.
+  // Within a run of reads of `path`, as the run's first load found it.
   bool load(const std::string& path, const CachedFile*& file);
+  bool loadFromDisk(const std::string& path, const CachedFile*& file);
+  // What `path` names now; each call is one look at the disk.
+  ini::FileStatus look(const std::string& path) const;
   // The file at `path` as a write builds on it: `base` receives the version
   // found; a non-regular file settled on counts as an empty one.
   bool loadBase(const std::string& path, const CachedFile*& file, ini::FileStatus& base);
@@ -148,6 +171,7 @@ private:
   std::map<std::string, std::unique_ptr<ini::FileStatus>> settled_;
   std::set<std::string> replaceable_; // settled paths whose non-regular file may be replaced
   std::uint64_t parses_ = 0;
+  mutable std::uint64_t looks_ = 0;
   int lastError_ = 0;
   std::int64_t created_ = 0; // nanoseconds, as file times count
 
@@ -157,6 +181,22 @@ private:
   std::unique_ptr<ini::ProfileEdits> batch_;
   std::vector<std::function<bool()>> batchConditions_;
   bool batchAbandoned_ = false;
+
+  std::string readsPath_;
+  int readsDepth_ = 0;
+  std::optional<Loaded> readsLoaded_; // the run's first load, until a write
+};
+
+// A run of reads of one file for the life of the object.
+class ProfileReads {
+public:
+  ProfileReads(ProfileStore& store, const std::string& path) : store_(store) { store_.beginReads(path); }
+  ~ProfileReads() { store_.endReads(); }
+  ProfileReads(const ProfileReads&) = delete;
+  ProfileReads& operator=(const ProfileReads&) = delete;
+
+private:
+  ProfileStore& store_;
 };
 
 // A batch of writes to one file for the life of the object.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 #include "bar/form1.h"
 #include "platform/values.h"
@@ -187,10 +188,15 @@ void Module1::LoadSettings() {
                          "read.\n\nThe bar starts without it and does not write over it."),
                       {kSettingsFileName}),
         MessageStyle::Ok, kAppTitle);
+  // Each stretch of reads with no event loop inside looks at the file once;
+  // the welcome window and the shade run the loop.
+  std::optional<ProfileReads> reads(std::in_place, profile, settingsPath());
   LoadOptions();
+  reads.reset();
 
   if (SettingsLoaded == 0) ShowWelcome();
   if (ended) return;
+  reads.emplace(profile, settingsPath());
 
   const std::string ejectDefault = trimSpaces(ReadOption("EjectDefault", "a"));
   EjectIndex = 0;
@@ -223,6 +229,7 @@ void Module1::LoadSettings() {
   CurrentSection = 1;
   LoadSections();
   LoadButtons();
+  reads.reset();
 
   ArrangeAsSaved();
 }

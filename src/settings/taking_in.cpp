@@ -155,6 +155,7 @@ void Module1::ReloadSettings() {
   Form1& form = form1();
   // What is read from here on is what the bar holds.
   profile.settle(settingsPath());
+  const ProfileReads reads(profile, settingsPath());
   MarkCurrentSection(0);
   LoadOptions();
   // The window stays where the user has it: the file's place is only as new

@@ -102,6 +102,33 @@ TEST_F(SettingsFile, HandEditedValuesOutOfRangeAreClamped) {
   EXPECT_EQ(module().SectionColor[5], 2);
 }
 
+// Under Wine each look at the file's stamp costs about a millisecond: a start
+// reads some fifty keys, and a bar of 200 buttons 250.
+TEST_F(SettingsFile, AStartAndALoadOfTheButtonsLookAtTheFileAFewTimesWhateverTheyRead) {
+  struct Case {
+    const char* name;
+    int buttons;
+  };
+  for (const Case& c : {Case{"no file", -1}, Case{"no buttons", 0}, Case{"200 buttons", 200}}) {
+    SCOPED_TRACE(c.name);
+    restart();
+    std::filesystem::remove(pathOf("Quillbay.ini"));
+    if (c.buttons >= 0) {
+      std::vector<std::string> lines{"[Options]", "EnableSound=0", "SectionNum=4", "[Buttons]"};
+      for (int k = 1; k <= c.buttons; ++k)
+        lines.push_back("Button" + std::to_string(k) + "=/bin/p" + std::to_string(k) + "\xFF" +
+                        std::to_string((k - 1) / 50 + 1) + "\xFF\xFFp" + std::to_string(k) + "\xFF");
+      writeSettings(lines);
+    }
+    run("start\n");
+    ASSERT_EQ(module().ButtonCount, std::max(c.buttons, 0));
+    EXPECT_LE(module().profile.lookCount(), 6u);
+    const std::uint64_t looks = module().profile.lookCount();
+    run("call LoadButtons\n");
+    EXPECT_LE(module().profile.lookCount() - looks, 2u);
+  }
+}
+
 TEST_F(SettingsFile, RemovingAButtonDeletesOnlyAShortcutCopyOfTheProgramFolder) {
   const std::string outside = pathOf("elsewhere/Keep.lnk");
   writeSettings({"[Buttons]",

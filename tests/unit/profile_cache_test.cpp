@@ -1,4 +1,5 @@
-// The profile store's cache of parsed files and its batches of writes.
+// The profile store's cache of parsed files, its runs of reads and its
+// batches of writes.
 
 #include "platform/profile.h"
 
@@ -141,6 +142,68 @@ TEST(ProfileCache, ReadsSeeChangesMadeByHand) {
     c.change(folder, path);
     EXPECT_EQ(store.read(path, "A", "k", "gone", 128), c.expected);
   }
+}
+
+TEST(ProfileReads, ARunOfReadsLooksAtTheFileOnceAndTheNextRunSeesAHandEdit) {
+  struct Case {
+    std::string_view name;
+    std::string_view before; // empty: no file
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"a file", "[A]\r\nk=1\r\nm=2\r\n", "1"},
+      {"no file", "", "gone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.file("Quillbay.ini");
+    if (!c.before.empty()) putFileBytes(path, std::string(c.before));
+    ProfileStore store;
+    {
+      ProfileReads reads(store, path);
+      {
+        ProfileReads inner(store, path);
+        EXPECT_EQ(store.read(path, "A", "k", "gone", 128), c.expected);
+      }
+      for (int round = 0; round < 20; ++round) EXPECT_EQ(store.read(path, "A", "k", "gone", 128), c.expected);
+      EXPECT_TRUE(store.canRead(path));
+      EXPECT_EQ(store.lookCount(), 1u);
+    }
+    putFileBytes(path, "[A]\r\nk=55\r\n");
+    {
+      ProfileReads reads(store, path);
+      EXPECT_EQ(store.read(path, "A", "k", "gone", 128), "55");
+      EXPECT_EQ(store.read(path, "A", "m", "none", 128), "none");
+    }
+    EXPECT_EQ(store.lookCount(), 2u);
+    fs::remove(path);
+    EXPECT_EQ(store.read(path, "A", "k", "gone", 128), "gone");
+  }
+}
+
+TEST(ProfileReads, AWriteInsideARunIsReadBackAndReadsOfOtherFilesStillLook) {
+  TempFolder folder;
+  const std::string path = folder.file("Quillbay.ini");
+  const std::string other = folder.file("other.ini");
+  putFileBytes(path, "[A]\r\nk=1\r\n");
+  putFileBytes(other, "[A]\r\nk=1\r\n");
+  ProfileStore store;
+  ProfileReads reads(store, path);
+  EXPECT_EQ(store.read(path, "A", "k", "", 128), "1");
+  ASSERT_TRUE(store.write(path, "A", "k", "2"));
+  EXPECT_EQ(store.read(path, "A", "k", "", 128), "2");
+  {
+    ProfileBatch batch(store, path);
+    ASSERT_TRUE(store.write(path, "A", "k", "3"));
+    EXPECT_EQ(store.read(path, "A", "k", "", 128), "3");
+  }
+  EXPECT_EQ(store.read(path, "A", "k", "", 128), "3");
+  EXPECT_EQ(fileBytes(path), "[A]\r\nk=3\r\n");
+
+  EXPECT_EQ(store.read(other, "A", "k", "", 128), "1");
+  putFileBytes(other, "[A]\r\nk=22\r\n");
+  EXPECT_EQ(store.read(other, "A", "k", "", 128), "22");
 }
 
 TEST(ProfileBatch, WritesEveryKeyOnceAtTheEndAndReadsSeeThemBefore) {

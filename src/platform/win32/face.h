@@ -144,8 +144,11 @@ private:
   HWND createLateControl(Control& control);
   RECT controlPlace(const Control& control) const;
   void applyControl(ControlView& view, Property property);
+  // A control moved while its form's window is hidden is placed once, when
+  // the window shows.
   void applyControlGeometry(ControlView& view);
   void placeHeldControls(const FormView& form);
+  void placeControl(ControlView& view);
   void applyFont(ControlView& view);
   void applyScrollBar(ControlView& view);
   void scrolled(ControlView& view, WPARAM request);

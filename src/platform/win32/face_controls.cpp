@@ -252,23 +252,22 @@ void Win32Face::applyControlGeometry(ControlView& view) {
     view.placeHeld = true;
     return;
   }
-  view.placeHeld = false;
-  const RECT rect = controlPlace(*view.control);
-  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  fitCaption(view);
+  placeControl(view);
 }
 
 void Win32Face::placeHeldControls(const FormView& form) {
   for (Control* control : form.controls) {
     ControlView* view = controlViewOf(*control);
-    if (!view || !view->placeHeld) continue;
-    view->placeHeld = false;
-    const RECT rect = controlPlace(*control);
-    ::SetWindowPos(view->window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    fitCaption(*view);
+    if (view && view->placeHeld) placeControl(*view);
   }
+}
+
+void Win32Face::placeControl(ControlView& view) {
+  view.placeHeld = false;
+  const RECT rect = controlPlace(*view.control);
+  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  fitCaption(view);
 }
 
 HBRUSH Win32Face::brushFor(COLORREF color) {

@@ -222,10 +222,15 @@ private:
 
 double Win32Icons::pixelRatio() const {
   if (pixelRatio_ > 0) return pixelRatio_;
-  const HDC screen = ::GetDC(nullptr);
-  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
-  if (screen) ::ReleaseDC(nullptr, screen);
-  return std::max(1.0, dpi / 96.0);
+  // The system's dpi holds for the session; asking the screen for it costs
+  // a trip to the display under Wine, once for each of 200 buttons.
+  if (systemRatio_ == 0) {
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    systemRatio_ = std::max(1.0, dpi / 96.0);
+  }
+  return systemRatio_;
 }
 
 Picture Win32Icons::iconFor(const std::string& path) {

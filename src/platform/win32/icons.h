@@ -26,6 +26,7 @@ public:
 
 private:
   double pixelRatio_ = 0;
+  mutable double systemRatio_ = 0; // the screen's, once asked
 };
 
 } // namespace qb
