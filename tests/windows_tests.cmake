@@ -50,12 +50,11 @@ add_dependencies(quillbay-tests quillbay-headless)
 # Cases left out here, for what only Linux' rules give (the Windows rule is
 # checked by the cases named):
 # desktop entries as shortcuts (where they are documents, by Launch.ClickPaths
-# and Adding.NamesOfTheNewButtons); UTF-8 as the texts' encoding (the code
-# page's, by Win32TextTest.CharactersAreCountedByTheCodePage).
+# and Adding.NamesOfTheNewButtons); a settings file in UTF-8 without a byte
+# order mark (one in the code page, by Win32TextTest.AFileInTheCodePageSavesByteForByte).
 set(LINUX_PATH_FORM_CASES
   HeadlessHost.DesktopEntriesAreReadAsShortcutsAndRecorded Adding.ADesktopEntrysNameGoesOnOneLine
-  Characters.OnLinuxTextsAreCountedAsUtf8 Captions.ALargeButtonShowsTheFirstNineCharactersOfItsText
-  Records/ButtonRecordRead.ReadsAsTheFileIntends/OneMultiByteCharacterIsOneCharacter)
+  Captions.ALargeButtonShowsTheFirstNineCharactersOfItsText)
 list(JOIN LINUX_PATH_FORM_CASES ":" left_out)
 # Suites whose names end in "OnDisplay" open windows: they run apart, on the
 # virtual display that tools/test-windows.sh gives the label windows-display.
@@ -96,6 +95,7 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc PROPERTI
 add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_test.cpp
   win32/face/accessible_test.cpp win32/face/accessible_groups_test.cpp win32/face/icon_test.cpp
   win32/face/startup_test.cpp win32/face/dpi_test.cpp win32/face/language_test.cpp
+  win32/face/code_page_test.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc)
 add_dependencies(quillbay-face-tests quillbay_icon)
 target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
