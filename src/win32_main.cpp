@@ -75,13 +75,14 @@ Options readOptions(const std::vector<std::string>& words) {
 }
 
 // The command line's words after the program's name (split by the C
-// runtime, as Windows splits a command line), as ANSI bytes; a word the
-// code page cannot hold is refused rather than changed.
+// runtime, as Windows splits a command line), in UTF-8; a word the code
+// page cannot hold (the settings file is kept in it) is refused rather than
+// changed.
 std::optional<std::vector<std::string>> argumentWords(int count, wchar_t** words) {
   std::vector<std::string> result;
   bool held = true;
   for (int i = 1; i < count; ++i) {
-    const auto word = qb::narrowExactly(words[i]);
+    const auto word = qb::narrowHeld(words[i]);
     if (!word) held = false;
     result.push_back(word.value_or(std::string()));
   }
@@ -90,9 +91,20 @@ std::optional<std::vector<std::string>> argumentWords(int count, wchar_t** words
 }
 
 // Standard output or error, when the program has them: a Windows program
-// started from a console writes there; one started from the desktop has
-// nowhere to write, and nothing is lost.
+// started from a console writes there, in UTF-16 so that every language
+// shows whatever the console's code page; into a pipe or a file it writes
+// UTF-8. One started from the desktop has nowhere to write, and nothing is
+// lost.
 void say(FILE* stream, const std::string& text) {
+  std::fflush(stream);
+  const HANDLE handle = ::GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = qb::widen(text);
+    DWORD written = 0;
+    ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
   std::fputs(text.c_str(), stream);
   std::fflush(stream);
 }

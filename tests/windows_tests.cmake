@@ -50,12 +50,11 @@ add_dependencies(quillbay-tests quillbay-headless)
 # Cases left out here, for what only Linux' rules give (the Windows rule is
 # checked by the cases named):
 # desktop entries as shortcuts (where they are documents, by Launch.ClickPaths
-# and Adding.NamesOfTheNewButtons); UTF-8 as the texts' encoding (the code
-# page's, by Win32TextTest.CharactersAreCountedByTheCodePage).
+# and Adding.NamesOfTheNewButtons); a settings file in UTF-8 without a byte
+# order mark (one in the code page, by Win32TextTest.AFileInTheCodePageSavesByteForByte).
 set(LINUX_PATH_FORM_CASES
   HeadlessHost.DesktopEntriesAreReadAsShortcutsAndRecorded Adding.ADesktopEntrysNameGoesOnOneLine
-  Characters.OnLinuxTextsAreCountedAsUtf8 Captions.ALargeButtonShowsTheFirstNineCharactersOfItsText
-  Records/ButtonRecordRead.ReadsAsTheFileIntends/OneMultiByteCharacterIsOneCharacter)
+  Captions.ALargeButtonShowsTheFirstNineCharactersOfItsText)
 list(JOIN LINUX_PATH_FORM_CASES ":" left_out)
 # Suites whose names end in "OnDisplay" open windows: they run apart, on the
 # virtual display that tools/test-windows.sh gives the label windows-display.
@@ -95,6 +94,7 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc PROPERTI
 add_executable(quillbay-face-tests win32/face/windows_test.cpp win32/face/input_test.cpp
   win32/face/accessible_test.cpp win32/face/accessible_groups_test.cpp win32/face/icon_test.cpp
   win32/face/startup_test.cpp win32/face/dpi_test.cpp win32/face/language_test.cpp win32/face/caption_fit_test.cpp
+  win32/face/code_page_test.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/program_icon.rc)
 add_dependencies(quillbay-face-tests quillbay_icon)
 target_include_directories(quillbay-face-tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -104,13 +104,14 @@ target_compile_definitions(quillbay-face-tests PRIVATE
   QUILLBAY_SHOW_ARGUMENTS="$<TARGET_FILE:quillbay-show-arguments>")
 add_dependencies(quillbay-face-tests quillbay-show-arguments)
 add_test(NAME windows.face COMMAND quillbay-face-tests
-  --gtest_filter=-BarAtEachDpi.*:BarAtTheSystemDpi.*:UsersLanguageBar.*:PseudoLanguageBar.*:GermanBar.*:PseudoLanguageCaptions.*:GermanCaptions.*)
+  --gtest_filter=-BarAtEachDpi.*:BarAtTheSystemDpi.*:UsersLanguageBar.*:PseudoLanguageBar.*:GermanBar.*:PseudoLanguageCaptions.*:GermanCaptions.*:AnyCodePageBar.*)
 # Real clicks move the one pointer of the display: nothing else runs meanwhile.
 set_tests_properties(windows.face PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
-# The bar in the pseudo-language and in German, each of its windows shown in
+# The bar in the pseudo-language, in German, and in Russian and Japanese on a
+# code page that holds neither, each of its windows shown in
 # turn: apart, for the time they take.
 add_test(NAME windows.face.language COMMAND quillbay-face-tests
-  --gtest_filter=PseudoLanguageBar.*:GermanBar.*:PseudoLanguageCaptions.*:GermanCaptions.*)
+  --gtest_filter=PseudoLanguageBar.*:GermanBar.*:PseudoLanguageCaptions.*:GermanCaptions.*:AnyCodePageBar.*)
 set_tests_properties(windows.face.language PROPERTIES LABELS windows-display TIMEOUT 300 RUN_SERIAL TRUE)
 # The bar at each dpi: BarAtEachDpi runs the BarAtTheSystemDpi cases in a
 # process of its own for each, with the user's dpi set meanwhile, which every

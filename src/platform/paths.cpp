@@ -234,4 +234,13 @@ std::vector<std::string> splitWindowsArguments(std::string_view text) {
   return words;
 }
 
+std::filesystem::path filesystemPath(std::string_view path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string pathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 } // namespace qb

@@ -13,6 +13,7 @@
 // Each rule takes the rules to follow, the host's by default, so that both
 // sets can be checked on either host.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,5 +81,11 @@ std::string quoteArgument(std::string_view path, PathRules rules = kHostPathRule
 // double quotes give a literal one and end the quoted part. Single quotes,
 // "$" and every other character are plain.
 std::vector<std::string> splitWindowsArguments(std::string_view text);
+
+// A path in the program's texts (UTF-8 on both hosts) as std::filesystem
+// takes it, whose narrow strings Windows reads in its code page instead;
+// and a path it gives back, as such a text.
+std::filesystem::path filesystemPath(std::string_view path);
+std::string pathText(const std::filesystem::path& path);
 
 } // namespace qb

@@ -43,6 +43,17 @@ bool keptByUtf16(std::string_view text) {
   return hostTextFromUtf8(utf16leToUtf8(utf8ToUtf16le(utf8FromHostText(text)))) == text;
 }
 
+// A value as a buffer of `bufferSize` bytes takes it from a file in the
+// host's code page: the buffer counts the file's bytes, not UTF-8's.
+std::string cutToCodePageBuffer(const std::string& value, std::size_t bufferSize) {
+  return bufferSize == 0 ? std::string() : firstCodePageBytes(value, bufferSize - 1);
+}
+
+// True when `text` can be written to a file in the host's code page.
+bool keptByCodePage(std::string_view text) {
+  return codePageFileOfText(std::string(text)).has_value();
+}
+
 } // namespace
 
 ProfileStore::ProfileStore() : created_(currentFileTime()), batch_(std::make_unique<ProfileEdits>()) {}
@@ -103,7 +114,8 @@ bool ProfileStore::loadFromDisk(const std::string& path, const CachedFile*& file
   }
   ++parses_;
   const FileEncoding encoding = encodingOf(bytes);
-  if (encoding != FileEncoding::bytes) bytes = utf8OfUtf16File(bytes, encoding);
+  bytes = encoding == FileEncoding::bytes ? textOfCodePageFile(std::move(bytes))
+                                          : utf8OfUtf16File(bytes, encoding);
   auto entry = std::make_unique<CachedFile>(std::move(bytes), stamp, encoding);
   file = entry.get();
   cache_.insert_or_assign(path, std::move(entry));
@@ -112,21 +124,24 @@ bool ProfileStore::loadFromDisk(const std::string& path, const CachedFile*& file
 
 std::string ProfileStore::read(const std::string& path, std::string_view section, std::string_view key,
                                std::string_view defaultValue, std::size_t bufferSize) {
+  constexpr std::size_t kWhole = std::numeric_limits<std::size_t>::max();
   if (batchDepth_ > 0 && path == batchPath_) {
-    if (const std::string* written = batch_->find(section, key)) return valueAsRead(*written, bufferSize);
+    if (const std::string* written = batch_->find(section, key))
+      return cutToCodePageBuffer(valueAsRead(*written, kWhole), bufferSize);
   }
   const CachedFile* file = nullptr;
   load(path, file);
   // Two calls, not one with `file ? file->parsed : ParsedProfile{}`: that
   // would copy the whole parsed file on every read.
-  if (file == nullptr) return lookup(ParsedProfile{}, section, key, defaultValue, bufferSize);
+  if (file == nullptr)
+    return cutToCodePageBuffer(lookup(ParsedProfile{}, section, key, defaultValue, kWhole), bufferSize);
   if (file->encoding != FileEncoding::bytes) {
     // Looked up in UTF-8, then cut to the buffer in the host's own texts.
     const std::string value = lookup(file->parsed, utf8FromHostText(section), utf8FromHostText(key),
                                      utf8FromHostText(defaultValue), std::numeric_limits<std::size_t>::max());
     return bufferSize == 0 ? std::string() : firstBytes(hostTextFromUtf8(value), bufferSize - 1);
   }
-  return lookup(file->parsed, section, key, defaultValue, bufferSize);
+  return cutToCodePageBuffer(lookup(file->parsed, section, key, defaultValue, kWhole), bufferSize);
 }
 
 bool ProfileStore::write(const std::string& path, std::string_view section, std::string_view key,
@@ -195,6 +210,12 @@ bool ProfileStore::apply(const std::string& path, const ProfileEdits& edits,
   // the new file takes the old one's place only while it is the one read.
   std::function<bool()> unchanged;
   if (guarded) unchanged = [this, &path, &base] { return sameVersion(look(path), base); };
+  // A file in the code page takes only what the code page holds: nothing is
+  // changed on its way in.
+  if ((file == nullptr || file->encoding == FileEncoding::bytes) && !edits.all(keptByCodePage)) {
+    lastError_ = EILSEQ;
+    return false;
+  }
   if (file == nullptr)
     return store(path, edits.applyTo(std::string_view(), ParsedProfile{}), FileEncoding::bytes, unchanged,
                  commit);
@@ -234,9 +255,13 @@ bool ProfileStore::store(const std::string& path, std::string edited, FileEncodi
     original = status;
   }
   FileStamp written;
-  const bool utf16 = encoding != FileEncoding::bytes;
-  const std::string encoded = utf16 ? utf16FileOfUtf8(edited, encoding) : std::string();
-  if (!replaceFile(*target, utf16 ? encoded : edited, original, written, unchanged, commit)) {
+  const std::optional<std::string> encoded =
+      encoding == FileEncoding::bytes ? codePageFileOfText(edited) : utf16FileOfUtf8(edited, encoding);
+  if (!encoded) {
+    lastError_ = EILSEQ;
+    return false;
+  }
+  if (!replaceFile(*target, *encoded, original, written, unchanged, commit)) {
     lastError_ = errno;
     return false;
   }
@@ -254,56 +279,6 @@ bool ProfileStore::store(const std::string& path, std::string edited, FileEncodi
   // What this store wrote is what its caller holds.
   if (const auto settled = settled_.find(path); settled != settled_.end()) *settled->second = now;
   return true;
-}
-
-void ProfileStore::beginBatch(const std::string& path) {
-  if (batchDepth_++ > 0) return;
-  batchPath_ = path;
-  batchFailed_ = false;
-  batch_->clear();
-  batchConditions_.clear();
-  batchAbandoned_ = false;
-}
-
-bool ProfileStore::endBatch(std::function<bool()> commit) {
-  if (batchDepth_ == 0) return true;
-  if (commit) batchConditions_.push_back(std::move(commit));
-  if (--batchDepth_ > 0) return true;
-  if (batchAbandoned_ || batch_->empty()) {
-    batch_->clear();
-    batchConditions_.clear();
-    return !batchAbandoned_;
-  }
-  if (batchFailed_ && !movedFromSettled(batchPath_)) {
-    batch_->clear();
-    batchConditions_.clear();
-    return false;
-  }
-  std::function<bool()> all;
-  if (!batchConditions_.empty()) {
-    all = [this] {
-      for (const auto& condition : batchConditions_) {
-        if (!condition()) return false;
-      }
-      return true;
-    };
-  }
-  const bool written = apply(batchPath_, *batch_, all);
-  if (!written && lastError_ == kChangedUnderWrite) {
-    // Open again with its writes, for the caller to take the file in first.
-    batchDepth_ = 1;
-    batchFailed_ = false;
-    return false;
-  }
-  batch_->clear();
-  batchConditions_.clear();
-  return written;
-}
-
-void ProfileStore::abandonBatch() {
-  if (batchDepth_ == 0) return;
-  batchAbandoned_ = true;
-  endBatch();
 }
 
 void ProfileStore::beginReads(const std::string& path) {
@@ -332,7 +307,8 @@ int ProfileStore::readFailure(const std::string& path) {
 
 bool ProfileStore::keeps(const std::string& path, std::string_view text) {
   const CachedFile* file = nullptr;
-  return !load(path, file) || file == nullptr || file->encoding == FileEncoding::bytes || keptByUtf16(text);
+  if (!load(path, file)) return true; // its write fails whatever it holds
+  return file == nullptr || file->encoding == FileEncoding::bytes ? keptByCodePage(text) : keptByUtf16(text);
 }
 
 bool ProfileStore::fileHasKey(const std::string& path, std::string_view section, std::string_view key) {

@@ -104,8 +104,9 @@ public:
   int readFailure(const std::string& path);
 
   // True when `text`, written as a name or value into the file at `path`,
-  // reads back as it is. A file in UTF-16 keeps only what its UTF-16 holds;
-  // a write of anything else fails with EILSEQ, changing nothing.
+  // reads back as it is. A file in UTF-16 keeps only what its UTF-16 holds,
+  // one in Windows' code page what that holds; a write of anything else
+  // fails with EILSEQ, changing nothing.
   bool keeps(const std::string& path, std::string_view text);
 
   // True when the file at `path` itself, whatever a batch holds, has `key`

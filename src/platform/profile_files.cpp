@@ -34,4 +34,23 @@ std::string temporarySuffix(std::uint64_t processId) {
   return suffix;
 }
 
+std::string hostTextFromUtf8(std::string_view utf8) {
+  std::string text;
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    if (utf8.substr(at, 2) == "\xC3\xBF") {
+      text += '\xFF';
+      ++at;
+    } else {
+      text += utf8[at];
+    }
+  }
+  return text;
+}
+
+std::string utf8FromHostText(std::string_view text) {
+  std::string utf8;
+  for (const char c : text) utf8 += c == '\xFF' ? std::string_view("\xC3\xBF") : std::string_view(&c, 1);
+  return utf8;
+}
+
 } // namespace qb::ini

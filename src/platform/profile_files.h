@@ -88,12 +88,22 @@ bool userMayWrite(const std::string& path, const FileStatus& status);
 // Returns how many went.
 std::size_t removeStaleTemporaries(const std::string& target, std::int64_t before);
 
-// The host's texts (UTF-8 on Linux, the ANSI code page on Windows) from
-// and to UTF-8, the form a UTF-16 file is edited in. A character the code
-// page cannot hold reads as "?", as Windows' own conversion gives it; the
-// record separator 0xFF is "\xC3\xBF" (U+00FF) in UTF-8 on both hosts.
+// The program's texts (UTF-8 on both hosts) from and to the UTF-8 a UTF-16
+// file is edited in: the record separator 0xFF, which UTF-8 never holds, is
+// U+00FF ("\xC3\xBF") there, as Windows' code page 1252 reads that byte.
 std::string hostTextFromUtf8(std::string_view utf8);
 std::string utf8FromHostText(std::string_view text);
+
+// A file without a byte order mark is in the host's code page: UTF-8 on
+// Linux, taken as it stands; on Windows the ANSI code page the old versions
+// wrote, read into UTF-8 and written back so that an unchanged text gives
+// the same bytes. The way back gives nothing for a text the code page
+// cannot hold.
+std::string textOfCodePageFile(std::string bytes);
+std::optional<std::string> codePageFileOfText(std::string text);
+// At most `maxBytes` bytes of a text as the host's code page writes it, cut
+// before a character that would not fit whole.
+std::string firstCodePageBytes(std::string_view text, std::size_t maxBytes);
 
 // The name of a temporary copy of the file `name`: `.NAME.XXXXXX`.
 std::string temporaryName(std::string_view name, std::string_view suffix);

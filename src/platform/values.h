@@ -31,18 +31,15 @@ using CharLength = std::size_t (*)(std::string_view text, std::size_t pos);
 // A well-formed UTF-8 sequence, or a single byte when the bytes there do not
 // form one.
 std::size_t utf8CharLength(std::string_view text, std::size_t pos);
-// By the host's rule for its texts: UTF-8 on Linux, the ANSI code page
-// (one or two bytes) on Windows.
-std::size_t hostCharLength(std::string_view text, std::size_t pos);
 
-// Character counts by a rule, the host's unless told: a character is never
-// cut in two.
-std::size_t charCount(std::string_view text, CharLength charLength = hostCharLength);
-std::string firstChars(std::string_view text, std::size_t count, CharLength charLength = hostCharLength);
-std::string lastChars(std::string_view text, std::size_t count, CharLength charLength = hostCharLength);
+// Character counts by a rule, UTF-8's unless told (the program's texts are
+// UTF-8 on both hosts): a character is never cut in two.
+std::size_t charCount(std::string_view text, CharLength charLength = utf8CharLength);
+std::string firstChars(std::string_view text, std::size_t count, CharLength charLength = utf8CharLength);
+std::string lastChars(std::string_view text, std::size_t count, CharLength charLength = utf8CharLength);
 // At most `maxBytes` bytes of a text, cut before a character that would not
 // fit whole, so that a fixed buffer never holds half a character.
-std::string firstBytes(std::string_view text, std::size_t maxBytes, CharLength charLength = hostCharLength);
+std::string firstBytes(std::string_view text, std::size_t maxBytes, CharLength charLength = utf8CharLength);
 
 // `text` with each "%s" filled in, in order, by `arguments`, and each "%N$s" by the Nth: a translated
 // text puts them where its language has them, in its own order; a mark without its argument stays.

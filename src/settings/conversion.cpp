@@ -32,9 +32,10 @@ std::string oldFileProblem(const Module1& m, ProfileStore& profile, const std::s
   namespace fs = std::filesystem;
   std::error_code error;
   std::vector<std::string> spellings;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(filesystemPath(folder), error), end; !error && it != end;
+       it.increment(error)) {
     std::error_code statError;
-    const std::string name = it->path().filename().string();
+    const std::string name = pathText(it->path().filename());
     if (equalsIgnoreCase(name, kOldSettingsFileName) && fs::is_regular_file(it->status(statError)))
       spellings.push_back(name);
   }
@@ -46,8 +47,8 @@ std::string oldFileProblem(const Module1& m, ProfileStore& profile, const std::s
                               "is yours. None of them was converted; all are left as they are."),
                          {names});
   }
-  const std::string name = fs::path(file).filename().string();
-  const std::uintmax_t size = fs::file_size(file, error);
+  const std::string name = pathText(filesystemPath(file).filename());
+  const std::uintmax_t size = fs::file_size(filesystemPath(file), error);
   if (!error && size > kLargestOldFile)
     return withArguments(m.tr("The old settings file %s is far larger than any old version wrote (over 1 "
                               "MB). It was not converted and is left as it is."),
@@ -59,7 +60,8 @@ std::string oldFileProblem(const Module1& m, ProfileStore& profile, const std::s
   return {};
 }
 
-// Windows keeps its texts in the code page the old versions wrote.
+// On Windows the store reads a file in the code page the old versions wrote
+// into UTF-8 itself.
 #ifndef _WIN32
 bool isValidUtf8(std::string_view text) {
   std::size_t i = 0;
@@ -250,7 +252,7 @@ void Module1::FinishConversion() {
   // on (OldFileWasConverted), and the user learns why both are there.
   if (platform.files.isReadOnly(oldFile)) {
     AfterSave([this, oldFile] {
-      const std::string name = std::filesystem::path(oldFile).filename().string();
+      const std::string name = pathText(filesystemPath(oldFile).filename());
       platform.dialogs.messageBox(
           // Translators: %1$s is the old settings file, %2$s the new one.
           withArguments(

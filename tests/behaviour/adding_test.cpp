@@ -235,7 +235,8 @@ TEST_F(Adding, NamesTheSettingsFileCannotKeepAreRefusedAndTheRestAdded) {
 }
 
 TEST_F(Adding, ANameAUtf16SettingsFileCannotKeepIsRefusedAndChangesNothing) {
-  if (kHostPathRules != PathRules::Posix) GTEST_SKIP() << "UTF-16 holds every character of the code page";
+  if (kHostPathRules != PathRules::Posix)
+    GTEST_SKIP() << "only Linux names files with bytes that are no UTF-8";
   // Saved as "Unicode" by an editor. A Latin-1 file name is no UTF-8, and
   // U+00FF would read back as the separator byte: neither comes back.
   std::string utf16 = "\xFF\xFE";

@@ -2,6 +2,8 @@
 // from a file name is no access key, and a cut never splits a letter.
 
 #include "bar_fixture.h"
+#include "platform/profile_text.h"
+#include "platform/shortcut.h"
 
 namespace qb::testing_support {
 namespace {
@@ -45,6 +47,36 @@ TEST_F(Captions, ALargeButtonShowsTheFirstNineCharactersOfItsText) {
     SCOPED_TRACE(c.text);
     writeSettings(
         {"[Options]", "[Buttons]", std::string("Button1=/usr/bin/a\xFF") + "1\xFF\xFF" + c.text + "\xFF"});
+    run("start\n");
+    EXPECT_EQ(bar().buttonObj(0).Caption(), c.caption);
+    EXPECT_EQ(module().ButtonText[0], c.text);
+    run("close\n");
+    TearDown();
+    SetUp();
+  }
+}
+
+// On both hosts the bar's texts are UTF-8 inside: letters of any script, as
+// a settings file in UTF-16 holds them, are cut as whole characters.
+TEST_F(Captions, ALargeButtonCutsLettersOfAnyScriptByCharacters) {
+  struct Case {
+    const char* text;
+    const char* caption;
+  };
+  for (const Case& c :
+       {// "Калькулятор" (Calculator)
+        Case{"\xD0\x9A\xD0\xB0\xD0\xBB\xD1\x8C\xD0\xBA\xD1\x83\xD0\xBB\xD1\x8F\xD1\x82\xD0\xBE"
+             "\xD1\x80",
+             "\xD0\x9A\xD0\xB0\xD0\xBB\xD1\x8C\xD0\xBA\xD1\x83\xD0\xBB\xD1\x8F\xD1\x82"},
+        // "電卓アプリケーション" (calculator application)
+        Case{"\xE9\x9B\xBB\xE5\x8D\x93\xE3\x82\xA2\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xB1\xE3\x83"
+             "\xBC\xE3\x82\xB7\xE3\x83\xA7\xE3\x83\xB3",
+             "\xE9\x9B\xBB\xE5\x8D\x93\xE3\x82\xA2\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xB1\xE3\x83"
+             "\xBC\xE3\x82\xB7\xE3\x83\xA7"}}) {
+    SCOPED_TRACE(c.text);
+    const std::string record = std::string("/usr/bin/a\xC3\xBF") + "1\xC3\xBF\xC3\xBF" + c.text + "\xC3\xBF";
+    writeFile("Quillbay.ini", std::string(ini::utf16ByteOrderMark) +
+                                  utf8ToUtf16le("[Options]\r\n[Buttons]\r\nButton1=" + record + "\r\n"));
     run("start\n");
     EXPECT_EQ(bar().buttonObj(0).Caption(), c.caption);
     EXPECT_EQ(module().ButtonText[0], c.text);

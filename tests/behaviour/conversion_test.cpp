@@ -308,9 +308,11 @@ TEST_F(Conversion, OldTextsInTheWindowsCodePageShowAsTheyDidAndKeepTheRecordWhol
     std::string section, tooltip, text, utf8Text;
   };
 #ifdef _WIN32
-  // The program's texts are in the code page: the bytes stay, but for the
-  // one that separates the record's fields.
-  const Texts expected{"Caf\xE9", "Na\xEFve  tip", "M\xFCller \x80", "D\xC3\xA9j\xC3\xA0 UTF-8"};
+  // The file is read in the code page, as the old versions wrote and read
+  // it (UTF-8 bytes too): each character shows as it did, in the program's
+  // UTF-8, but for the byte that separates the record's fields.
+  const Texts expected{"Caf\xC3\xA9", "Na\xC3\xAFve  tip", "M\xC3\xBCller \xE2\x82\xAC",
+                       "D\xC3\x83\xC2\xA9j\xC3\x83\xC2\xA0 UTF-8"};
 #else
   // The program's texts are UTF-8: code-page bytes are converted.
   const Texts expected{"Caf\xC3\xA9", "Na\xC3\xAFve \xC3\xBF tip", "M\xC3\xBCller \xE2\x82\xAC",

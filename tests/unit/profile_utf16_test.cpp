@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/paths.h"
 #include "platform/profile.h"
 #include "support/temp_folder.h"
 
@@ -43,9 +42,8 @@ protected:
   std::string utf16File(std::u16string_view text) const { return qb::utf16File(text, GetParam()); }
 };
 
-// "é" and the record separator as the host's texts hold them.
-const bool kAnsiHost = kHostPathRules == PathRules::Windows;
-const std::string kAcute = kAnsiHost ? "\xE9" : "\xC3\xA9";
+// "é" as the program's texts hold it, on both hosts.
+const std::string kAcute = "\xC3\xA9";
 
 TEST_P(ProfileUtf16, IsReadAndStaysUtf16WhenWritten) {
   TempFolder folder;
@@ -87,11 +85,9 @@ TEST_P(ProfileUtf16, ABatchWritesUtf16Once) {
   EXPECT_EQ(bytesOf(path), utf16File(u"[Options]\r\nA=2\r\nB=3\r\n"));
 }
 
-// Host texts UTF-16 would not give back as they are: on Linux, bytes that are
-// no UTF-8 (a Latin-1 file name), and U+00FF, which reads back as the record
-// separator. Windows' code page has none: each of its bytes is a character.
+// Texts UTF-16 would not give back as they are: bytes that are no UTF-8 (a
+// Latin-1 file name), and U+00FF, which reads back as the record separator.
 TEST_P(ProfileUtf16, WhatItCannotKeepIsRefusedAndNothingChanges) {
-  if (kAnsiHost) GTEST_SKIP() << "UTF-16 holds every character of the code page";
   TempFolder folder;
   const std::string path = folder.write("Quillbay.ini", utf16File(u"[Options]\r\nA=1\r\n"));
   const std::string before = bytesOf(path);

@@ -206,8 +206,8 @@ TEST(Characters, CountingAndCuttingNeverSplitACharacter) {
   }
 }
 
-// Texts on Linux are UTF-8; Windows' rule is its code page's (win32_text_test).
-TEST(Characters, OnLinuxTextsAreCountedAsUtf8) {
+// The program's texts are UTF-8 on both hosts.
+TEST(Characters, TextsAreCountedAsUtf8) {
   EXPECT_EQ(charCount("h\xC3\xA9llo"), 5u);
   EXPECT_EQ(firstChars("\xE2\x82\xAC\xE2\x82\xAC", 1), "\xE2\x82\xAC");
   EXPECT_EQ(lastChars("a\xF0\x9F\x98\x80", 1), "\xF0\x9F\x98\x80");

@@ -125,7 +125,7 @@ std::string linkWithIdListOnly() {
 std::string windowsFolder() {
   wchar_t folder[MAX_PATH];
   const UINT length = ::GetWindowsDirectoryW(folder, MAX_PATH);
-  return narrowExactly(std::wstring_view(folder, length)).value();
+  return narrow(std::wstring_view(folder, length));
 }
 
 TEST_F(Win32BarTest, AShortcutsVariablesAreExpandedAsTheSystemDoes) {
@@ -168,7 +168,7 @@ TEST_F(Win32BarTest, AShortcutsFolderAndIconTheCodePageCannotHoldAreNamedByTheir
   ASSERT_TRUE(::CreateDirectoryW(widePlace.c_str(), nullptr));
   const std::wstring wideIcon = widePlace + L"\\tool.ico";
   ::CloseHandle(::CreateFileW(wideIcon.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-  ASSERT_FALSE(narrowExactly(widePlace));
+  ASSERT_FALSE(narrowHeld(widePlace));
   const auto heldPlace = heldPathName(widePlace);
   const auto heldIcon = heldPathName(wideIcon);
   ASSERT_TRUE(heldPlace && heldIcon);

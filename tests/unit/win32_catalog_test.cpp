@@ -19,7 +19,8 @@
 namespace qb {
 namespace {
 
-// The tests run with code page 1252, as tools/test-windows.sh starts Wine.
+// The tests run with code page 1252, as tools/test-windows.sh starts Wine:
+// one that holds neither Russian nor Japanese.
 class Win32CatalogTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_EQ(::GetACP(), 1252u) << "the tests expect code page 1252"; }
@@ -45,7 +46,7 @@ TEST_F(Win32CatalogTest, UiLanguagesAreNamedAsTheCatalogs) {
   for (const auto& one : cases) EXPECT_EQ(languageOfUiLanguage(one.id), one.language) << std::hex << one.id;
 }
 
-// What each language gives for "Cancel", as ANSI bytes of code page 1252.
+// What each language gives for "Cancel", in UTF-8 whatever the code page.
 TEST_F(Win32CatalogTest, TheCatalogOfTheLanguageElseOfItsLanguageAloneElseEnglish) {
   const struct {
     const char* language;
@@ -61,21 +62,18 @@ TEST_F(Win32CatalogTest, TheCatalogOfTheLanguageElseOfItsLanguageAloneElseEnglis
       {"en_US", "Cancel"},
       {"", "Cancel"},
       {"xx", "Cancel"},
-      // Russian and Japanese need a code page that holds them: on this one
-      // the bar stays English rather than show question marks.
-      {"ru_RU", "Cancel"},
-      {"ja_JP", "Cancel"},
-      {kPseudoLanguage, "[C\xE1\xF1\xE7\xE9l\xFD\xFD]"},
+      {"ru_RU", "\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB0"},
+      {"ja_JP", "\xE3\x82\xAD\xE3\x83\xA3\xE3\x83\xB3\xE3\x82\xBB\xE3\x83\xAB"},
+      {kPseudoLanguage, "[C\xC3\xA1\xC3\xB1\xC3\xA7\xC3\xA9l\xC3\xBD\xC3\xBD]"},
   };
   for (const auto& one : cases)
     EXPECT_EQ(catalogForLanguage(one.language)->tr("Cancel"), one.cancel) << one.language;
 }
 
-TEST_F(Win32CatalogTest, TextsBeyondAsciiAreGivenInTheCodePage) {
-  // "…" is 0x85 in code page 1252; "é" 0xE9.
-  EXPECT_EQ(catalogForLanguage("en_US")->tr("&File\u2026"), "&File\x85");
-  EXPECT_EQ(catalogForLanguage("fr_FR")->tr("Button Properties"), "Propri\xE9t\xE9s du bouton");
-  EXPECT_EQ(catalogForLanguage("de_DE")->tr("&File\u2026"), "&Datei \x85");
+TEST_F(Win32CatalogTest, TextsBeyondAsciiAreGivenInUtf8) {
+  EXPECT_EQ(catalogForLanguage("en_US")->tr("&File\u2026"), "&File\xE2\x80\xA6");
+  EXPECT_EQ(catalogForLanguage("fr_FR")->tr("Button Properties"), "Propri\xC3\xA9t\xC3\xA9s du bouton");
+  EXPECT_EQ(catalogForLanguage("de_DE")->tr("&File\u2026"), "&Datei \xE2\x80\xA6");
 }
 
 // LANGUAGE, as on Linux, chooses before the user's UI language.
@@ -85,7 +83,7 @@ TEST_F(Win32CatalogTest, TheLanguageVariableChoosesFirst) {
     const char* cancel;
   } cases[] = {{L"de", "Abbrechen"},
                {L"fr_FR.UTF-8:de", "Annuler"},
-               {L"qps", "[C\xE1\xF1\xE7\xE9l\xFD\xFD]"},
+               {L"qps", "[C\xC3\xA1\xC3\xB1\xC3\xA7\xC3\xA9l\xC3\xBD\xC3\xBD]"},
                {L"", "Cancel"},
                {nullptr, "Cancel"}};
   for (const auto& one : cases) {

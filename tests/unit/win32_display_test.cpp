@@ -26,7 +26,7 @@ namespace {
 std::string textOf(HWND window) {
   wchar_t text[1024] = {};
   ::GetWindowTextW(window, text, static_cast<int>(std::size(text)));
-  return narrowForShowing(text);
+  return narrow(text);
 }
 
 // A message without the line breaks and the full stop that end it.

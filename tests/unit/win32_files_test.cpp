@@ -154,10 +154,10 @@ TEST_F(Win32FilesTest, ShortPathIsWindowsOwnAnswer) {
   EXPECT_EQ(files.shortPath(file("missing.exe")), "");
 }
 
-TEST_F(Win32FilesTest, EnvironmentIsReadInTheCodePage) {
+TEST_F(Win32FilesTest, EnvironmentIsReadInUtf8) {
   ASSERT_TRUE(::SetEnvironmentVariableW(L"QUILLBAY_TEST_VALUE", L"caf\u00E9"));
   Win32Environment environment;
-  EXPECT_EQ(environment.get("QUILLBAY_TEST_VALUE"), "caf\xE9");
+  EXPECT_EQ(environment.get("QUILLBAY_TEST_VALUE"), "caf\xC3\xA9");
   ::SetEnvironmentVariableW(L"QUILLBAY_TEST_VALUE", nullptr);
   EXPECT_FALSE(environment.get("QUILLBAY_TEST_VALUE"));
 }

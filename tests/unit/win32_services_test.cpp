@@ -255,7 +255,7 @@ TEST(Win32ProgramFolderTest, AFolderNameOutsideTheCodePageIsHeldByItsShortName) 
   const std::wstring folder =
       widen(temp.path()) + L"\\\u041F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u044B";
   ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
-  ASSERT_FALSE(narrowExactly(folder));
+  ASSERT_FALSE(narrowHeld(folder));
   const auto held = heldPathName(folder);
   ASSERT_TRUE(held);
   EXPECT_NE(*held, "");

@@ -20,10 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string utf8ToAnsi(const std::string& text) {
-  return ansiFromUtf8(text).value();
-}
-
 // Starts programs that write the working folder and the arguments they
 // received to a file, and reads that back.
 class Win32ShellTest : public ::testing::Test {
@@ -36,7 +32,7 @@ protected:
     ASSERT_TRUE(::CreateDirectoryW(widen(work).c_str(), nullptr));
   }
 
-  // The working folder first, then each argument, in the code page.
+  // The working folder first, then each argument, in UTF-8.
   std::vector<std::string> seen() {
     const fs::path path(widen(marker));
     for (int waited = 0; waited < 300 && !fs::exists(path); ++waited) ::Sleep(50);
@@ -47,7 +43,7 @@ protected:
     std::vector<std::string> words;
     std::size_t start = 0;
     for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-      words.push_back(utf8ToAnsi(bytes.substr(start, end - start)));
+      words.push_back(bytes.substr(start, end - start));
     return words;
   }
 
@@ -67,7 +63,7 @@ const std::vector<std::string> kHostileNames = {
     "100% & ^caret^ | <in> >out",
     "%PATH%",
     "",
-    "caf\xE9 \x80",
+    "caf\xC3\xA9 \xE2\x82\xAC",
     "\"",
     "tab\there",
 };
@@ -129,7 +125,7 @@ TEST_F(Win32ShellTest, CopyPutsEveryFileInTheFolder) {
   const std::string target = folder.path() + "\\target";
   ASSERT_TRUE(::CreateDirectoryW(widen(target).c_str(), nullptr));
   std::vector<std::string> sources;
-  for (const char* name : {"one.txt", "two words.txt", "caf\xE9.txt"}) {
+  for (const char* name : {"one.txt", "two words.txt", "caf\xC3\xA9.txt"}) {
     const std::string path = folder.path() + "\\" + name;
     std::ofstream(fs::path(widen(path)), std::ios::binary) << name;
     sources.push_back(path);
@@ -137,7 +133,7 @@ TEST_F(Win32ShellTest, CopyPutsEveryFileInTheFolder) {
   const CopyResult result = shell.copyFiles(sources, target);
   EXPECT_EQ(result.code, 0);
   EXPECT_FALSE(result.aborted);
-  for (const char* name : {"one.txt", "two words.txt", "caf\xE9.txt"}) {
+  for (const char* name : {"one.txt", "two words.txt", "caf\xC3\xA9.txt"}) {
     std::ifstream in(fs::path(widen(target + "\\" + name)), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), name);
   }

@@ -17,4 +17,4 @@ wine=$(command -v wine || echo /usr/lib/wine/wine64)
 definitions=$(mktemp -d /tmp/quillbay-locale-XXXXXX)
 trap 'rm -rf "$definitions"' EXIT
 localedef -i "$locale" -f UTF-8 "$definitions/$locale.UTF-8"
-LOCPATH=$definitions LC_ALL=$locale.UTF-8 LANGUAGE= "$wine" "$tests" --gtest_filter='UsersLanguageBar.*'
+LOCPATH=$definitions LC_ALL=$locale.UTF-8 LANGUAGE= "$wine" "$tests" --gtest_filter='UsersLanguageBar.*:CodePageSettingsBar.*'

@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/values.h"
+
 namespace qb::ini {
 
 namespace {
@@ -224,26 +226,17 @@ std::size_t removeStaleTemporaries(const std::string& target, std::int64_t befor
   return removed;
 }
 
-// The texts are UTF-8 already, but for the byte 0xFF that separates the
-// fields of a button's record: UTF-8 never holds it, and a UTF-16 file holds
-// it as U+00FF, as Windows' code page 1252 reads that byte.
-std::string hostTextFromUtf8(std::string_view utf8) {
-  std::string text;
-  for (std::size_t at = 0; at < utf8.size(); ++at) {
-    if (utf8.substr(at, 2) == "\xC3\xBF") {
-      text += '\xFF';
-      ++at;
-    } else {
-      text += utf8[at];
-    }
-  }
+// The texts are UTF-8 on disk as they are inside.
+std::string textOfCodePageFile(std::string bytes) {
+  return bytes;
+}
+
+std::optional<std::string> codePageFileOfText(std::string text) {
   return text;
 }
 
-std::string utf8FromHostText(std::string_view text) {
-  std::string utf8;
-  for (const char c : text) utf8 += c == '\xFF' ? std::string_view("\xC3\xBF") : std::string_view(&c, 1);
-  return utf8;
+std::string firstCodePageBytes(std::string_view text, std::size_t maxBytes) {
+  return firstBytes(text, maxBytes);
 }
 
 } // namespace qb::ini

@@ -143,7 +143,7 @@ std::wstring controlText(HWND dialog, int id) {
 }
 
 bool takeTyped(HWND dialog, int id, std::string& typed, const Catalog& catalog) {
-  const auto held = narrowExactly(controlText(dialog, id));
+  const auto held = narrowHeld(controlText(dialog, id));
   if (!held) {
     tellRefusal(
         dialog,

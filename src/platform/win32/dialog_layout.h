@@ -44,8 +44,9 @@ void tellRefusal(HWND owner, const std::wstring& text);
 // The text of a dialog's control.
 std::wstring controlText(HWND dialog, int id);
 
-// Text the user typed as the program's ANSI bytes; when the code page cannot
-// hold it, says so over `dialog` and gives nothing, so the dialog stays open.
+// Text the user typed, in UTF-8; when the code page (which the settings file
+// is kept in) cannot hold it, says so over `dialog` and gives nothing, so
+// the dialog stays open.
 bool takeTyped(HWND dialog, int id, std::string& typed, const Catalog& catalog);
 
 } // namespace qb

@@ -123,8 +123,8 @@ std::optional<FontChoice> Win32Dialogs::fontDialog(const FontRequest& request) {
   choice.lCustData = reinterpret_cast<LPARAM>(&title);
   if (!onDemand::ChooseFontW(&choice)) return std::nullopt;
   FontChoice chosen;
-  // Every face the dialog lists writes ANSI text, so its name is held.
-  chosen.name = narrowExactly(font.lfFaceName).value_or(request.preset.name);
+  // Every face the dialog lists writes ANSI text, so the code page holds its name.
+  chosen.name = narrowHeld(font.lfFaceName).value_or(request.preset.name);
   chosen.size = choice.iPointSize / 10.0;
   chosen.bold = font.lfWeight >= FW_BOLD;
   chosen.italic = font.lfItalic != 0;
@@ -144,7 +144,7 @@ std::optional<std::int32_t> Win32Dialogs::colorDialog(std::int32_t start) {
 }
 
 std::optional<std::string> chosenPath(HWND window, const std::wstring& path, const Catalog& catalog) {
-  if (const auto held = narrowExactly(path)) return held;
+  if (const auto held = narrowHeld(path)) return held;
   tellRefusal(
       window,
       path + L"\n\n" +

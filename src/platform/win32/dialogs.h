@@ -42,8 +42,9 @@ private:
   COLORREF customColors_[16];
 };
 
-// A path the user chose, as the program's ANSI bytes; when the code page
-// cannot hold its name, says so over `window` and gives nothing.
+// A path the user chose, in UTF-8; when the code page (which the settings
+// file is kept in) cannot hold its name, says so over `window` and gives
+// nothing.
 std::optional<std::string> chosenPath(HWND window, const std::wstring& path, const Catalog& catalog);
 
 // A file dialog's filter as GetOpenFileNameW takes it, from pairs of the

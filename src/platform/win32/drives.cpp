@@ -17,7 +17,7 @@ std::vector<std::string> Win32Drives::list() {
   // A drive without a medium must not bring up Windows' "insert a disk" box.
   const UINT oldMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   for (const wchar_t* root = buffer.data(); *root != L'\0'; root += std::wcslen(root) + 1) {
-    std::string entry = toLowerAscii(narrowForShowing(std::wstring_view(root, 2)));
+    std::string entry = toLowerAscii(narrow(std::wstring_view(root, 2)));
     wchar_t label[MAX_PATH + 1] = {};
     const UINT type = ::GetDriveTypeW(root);
     // Labels of floppies and network drives are not asked: the first may
@@ -25,7 +25,7 @@ std::vector<std::string> Win32Drives::list() {
     if (type != DRIVE_REMOVABLE && type != DRIVE_REMOTE &&
         ::GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0) &&
         label[0] != L'\0')
-      entry += " [" + narrowForShowing(label) + "]";
+      entry += " [" + narrow(label) + "]";
     drives.push_back(entry);
   }
   ::SetErrorMode(oldMode);

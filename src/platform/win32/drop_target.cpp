@@ -102,10 +102,10 @@ FileDrop readFileDrop(IDataObject* data) {
       std::wstring name(length + 1, L'\0');
       onDemand::DragQueryFileW(files, i, name.data(), length + 1);
       name.resize(length);
-      if (const auto held = narrowExactly(name))
+      if (const auto held = narrowHeld(name))
         drop.files.push_back(*held);
       else
-        drop.unheldFiles.push_back(narrowForShowing(name));
+        drop.unheldFiles.push_back(narrow(name));
     }
   }
   ::ReleaseStgMedium(&medium);

@@ -13,7 +13,7 @@
 namespace qb {
 
 struct FileDrop {
-  // The dropped files as ANSI bytes, in the order the source listed them.
+  // The dropped files in UTF-8, in the order the source listed them.
   std::vector<std::string> files;
   // False for data without a file list (text, a picture): a drop without files.
   bool hasFiles = false;

@@ -84,7 +84,7 @@ int keyCodeOf(WPARAM key) {
   }
 }
 
-// What the key types, if it types a character the code page holds.
+// What the key types, in UTF-8, if it types a character the code page holds.
 std::string typedBy(WPARAM key) {
   BYTE state[256] = {};
   if (!::GetKeyboardState(state)) return {};
@@ -94,7 +94,7 @@ std::string typedBy(WPARAM key) {
   constexpr UINT kKeepKeyboardState = 4;
   const int count = ::ToUnicode(static_cast<UINT>(key), scan, state, typed, 8, kKeepKeyboardState);
   if (count != 1 || typed[0] < 0x20 || typed[0] == 0x7F) return {};
-  return narrowExactly(std::wstring_view(typed, 1)).value_or(std::string());
+  return narrowHeld(std::wstring_view(typed, 1)).value_or(std::string());
 }
 
 // Controls whose window handles the mouse itself (pressing, scrolling,

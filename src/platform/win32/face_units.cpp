@@ -1,6 +1,5 @@
 #include "platform/win32/face_units.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/win32/text.h"
@@ -27,17 +26,6 @@ COLORREF colorFromValue(double value) {
 }
 
 std::wstring shownText(const std::string& text) {
-  const bool beyondAscii =
-      std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (beyondAscii && text.size() < 0x7FFFFFFF) {
-    const int length = static_cast<int>(text.size());
-    const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-    if (units > 0) {
-      std::wstring wide(static_cast<std::size_t>(units), L'\0');
-      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), units);
-      return wide;
-    }
-  }
   return widen(text);
 }
 

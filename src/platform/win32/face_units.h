@@ -22,11 +22,7 @@ RECT windowRect(double left, double top, double width, double height, double twi
 // 32-bit value).
 COLORREF colorFromValue(double value);
 
-// What a window shows of one of the program's texts. The user's texts are
-// bytes in the ANSI code page; the program's own captions are written in
-// UTF-8 (a bullet, a guillemet), which the code page would show as several
-// characters: a text that reads as UTF-8 with some character beyond ASCII
-// is taken as such.
+// What a window shows of one of the program's texts, which are UTF-8.
 std::wstring shownText(const std::string& text);
 
 } // namespace qb

@@ -52,7 +52,7 @@ std::string systemMessage(unsigned long error) {
   ::LocalFree(text);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
     message.pop_back();
-  return narrowForShowing(message);
+  return narrow(message);
 }
 
 void Win32Files::deleteMatching(const std::string& folder, const std::string& pattern) {
@@ -112,7 +112,7 @@ std::vector<std::string> Win32Files::olderFiles(const std::string& folder,
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-    const std::optional<std::string> name = narrowExactly(found.cFileName);
+    const std::optional<std::string> name = narrowHeld(found.cFileName);
     if (!name || !wanted(*name)) continue;
     if (std::max(ticksOf(found.ftCreationTime), ticksOf(found.ftLastWriteTime)) < started_)
       names.push_back(*name);
@@ -135,13 +135,13 @@ bool Win32Files::isReadOnly(const std::string& path) {
 
 std::string Win32Files::shortPath(const std::string& path) {
   const auto shortened = shortForm(widen(path));
-  return shortened ? narrowExactly(*shortened).value_or(std::string()) : std::string();
+  return shortened ? narrowHeld(*shortened).value_or(std::string()) : std::string();
 }
 
 std::optional<std::string> heldPathName(const std::wstring& path) {
-  if (auto held = narrowExactly(path)) return held;
+  if (auto held = narrowHeld(path)) return held;
   const auto shortened = shortForm(path);
-  return shortened ? narrowExactly(*shortened) : std::nullopt;
+  return shortened ? narrowHeld(*shortened) : std::nullopt;
 }
 
 std::optional<std::string> Win32Environment::get(const std::string& name) {
@@ -151,7 +151,7 @@ std::optional<std::string> Win32Environment::get(const std::string& name) {
   std::wstring value(needed, L'\0');
   const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), needed);
   value.resize(length);
-  return narrowExactly(value);
+  return narrowHeld(value);
 }
 
 } // namespace qb

@@ -43,9 +43,9 @@ public:
   std::optional<std::string> get(const std::string& name) override;
 };
 
-// A path in the code page: as it is, else by its short (8.3) form, which
-// the system gives in plain letters; nothing when neither can be held (a
-// volume without short names).
+// A path by a name the code page holds, in UTF-8: as it is, else by its
+// short (8.3) form, which the system gives in plain letters; nothing when
+// neither can be held (a volume without short names).
 std::optional<std::string> heldPathName(const std::wstring& path);
 
 // The text of a Win32 error code, as the system words it.

@@ -232,8 +232,7 @@ std::size_t removeStaleTemporaries(const std::string& target, std::int64_t befor
     // The folder belongs to the program's user; Windows has no owner check
     // as cheap as Linux's, and only exactly these names are ever touched.
     const std::wstring entry = found.cFileName;
-    if (fileTime(found.ftLastWriteTime) < before &&
-        isTemporaryName(narrowExactly(entry).value_or(""), fileName) &&
+    if (fileTime(found.ftLastWriteTime) < before && isTemporaryName(narrow(entry), fileName) &&
         ::DeleteFileW((folder + entry).c_str()))
       ++removed;
   } while (::FindNextFileW(search, &found));
@@ -241,24 +240,16 @@ std::size_t removeStaleTemporaries(const std::string& target, std::int64_t befor
   return removed;
 }
 
-std::string hostTextFromUtf8(std::string_view utf8) {
-  const std::wstring wide = wideFromUtf8(utf8).value_or(std::wstring());
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
+std::string textOfCodePageFile(std::string bytes) {
+  return utf8FromAnsi(bytes);
 }
 
-std::string utf8FromHostText(std::string_view text) {
-  const std::wstring wide = widen(text);
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
-  return utf8;
+std::optional<std::string> codePageFileOfText(std::string text) {
+  return ansiFromUtf8(text);
+}
+
+std::string firstCodePageBytes(std::string_view text, std::size_t maxBytes) {
+  return firstAnsiBytes(text, maxBytes);
 }
 
 } // namespace qb::ini

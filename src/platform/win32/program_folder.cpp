@@ -113,7 +113,7 @@ WindowsFolderSources windowsFolderSourcesOfThisProcess(std::optional<std::string
   sources.folderOption = std::move(folderOption);
   const std::wstring binary = binaryFolderOfThisProcess();
   sources.binaryFolder = heldPathName(binary);
-  sources.binaryFolderShown = narrowForShowing(binary);
+  sources.binaryFolderShown = narrow(binary);
   const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
   std::wstring current(needed, L'\0');
   current.resize(::GetCurrentDirectoryW(needed, current.data()));

@@ -13,8 +13,8 @@ namespace qb {
 
 struct WindowsFolderSources {
   std::optional<std::string> folderOption; // --folder DIR
-  // Where quillbay.exe lies, in the code page (by its short name where its
-  // own cannot be held); nothing when neither name can be held.
+  // Where quillbay.exe lies, by a name the code page holds (its short name
+  // where its own cannot be held); nothing when neither can be held.
   std::optional<std::string> binaryFolder;
   // What a relative --folder is taken against; empty when its name cannot be held.
   std::string currentFolder;

@@ -67,9 +67,10 @@ ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   if (folder.empty()) folder = ".";
   const auto link = readShellLink(*bytes, folder);
   if (!link) return unreadable;
-  // The reader gives UTF-8; the program's texts are ANSI. A link whose target
-  // the code page cannot hold cannot be started through it.
-  const auto ansi = [](const std::string& text) { return ansiFromUtf8(text).value_or(std::string()); };
+  // The reader gives UTF-8, as the program holds its texts; the settings file
+  // holds only what the code page does. A link whose target the code page
+  // cannot hold cannot be started through it.
+  const auto held = [](const std::string& text) { return codePageHoldsUtf8(text) ? text : std::string(); };
   // A path the code page cannot hold is named by its short form, where it has one.
   const auto heldPath = [](const std::wstring& name) { return heldPathName(name).value_or(std::string()); };
   const auto heldExpandedPath = [&heldPath](const std::string& text) {
@@ -78,8 +79,8 @@ ShortcutInfo Win32ShortcutReader::read(const std::string& path) {
   // The name is only shown: one the code page cannot hold is left out.
   ShortcutInfo info{heldExpandedPath(link->target),
                     heldExpandedPath(link->workingFolder),
-                    ansi(link->arguments),
-                    ansi(link->name),
+                    held(link->arguments),
+                    held(link->name),
                     heldPath(wideFromUtf8(link->iconLocation).value_or(std::wstring())),
                     {}};
   // Started without the arguments it names, the program would do something

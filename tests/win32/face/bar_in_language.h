@@ -89,8 +89,8 @@ protected:
       const bool fits = textFits(dc, drawn.text, drawn.flags, area);
       ::SelectObject(dc, before);
       if (!fits || metrics.tmHeight - metrics.tmInternalLeading < readable)
-        notFitting.push_back(control->name() + ": " + narrowForShowing(drawn.text) + " in " +
-                             std::to_string(area.cx) + " x " + std::to_string(area.cy));
+        notFitting.push_back(control->name() + ": " + narrow(drawn.text) + " in " + std::to_string(area.cx) +
+                             " x " + std::to_string(area.cy));
     }
     for (const HWND label : quietLabels()) {
       UINT flags = 0;
@@ -100,7 +100,7 @@ protected:
       const HGDIOBJ before =
           ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
       if (!textFits(dc, text, flags, SIZE{area.right - area.left, area.bottom - area.top}))
-        notFitting.push_back("a form's hint or note: " + narrowForShowing(text));
+        notFitting.push_back("a form's hint or note: " + narrow(text));
       ::SelectObject(dc, before);
     }
     ::ReleaseDC(nullptr, dc);

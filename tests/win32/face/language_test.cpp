@@ -148,8 +148,7 @@ protected:
   static std::vector<std::string> outsideTheCatalog(const std::vector<std::wstring>& texts) {
     std::vector<std::string> outside;
     for (const std::wstring& text : texts)
-      if (needsCatalog(text) && text.find(L'[') == std::wstring::npos)
-        outside.push_back(narrowForShowing(text));
+      if (needsCatalog(text) && text.find(L'[') == std::wstring::npos) outside.push_back(narrow(text));
     return outside;
   }
 };
@@ -190,21 +189,14 @@ TEST_F(GermanBar, TheBarsTipsAndMenusAreGerman) {
   EXPECT_NE(std::find(captions.begin(), captions.end(), L"&Eigenschaften \u2026"), captions.end());
 }
 
-// The bar in the language of the user this process runs as, and in the code
-// page that goes with it. Wine takes both from the Linux locale: these run
-// apart, from tests/win32/language.sh, under a Russian and a Japanese one.
-class UsersLanguageBar : public BarInLanguage {
+// The bar in a language of its own, with the check of its texts.
+class TranslatedBar : public BarInLanguage {
 protected:
-  UsersLanguageBar() : BarInLanguage(usersCatalog()) {}
+  explicit TranslatedBar(const Catalog& catalog) : BarInLanguage(catalog) {}
 
-  static const Catalog& usersCatalog() {
-    static const std::unique_ptr<const Catalog> catalog = userCatalog();
-    return *catalog;
-  }
-  // The translation of `english` as the catalog carried for the user's
-  // language writes it, in UTF-16.
-  static std::wstring translated(const std::string& english) {
-    const std::string language = languageOfUiLanguage(::GetUserDefaultUILanguage());
+  // The translation of `english` as the catalog carried for `language`
+  // writes it, in UTF-16.
+  static std::wstring translated(const std::string& language, const std::string& english) {
     for (const BuiltInCatalog& carried : builtInCatalogs()) {
       if (language.rfind(carried.language, 0) != 0) continue;
       const auto catalog = MessageCatalog::fromMo(carried.moBytes);
@@ -212,6 +204,45 @@ protected:
         return wideFromUtf8(*found).value_or(L"");
     }
     return L"";
+  }
+  // The options button's tip and the Properties item of a button's menu
+  // show the texts of the catalog of `language` whole, read back in UTF-16.
+  void expectTipAndMenuIn(const std::string& language) {
+    const std::wstring tip = translated(language, " Options ");
+    const std::wstring properties = translated(language, "&Properties\u2026");
+    ASSERT_FALSE(tip.empty()) << "no catalog for " << language;
+    ASSERT_FALSE(properties.empty());
+    const std::vector<std::wstring> tips = textsShown();
+    EXPECT_NE(std::find(tips.begin(), tips.end(), tip), tips.end()) << narrow(tip);
+    const std::vector<std::wstring> captions =
+        menuCaptions([&] { face->popup(form(), form().buttonMenu()); });
+    EXPECT_NE(std::find(captions.begin(), captions.end(), properties), captions.end()) << narrow(properties);
+  }
+};
+
+// Russian and Japanese on the code page the tests run with, 1252, which
+// holds neither: the wide calls show them whole all the same.
+class AnyCodePageBar : public TranslatedBar, public ::testing::WithParamInterface<const char*> {
+protected:
+  AnyCodePageBar() : TranslatedBar(catalogFor(GetParam())) {}
+};
+
+TEST_P(AnyCodePageBar, TipsAndMenusShowTheCatalogsTextsWhole) {
+  expectTipAndMenuIn(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(RussianAndJapanese, AnyCodePageBar, ::testing::Values("ru_RU", "ja_JP"));
+
+// The bar in the language of the user this process runs as, and in the code
+// page that goes with it. Wine takes both from the Linux locale: these run
+// apart, from tests/win32/language.sh, under a Russian and a Japanese one.
+class UsersLanguageBar : public TranslatedBar {
+protected:
+  UsersLanguageBar() : TranslatedBar(usersCatalog()) {}
+
+  static const Catalog& usersCatalog() {
+    static const std::unique_ptr<const Catalog> catalog = userCatalog();
+    return *catalog;
   }
 };
 
@@ -221,15 +252,7 @@ TEST_F(UsersLanguageBar, EveryCaptionFitsItsControlInTheFontItIsDrawnIn) {
 }
 
 TEST_F(UsersLanguageBar, TipsAndMenusShowTheCatalogsTextsWhole) {
-  const std::wstring tip = translated(" Options ");
-  const std::wstring properties = translated("&Properties\u2026");
-  ASSERT_FALSE(tip.empty()) << "no catalog for " << languageOfUiLanguage(::GetUserDefaultUILanguage());
-  ASSERT_FALSE(properties.empty());
-  const std::vector<std::wstring> tips = textsShown();
-  EXPECT_NE(std::find(tips.begin(), tips.end(), tip), tips.end()) << narrowForShowing(tip);
-  const std::vector<std::wstring> captions = menuCaptions([&] { face->popup(form(), form().buttonMenu()); });
-  EXPECT_NE(std::find(captions.begin(), captions.end(), properties), captions.end())
-      << narrowForShowing(properties);
+  expectTipAndMenuIn(languageOfUiLanguage(::GetUserDefaultUILanguage()));
 }
 
 } // namespace

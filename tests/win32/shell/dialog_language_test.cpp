@@ -104,7 +104,7 @@ std::vector<std::string> captionsNotFitting(HWND dialog) {
     const HGDIOBJ before =
         ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
     if (!textFits(dc, shown, flags, SIZE{area.right - area.left, area.bottom - area.top}))
-      notFitting.push_back(narrowForShowing(shown) + " in " + std::to_string(area.right - area.left) + " x " +
+      notFitting.push_back(narrow(shown) + " in " + std::to_string(area.right - area.left) + " x " +
                            std::to_string(area.bottom - area.top));
     ::SelectObject(dc, before);
   }

@@ -7,6 +7,7 @@
 #include <oleacc.h>
 #include <shlobj.h>
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -62,7 +63,7 @@ TEST_F(Dialogs, AMessageBoxShowsTheTextAndGivesTheButtonPressed) {
                               shown = DialogAnswers::textOf(::GetDlgItem(box, kMessageText));
                               DialogAnswers::press(box, c.pressed);
                             }}});
-    EXPECT_EQ(dialogs.messageBox("Delete \"Na\xefve\"?", c.style, "Caf\xe9"), c.result) << c.pressed;
+    EXPECT_EQ(dialogs.messageBox("Delete \"Na\xC3\xAFve\"?", c.style, "Caf\xC3\xA9"), c.result) << c.pressed;
     EXPECT_EQ(shown, L"Delete \"Na\u00efve\"?");
   }
 }
@@ -76,7 +77,7 @@ TEST_F(Dialogs, TheInputBoxGivesWhatWasTypedOrNothingOnCancel) {
                               typeInto(dialog, 101, L"Na\u00efve notes");
                               DialogAnswers::press(dialog, IDOK);
                             }}});
-    EXPECT_EQ(dialogs.inputBox("Type the button's text", "Button Text", "Editor"), "Na\xefve notes");
+    EXPECT_EQ(dialogs.inputBox("Type the button's text", "Button Text", "Editor"), "Na\xC3\xAFve notes");
   }
   EXPECT_EQ(prompt, L"Type the button's text");
   EXPECT_EQ(preset, L"Editor");
@@ -109,7 +110,7 @@ LONG roleReadOf(Win32Dialogs& dialogs, const wchar_t* title) {
     read = read == 0 ? -1 : read;
     ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
-  dialogs.inputBox("Text", narrowExactly(title).value_or(""), "");
+  dialogs.inputBox("Text", narrow(title), "");
   ::KillTimer(nullptr, timer);
   return read;
 }
@@ -149,7 +150,7 @@ std::string anAnsiFace() {
       },
       reinterpret_cast<LPARAM>(&face), 0);
   ::ReleaseDC(nullptr, screen);
-  return narrowExactly(face).value_or("");
+  return narrow(face);
 }
 
 TEST_F(Dialogs, TheFontDialogOpensOnThePresetUnderItsTitleAndGivesTheChoice) {
@@ -208,8 +209,8 @@ TEST_F(Dialogs, TheColourDialogOpensOnTheStartColour) {
 
 TEST_F(Dialogs, TheFileDialogGivesTheFileChosen) {
   test::TempFolder folder;
-  const std::string file = folder.path() + "\\caf\xe9.ico";
-  std::ofstream(file) << "icon";
+  const std::string file = folder.path() + "\\caf\xC3\xA9.ico";
+  std::ofstream(std::filesystem::path(widen(file))) << "icon";
   const std::wstring typed = widen(file);
   DialogAnswers answers({{L"Open", [&](HWND dialog) {
                             const int field =
@@ -247,7 +248,7 @@ TEST_F(Dialogs, ThePropertiesDialogShowsTheButtonAndGivesThePathAsLeft) {
                               typeInto(dialog, kPathField, L"C:\\Tools\\caf\u00e9.exe");
                               DialogAnswers::press(dialog, IDOK);
                             }}});
-    EXPECT_EQ(dialogs.propertiesDialog({"C:\\Tools\\old.exe", "Old", "", ""}), "C:\\Tools\\caf\xe9.exe");
+    EXPECT_EQ(dialogs.propertiesDialog({"C:\\Tools\\old.exe", "Old", "", ""}), "C:\\Tools\\caf\xC3\xA9.exe");
   }
   EXPECT_EQ(path, L"C:\\Tools\\old.exe");
   EXPECT_EQ(text, L"Old");
@@ -270,7 +271,7 @@ TEST_F(Dialogs, TheAddChooserFindsAProgramByTheWordsSearchedFor) {
                                   ::SendDlgItemMessageW(dialog, kProgramList, LB_GETCOUNT, 0, 0));
                               DialogAnswers::press(dialog, IDOK);
                             }}});
-    EXPECT_EQ(chooseItemToAdd(nullptr, items), "C:\\Menu\\Notes Caf\xe9.lnk");
+    EXPECT_EQ(chooseItemToAdd(nullptr, items), "C:\\Menu\\Notes Caf\xC3\xA9.lnk");
   }
   EXPECT_EQ(listed, 1);
   DialogAnswers answers({{L"Add Button", [](HWND dialog) { DialogAnswers::press(dialog, IDCANCEL); }}});

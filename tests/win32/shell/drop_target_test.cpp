@@ -78,7 +78,7 @@ TEST_F(FileDrops, AFileListReachesTheSinkWithEachMoveAndTheDrop) {
   EXPECT_EQ(effect, DWORD{DROPEFFECT_LINK});
 
   ASSERT_EQ(sink.seen.size(), 3u);
-  const std::vector<std::string> files = {"C:\\Programs\\Editor.exe", "C:\\Notes\\caf\xe9.txt"};
+  const std::vector<std::string> files = {"C:\\Programs\\Editor.exe", "C:\\Notes\\caf\xC3\xA9.txt"};
   const DropPhase phases[] = {DropPhase::Enter, DropPhase::Over, DropPhase::Drop};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(sink.seen[i].phase, phases[i]) << i;
@@ -124,12 +124,13 @@ TEST_F(FileDrops, NamesTheCodePageCannotHoldAreSetApartNeverRenamed) {
   ASSERT_EQ(target->Drop(&data, 0, POINTL{5, 5}, &effect), S_OK);
   ASSERT_EQ(sink.seen.size(), 1u);
   EXPECT_EQ(sink.seen[0].drop.files, std::vector<std::string>{"C:\\plain.txt"});
-  EXPECT_EQ(sink.seen[0].drop.unheldFiles, std::vector<std::string>{"C:\\U+0151r.txt"});
+  EXPECT_EQ(sink.seen[0].drop.unheldFiles, std::vector<std::string>{"C:\\\xC5\x91r.txt"});
 }
 
 TEST_F(FileDrops, TheShellsOwnDataObjectForFilesGivesTheirPaths) {
   test::TempFolder folder;
-  const std::vector<std::string> files = {folder.path() + "\\caf\xe9.txt", folder.path() + "\\Editor.exe"};
+  const std::vector<std::string> files = {folder.path() + "\\caf\xC3\xA9.txt",
+                                          folder.path() + "\\Editor.exe"};
   IShellFolder* parent = nullptr;
   std::vector<PIDLIST_ABSOLUTE> items;
   std::vector<PCUITEMID_CHILD> children;

@@ -128,7 +128,7 @@ TEST(TextFit, ACaptionCutShortShowsEveryAmpersandAsItself) {
       fitCaption(measuring.dc(), caption, kPixels, measuring.dpi(), area, kWrapping, measuring.fonts());
   ASSERT_TRUE(fit.shortened);
   // "Tom & Jerry's…" as drawn: its one "&" doubled, no access key marked.
-  EXPECT_EQ(fit.shown.rfind(L"Tom && Jerry", 0), 0u) << narrowForShowing(fit.shown);
+  EXPECT_EQ(fit.shown.rfind(L"Tom && Jerry", 0), 0u) << narrow(fit.shown);
   EXPECT_EQ(withoutAccessKeys(fit.shown).find(L"&&"), std::wstring::npos);
   EXPECT_TRUE(measuring.fits(fit, kWrapping, area));
   // Drawn without access keys, a caption's "&" is a letter like the others.
