@@ -43,6 +43,8 @@ public:
   // before: it rolls up or hides.
   virtual void focusReleased(Form&) {}
   virtual void menuPopped(Form&, Control&) {}
+  // The end of a re-arrangement of the form's controls (Form::Arrangement).
+  virtual void arrangementEnded(Form&) {}
 };
 
 // Pops up a menu at the pointer and raises the chosen item's Click; the face
@@ -154,6 +156,21 @@ public:
   // The window as it looks now, inside its frame; empty without a face.
   Picture Snapshot();
 
+  // A re-arrangement of the form's controls, for its lifetime: what changes
+  // inside it belongs together, so a face may hold back what it shows until
+  // the end, which its observers hear. One inside another ends with the
+  // outer one.
+  class Arrangement {
+  public:
+    explicit Arrangement(Form& form) : form_(form) { ++form_.arrangements_; }
+    ~Arrangement();
+    Arrangement(const Arrangement&) = delete;
+    Arrangement& operator=(const Arrangement&) = delete;
+
+  private:
+    Form& form_;
+  };
+  bool arranging() const { return arrangements_ > 0; }
 
   // Controls, by name and array index.
   Control* find(std::string_view name, int index = -1) const;
@@ -201,6 +218,7 @@ private:
   bool scalePixels_ = false;
   bool keyPreview_ = false;
   Control* activeControl_ = nullptr;
+  int arrangements_ = 0;
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
   std::map<std::string, Handler, std::less<>> handlers_;

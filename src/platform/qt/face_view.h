@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/qt/face.h"
+#include "platform/qt/quiet_visibility.h"
 
 namespace qb {
 
@@ -123,6 +124,8 @@ struct QtFace::FormView {
   bool hintPending = false;
   // The form's note, made when it first has one.
   QPointer<QLabel> note;
+  // Shows and hides of controls waiting for the end of a re-arrangement.
+  std::vector<VisibilityChange> waitingVisibility;
 };
 
 } // namespace qb
