@@ -11,11 +11,13 @@
 # (PulseAudio, into a null sink) where sound is on, and a notification area
 # (trayer) where the case has one.
 # Idle: each case runs for S seconds (60 unless given), counted from some
-# seconds after its window shows (5 unless --settle says), N times (9 unless
-# given): the start's own last work (icons drawn after the first paint) is
-# over by then; Qt still empties its pixmap cache once, 30 s after the start,
-# inside the first minute. Its wake-ups are the voluntary and forced context
-# switches of all its threads (/proc/PID/task/*/status). Cases: the floor;
+# seconds after its window shows (5 unless --settle says) and once it has
+# used no processor time for 2 s (on a busy machine the start's own last
+# work, icons drawn after the first paint, can outlast the settling), N
+# times (9 unless given); Qt still empties its pixmap cache once, 30 s after
+# the start, inside the first minute. Its wake-ups are the voluntary and
+# forced context switches of all its threads (/proc/PID/task/*/status);
+# beside them, the processor time it used (ms a minute). Cases: the floor;
 # the bar empty, with 200 buttons, and shaded, each with sound off and on;
 # all without a notification area and with one. The cases run one after
 # another, or all at once with --parallel (wake-ups are counts, which the
@@ -154,11 +156,11 @@ private_desktop() { # FOLDER TRAY SOUND
   sleep 1
 }
 
-switches() { # PID -> each of its threads with its context switches so far, one a line
+switches() { # PID -> each of its threads with its context switches so far and its name, one a line
   local task
   for task in /proc/"$1"/task/*; do
-    awk -v tid="${task##*/}" '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print tid, n + 0 }' \
-      "$task/status" 2>/dev/null || true
+    awk -v tid="${task##*/}" '/^Name:/ { name = $2 } /^(non)?voluntary_ctxt_switches:/ { n += $2 }
+      END { print tid, n + 0, name }' "$task/status" 2>/dev/null || true
   done
 }
 # Starts PROGRAM... and waits for a window titled TITLE; echoes its pid.
@@ -173,7 +175,14 @@ start_shown() { # TITLE PROGRAM...
   done
   echo "$pid"
 }
-stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+# Ends PID and waits until it is gone (it need not be this shell's child).
+stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  for _ in $(seq 100); do [ -e "/proc/$1" ] || break; sleep 0.1; done
+}
+# The processor time PID has used, all its threads, in clock ticks.
+processor_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 # Sleeps in the background, so that a signal ends the wait at once.
 pause() { sleep "$1" & wait $!; }
 idle_round() { # LABEL TITLE PROGRAM...
@@ -183,13 +192,26 @@ idle_round() { # LABEL TITLE PROGRAM...
   pid=$(start_shown "$@")
   pids+=("$pid")
   pause "$settle"
+  local ticks was_ticks
+  ticks=$(processor_ticks "$pid")
+  for _ in $(seq 30); do
+    was_ticks=$ticks
+    pause 2
+    ticks=$(processor_ticks "$pid")
+    [ "$ticks" != "$was_ticks" ] || break
+  done
   switches "$pid" >"$case_folder/before"
   pause "$seconds"
   switches "$pid" >"$case_folder/after"
+  local used=$(($(processor_ticks "$pid") - ticks))
   # A thread that ended in between is left out (its switches would count
-  # negative); one that began counts whole.
+  # negative); one that began counts whole. Then the processor time, and
+  # the threads that woke, by name.
   echo "$label $(awk -v s="$seconds" 'NR == FNR { was[$1] = $2; next } { n += $2 - was[$1] }
-    END { printf "%.3f", n / s }' "$case_folder/before" "$case_folder/after")"
+    END { printf "%.3f", n / s }' "$case_folder/before" "$case_folder/after") $(awk -v t="$used" \
+    -v s="$seconds" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t * 1000 / hz * 60 / s }') $(awk \
+    'NR == FNR { was[$1] = $2; next } $2 > was[$1] { printf "%s%s:%d", sep, $3, $2 - was[$1]; sep = "," }' \
+    "$case_folder/before" "$case_folder/after")"
   stop "$pid"
 }
 # Every round of one case on a desktop of its own; its lines go to
@@ -201,7 +223,12 @@ idle_case() { # BAR|floor TRAY
   trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
   trap 'exit 1' TERM INT
   private_desktop "$case_folder" "$tray" "$([[ "$bar" = *-sound ]] && echo 1 || echo 0)"
-  [ "$bar" = floor ] || cd "$work/$bar"
+  # A folder of its own: a bar wakes when its folder changes, as another
+  # copy saving its settings there at its end would change it.
+  if [ "$bar" != floor ]; then
+    cp -r "$work/$bar" "$case_folder/bar"
+    cd "$case_folder/bar"
+  fi
   local round
   for round in $(seq 1 "$rounds"); do
     if [ "$bar" = floor ]; then
@@ -251,19 +278,19 @@ if [ "$only" != idle ]; then
   stop "$bar_pid"
 fi
 
-median() { # FILE LABEL
-  awk -v label="$2" '$1 == label { print $2 }' "$1" | sort -n |
+median() { # FILE LABEL [COLUMN]
+  awk -v label="$2" -v column="${3:-2}" '$1 == label { print $column }' "$1" | sort -n |
     awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 if [ "$only" != launch ]; then
-  echo "medians over $rounds rounds of $seconds s, wake-ups a second:"
+  echo "medians over $rounds rounds of $seconds s: wake-ups a second, processor ms a minute"
   for tray in none trayer; do
     floor=$(median "$work/idle" "floor/$tray")
-    printf '  %-8s floor %s\n' "$tray" "$floor"
+    printf '  %-8s %-12s %s  %s\n' "$tray" floor "$floor" "$(median "$work/idle" "floor/$tray" 3)"
     for bar in "${bars[@]}"; do
       wakes=$(median "$work/idle" "$bar/$tray")
-      printf '  %-8s %-12s %s  %s\n' "$tray" "$bar" "$wakes" "$(awk -v w="$wakes" -v f="$floor" \
-        'BEGIN { print (w <= f + 1 / 60 + 1e-9) ? "target met" : "target missed" }')"
+      printf '  %-8s %-12s %s  %s  %s\n' "$tray" "$bar" "$wakes" "$(median "$work/idle" "$bar/$tray" 3)" \
+        "$(awk -v w="$wakes" -v f="$floor" 'BEGIN { print (w <= f + 1 / 60 + 1e-9) ? "target met" : "target missed" }')"
     done
   done
 fi
