@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Measures how often the idle bar wakes, against the floor (a bare Qt window
 # of its size, tools/startup-floor.cpp), and how long a plain program takes
-# to start from the click's release, against a bare fork and exec; all on
-# one virtual display (Xvfb), side by side.
+# to start from the click's release, against a bare fork and exec.
 #
 #   tools/measure-idle.sh [--program FILE] [--seconds S] [--rounds N] [--settle S]
-#                         [--only idle|launch]
+#                         [--only idle|launch] [--parallel]
 #
-# Idle: each case runs alone for S seconds (60 unless given), counted from
-# some seconds after its window shows (5 unless --settle says), N times (9
-# unless given): the start's own last work (icons drawn after the first
-# paint) is over by then; Qt still empties its pixmap cache once, 30 s after
-# the start, inside the first minute. Its wake-ups are the voluntary and forced
-# context switches of all its threads (/proc/PID/task/*/status). Cases: the
-# floor; the bar empty, with 200 buttons, and shaded; without a notification
-# area and with one (trayer); the 200-button bar with sound on too.
+# Each case runs on a desktop of its own: a virtual display (Xvfb), its own
+# runtime, home and configuration folders and session bus, a sound server
+# (PulseAudio, into a null sink) where sound is on, and a notification area
+# (trayer) where the case has one.
+# Idle: each case runs for S seconds (60 unless given), counted from some
+# seconds after its window shows (5 unless --settle says) and once it has
+# used no processor time for 2 s (on a busy machine the start's own last
+# work, icons drawn after the first paint, can outlast the settling), N
+# times (9 unless given); Qt still empties its pixmap cache once, 30 s after
+# the start, inside the first minute. Its wake-ups are the voluntary and
+# forced context switches of all its threads (/proc/PID/task/*/status);
+# beside them, the processor time it used (ms a minute). Cases: the floor;
+# the bar empty, with 200 buttons, and shaded, each with sound off and on;
+# all without a notification area and with one. The cases run one after
+# another, or all at once with --parallel (wake-ups are counts, which the
+# machine's load hardly moves; 9 rounds of 60 s then take about 12 minutes).
 # Launch: N rounds of a click on a button that starts tools/launch-probe.cpp
 # from a bar whose home section is another one (so that the click also
 # re-arranges the bar), timed from the release (XTEST) to the probe's main(),
@@ -31,6 +38,7 @@ seconds=60
 rounds=9
 settle=5
 only=""
+parallel=""
 while (($#)); do
   case "$1" in
   --program)
@@ -41,6 +49,7 @@ while (($#)); do
   --seconds) seconds=$2; shift 2 ;;
   --rounds) rounds=$2; shift 2 ;;
   --settle) settle=$2; shift 2 ;;
+  --parallel) parallel=1; shift ;;
   --only)
     only=$2
     [[ "$only" = idle || "$only" = launch ]] || { echo "measure-idle: --only takes idle or launch" >&2; exit 2; }
@@ -49,7 +58,7 @@ while (($#)); do
   *) echo "measure-idle: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-for tool in Xvfb xdotool trayer; do
+for tool in Xvfb xdotool trayer dbus-daemon pulseaudio; do
   command -v "$tool" >/dev/null || { echo "measure-idle: $tool is missing; run tools/install-deps.sh" >&2; exit 2; }
 done
 pkg-config --exists xcb-xtest || { echo "measure-idle: the XCB XTEST headers are missing; run tools/install-deps.sh" >&2; exit 2; }
@@ -70,14 +79,13 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/runtime" "$work/config"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus"
-unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus"
 
 # A bar of its own for each setting: NAME, then the lines of its settings file.
 make_bar() {
@@ -96,10 +104,16 @@ for k in $(seq 1 200); do
   buttons+=("Button$k=$target"$'\377'"$(((k - 1) / 50 + 1))"$'\377'"${target##*/}"$'\377'"${target##*/}"$'\377')
 done
 sections=(SectionNum=4 Section1Name=Tools Section2Name=Files Section3Name=Docs Section4Name=More)
-make_bar empty "[Options]" EnableSound=0 "${place[@]}"
-make_bar full "[Options]" EnableSound=0 "${place[@]}" "${sections[@]}" "${buttons[@]}"
-make_bar sound "[Options]" EnableSound=1 "${place[@]}" "${sections[@]}" "${buttons[@]}"
-make_bar shaded "[Options]" EnableSound=0 WindowShade=1 "${place[@]}" "${sections[@]}" "${buttons[@]}"
+# The idle cases: the bar empty, with 200 buttons and shaded, each with
+# sound off and on.
+for sound in 0 1; do
+  suffix=""
+  if [ "$sound" = 1 ]; then suffix=-sound; fi
+  make_bar "empty$suffix" "[Options]" EnableSound=$sound "${place[@]}"
+  make_bar "full$suffix" "[Options]" EnableSound=$sound "${place[@]}" "${sections[@]}" "${buttons[@]}"
+  make_bar "shaded$suffix" "[Options]" EnableSound=$sound WindowShade=1 "${place[@]}" "${sections[@]}" "${buttons[@]}"
+done
+bars=(empty full shaded empty-sound full-sound shaded-sound)
 # The probe's button in section 2 (numbered on from the 50 buttons of
 # section 1: the bar reads buttons up to the first gap), the home section 1:
 # each click goes home.
@@ -107,16 +121,46 @@ make_bar launch "[Options]" EnableSound=0 EnableHide=0 EnableShade=0 UseHomeSect
   LastSection=2 SectionNum=2 Section1Name=Home Section2Name=Probe "${place[@]}" "${buttons[@]:0:51}" \
   "Button51=$(realpath "$build/launch-probe")"$'\377'"2"$'\377'"probe"$'\377'"probe"$'\377'
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -qs . "$work/display" && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+# A desktop of its own in FOLDER: a virtual display (exported as DISPLAY),
+# runtime, home and configuration folders, and a session bus; a sound server
+# with SOUND=1 (it plays into nothing), and a notification area (trayer) with
+# TRAY=trayer. Its processes join `pids` of the shell that calls it.
+private_desktop() { # FOLDER TRAY SOUND
+  local folder=$1 tray=$2 sound=$3
+  mkdir -p "$folder/runtime" "$folder/home/.config/pulse"
+  chmod 700 "$folder/runtime"
+  export XDG_RUNTIME_DIR="$folder/runtime" HOME="$folder/home" XDG_CONFIG_HOME="$folder/home/.config"
+  export XDG_CACHE_HOME="$folder/home/.cache" XDG_DATA_HOME="$folder/home/.local/share"
+  # A sound server only where this desktop starts one, never one started
+  # on demand.
+  echo "autospawn = no" >"$folder/home/.config/pulse/client.conf"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$folder/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do grep -qs . "$folder/display" && break; sleep 0.1; done
+  DISPLAY=":$(head -n 1 "$folder/display")"
+  export DISPLAY
+  dbus-daemon --session --nofork --address="unix:path=$folder/bus" >/dev/null 2>&1 &
+  pids+=($!)
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$folder/bus"
+  if [ "$sound" = 1 ]; then
+    pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no -n --load=module-null-sink \
+      --load=module-native-protocol-unix >/dev/null 2>&1 &
+    pids+=($!)
+  fi
+  if [ "$tray" = trayer ]; then
+    trayer --edge bottom --align right --widthtype request --height 32 --SetDockType false \
+      --SetPartialStrut false --expand false >/dev/null 2>&1 &
+    pids+=($!)
+  fi
+  for _ in $(seq 100); do [ -S "$folder/bus" ] && break; sleep 0.1; done
+  sleep 1
+}
 
-switches() { # PID -> each of its threads with its context switches so far, one a line
+switches() { # PID -> each of its threads with its context switches so far and its name, one a line
   local task
   for task in /proc/"$1"/task/*; do
-    awk -v tid="${task##*/}" '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print tid, n + 0 }' \
-      "$task/status" 2>/dev/null || true
+    awk -v tid="${task##*/}" '/^Name:/ { name = $2 } /^(non)?voluntary_ctxt_switches:/ { n += $2 }
+      END { print tid, n + 0, name }' "$task/status" 2>/dev/null || true
   done
 }
 # Starts PROGRAM... and waits for a window titled TITLE; echoes its pid.
@@ -131,45 +175,91 @@ start_shown() { # TITLE PROGRAM...
   done
   echo "$pid"
 }
-stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+# Ends PID and waits until it is gone (it need not be this shell's child).
+stop() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  for _ in $(seq 100); do [ -e "/proc/$1" ] || break; sleep 0.1; done
+}
+# The processor time PID has used, all its threads, in clock ticks.
+processor_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# Sleeps in the background, so that a signal ends the wait at once.
+pause() { sleep "$1" & wait $!; }
 idle_round() { # LABEL TITLE PROGRAM...
   local label=$1
   shift
   local pid
   pid=$(start_shown "$@")
-  sleep "$settle"
-  switches "$pid" >"$work/before"
-  sleep "$seconds"
-  switches "$pid" >"$work/after"
+  pids+=("$pid")
+  pause "$settle"
+  local ticks was_ticks
+  ticks=$(processor_ticks "$pid")
+  for _ in $(seq 30); do
+    was_ticks=$ticks
+    pause 2
+    ticks=$(processor_ticks "$pid")
+    [ "$ticks" != "$was_ticks" ] || break
+  done
+  switches "$pid" >"$case_folder/before"
+  pause "$seconds"
+  switches "$pid" >"$case_folder/after"
+  local used=$(($(processor_ticks "$pid") - ticks))
   # A thread that ended in between is left out (its switches would count
-  # negative); one that began counts whole.
+  # negative); one that began counts whole. Then the processor time, and
+  # the threads that woke, by name.
   echo "$label $(awk -v s="$seconds" 'NR == FNR { was[$1] = $2; next } { n += $2 - was[$1] }
-    END { printf "%.3f", n / s }' "$work/before" "$work/after")"
+    END { printf "%.3f", n / s }' "$case_folder/before" "$case_folder/after") $(awk -v t="$used" \
+    -v s="$seconds" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t * 1000 / hz * 60 / s }') $(awk \
+    'NR == FNR { was[$1] = $2; next } $2 > was[$1] { printf "%s%s:%d", sep, $3, $2 - was[$1]; sep = "," }' \
+    "$case_folder/before" "$case_folder/after")"
   stop "$pid"
+}
+# Every round of one case on a desktop of its own; its lines go to
+# "$work/idle.CASE".
+idle_case() { # BAR|floor TRAY
+  local bar=$1 tray=$2
+  case_folder="$work/desktop-$bar-$tray"
+  pids=()
+  trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+  trap 'exit 1' TERM INT
+  private_desktop "$case_folder" "$tray" "$([[ "$bar" = *-sound ]] && echo 1 || echo 0)"
+  # A folder of its own: a bar wakes when its folder changes, as another
+  # copy saving its settings there at its end would change it.
+  if [ "$bar" != floor ]; then
+    cp -r "$work/$bar" "$case_folder/bar"
+    cd "$case_folder/bar"
+  fi
+  local round
+  for round in $(seq 1 "$rounds"); do
+    if [ "$bar" = floor ]; then
+      idle_round "floor/$tray" "Quillbay floor" "$build/startup-floor"
+    else
+      idle_round "$bar/$tray" "Ostra Quillbay" ./quillbay
+    fi
+    echo "$bar/$tray: round $round done" >&2
+  done >"$work/idle.$bar-$tray"
 }
 
 if [ "$only" != launch ]; then
-  : >"$work/idle"
+  echo "load before: $(cut -d ' ' -f 1-3 /proc/loadavg)" >&2
   for tray in none trayer; do
-    tray_pid=""
-    if [ "$tray" = trayer ]; then
-      trayer --edge bottom --align right --widthtype request --height 32 --SetDockType false \
-        --SetPartialStrut false --expand false >/dev/null 2>&1 &
-      tray_pid=$!
-      sleep 1
-    fi
-    for round in $(seq 1 "$rounds"); do
-      idle_round "floor/$tray" "Quillbay floor" "$build/startup-floor" | tee -a "$work/idle"
-      for bar in empty full shaded sound; do
-        (cd "$work/$bar" && idle_round "$bar/$tray" "Ostra Quillbay" ./quillbay) | tee -a "$work/idle"
-      done
-      echo "round $round done" >&2
+    for bar in floor "${bars[@]}"; do
+      if [ -n "$parallel" ]; then
+        (idle_case "$bar" "$tray") &
+        pids+=($!)
+      else
+        (idle_case "$bar" "$tray")
+      fi
     done
-    [ -z "$tray_pid" ] || stop "$tray_pid"
   done
+  [ -z "$parallel" ] || wait
+  echo "load after: $(cut -d ' ' -f 1-3 /proc/loadavg)" >&2
+  cat "$work"/idle.* >"$work/idle"
+  cat "$work/idle"
 fi
 
 if [ "$only" != idle ]; then
+  private_desktop "$work/desktop-launch" none 0
   export LAUNCH_PROBE_FIFO="$work/probe.fifo"
   "$build/launch-latency" fork "$build/launch-probe" "$rounds" | sed 's/^/fork /' | tee "$work/launch.times"
   bar_pid=$(cd "$work/launch" && start_shown "Ostra Quillbay" ./quillbay)
@@ -188,16 +278,20 @@ if [ "$only" != idle ]; then
   stop "$bar_pid"
 fi
 
-median() { # FILE LABEL
-  awk -v label="$2" '$1 == label { print $2 }' "$1" | sort -n |
+median() { # FILE LABEL [COLUMN]
+  awk -v label="$2" -v column="${3:-2}" '$1 == label { print $column }' "$1" | sort -n |
     awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 if [ "$only" != launch ]; then
-  echo "medians over $rounds rounds of $seconds s, wake-ups a second:"
+  echo "medians over $rounds rounds of $seconds s: wake-ups a second, processor ms a minute"
   for tray in none trayer; do
-    printf '  %-8s floor %s' "$tray" "$(median "$work/idle" "floor/$tray")"
-    for bar in empty full shaded sound; do printf ', %s %s' "$bar" "$(median "$work/idle" "$bar/$tray")"; done
-    printf '\n'
+    floor=$(median "$work/idle" "floor/$tray")
+    printf '  %-8s %-12s %s  %s\n' "$tray" floor "$floor" "$(median "$work/idle" "floor/$tray" 3)"
+    for bar in "${bars[@]}"; do
+      wakes=$(median "$work/idle" "$bar/$tray")
+      printf '  %-8s %-12s %s  %s  %s\n' "$tray" "$bar" "$wakes" "$(median "$work/idle" "$bar/$tray" 3)" \
+        "$(awk -v w="$wakes" -v f="$floor" 'BEGIN { print (w <= f + 1 / 60 + 1e-9) ? "target met" : "target missed" }')"
+    done
   done
 fi
 if [ "$only" != idle ]; then

@@ -46,6 +46,8 @@ void Form1::registerLayoutHandlers() {
 // Re-entered from Form_Resize (Width and Height setters) and HScroll1_Change
 // (Value setter): every pass recomputes everything from the current sizes.
 void Form1::ArrangeButtons() {
+  // A face may show the whole new page at once when this ends.
+  const Arrangement arranging(*this);
   if (m.WindowShade != 0) {
     setHeight(m.SavedHeight);
     setWidth(m.SavedWidth);

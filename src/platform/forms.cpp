@@ -162,6 +162,11 @@ void Form::PopupMenu(Control& menu) {
   if (auto* presenter = forms_.menuPresenter()) presenter->popup(*this, menu);
 }
 
+Form::Arrangement::~Arrangement() {
+  if (--form_.arrangements_ == 0)
+    form_.forms_.each([this](FormsObserver& observer) { observer.arrangementEnded(form_); });
+}
+
 Picture Form::Snapshot() {
   if (!loaded_) return {};
   if (auto* pictures = forms_.windowPictures()) return pictures->pictureOf(*this);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/form_parts.h"
 #include "platform/screens.h"
 
 namespace qb {
@@ -42,6 +43,8 @@ public:
   // before: it rolls up or hides.
   virtual void focusReleased(Form&) {}
   virtual void menuPopped(Form&, Control&) {}
+  // The end of a re-arrangement of the form's controls (Form::Arrangement).
+  virtual void arrangementEnded(Form&) {}
 };
 
 // Pops up a menu at the pointer and raises the chosen item's Click; the face
@@ -60,80 +63,6 @@ public:
   // The inside of the form's window as it looks now; empty when the form
   // has no window.
   virtual Picture pictureOf(Form& form) = 0;
-};
-
-// What an OLE drop carries: a file list (clipboard format 15) or other data.
-struct DropData {
-  bool hasFiles = false;
-  std::vector<std::string> files;
-  // Dropped files whose names the host's code page cannot hold, as a message
-  // shows them: they are refused, never renamed.
-  std::vector<std::string> unheldFiles;
-};
-
-// The arguments of an event, as the platform passes them.
-struct EventArgs {
-  int index = -1; // control-array element, -1 for a single control
-  int button = 0;
-  int shift = 0;
-  double x = 0;
-  double y = 0;
-  int state = 0;  // drag-over state
-  int effect = 0; // OLE drop effect
-  DropData* data = nullptr;
-  Control* source = nullptr; // control being dragged
-  int keyCode = 0;           // virtual-key code of a key event (27 Escape)
-  std::string text;          // what a key event types, if anything
-  // A key handler of a form that previews keys sets it when the key was its
-  // own: the key then goes no further.
-  bool* keyTaken = nullptr;
-};
-
-// How a handler's arguments are given (by the face, or in a headless script).
-enum class HandlerShape {
-  None,     // Form_Click
-  Index,    // sectionButton_Click Index
-  Mouse,    // [Index] Button Shift X Y
-  OleDrag,  // [Index] data, then Effect Button Shift X Y
-  Drag,     // [Index] Source X Y
-  DragOver, // [Index] Source X Y State
-  Key,      // [Index] KeyCode Shift
-};
-
-struct Handler {
-  HandlerShape shape = HandlerShape::None;
-  bool indexed = false;
-  std::function<void(const EventArgs&)> run;
-};
-
-// A quiet text a form shows over an empty part of its inside: no control,
-// so no layout places it and no input reaches it. Twips, like a control's
-// rectangle.
-struct FormHint {
-  double left = 0;
-  double top = 0;
-  double width = 0;
-  double height = 0;
-  std::string text;
-  // A note goes after this long; 0 keeps it until the form says otherwise.
-  int lastsMilliseconds = 0;
-};
-
-// What a screen reader is told of a control: its name, and whether it is
-// one of a row of tabs, a button that stays pressed while its mode is on, or
-// out of its reach.
-struct AccessibleInfo {
-  enum class Role { OfItsKind, Tab, Toggle, Hidden };
-  std::string name;
-  Role role = Role::OfItsKind;
-  // The chosen tab; a toggle that is pressed.
-  bool selected = false;
-  // The group it is read in, if any (the row of tabs, the page of buttons
-  // shown): its name, the control's place there from 1, and its size. A
-  // reader hears a group's name when the focus comes into it.
-  std::string group{};
-  int position = 0;
-  int setSize = 0;
 };
 
 // A window of the program. Subclasses add their controls in design() and
@@ -227,6 +156,22 @@ public:
   // The window as it looks now, inside its frame; empty without a face.
   Picture Snapshot();
 
+  // A re-arrangement of the form's controls, for its lifetime: what changes
+  // inside it belongs together, so a face may hold back what it shows until
+  // the end, which its observers hear. One inside another ends with the
+  // outer one.
+  class Arrangement {
+  public:
+    explicit Arrangement(Form& form) : form_(form) { ++form_.arrangements_; }
+    ~Arrangement();
+    Arrangement(const Arrangement&) = delete;
+    Arrangement& operator=(const Arrangement&) = delete;
+
+  private:
+    Form& form_;
+  };
+  bool arranging() const { return arrangements_ > 0; }
+
   // Controls, by name and array index.
   Control* find(std::string_view name, int index = -1) const;
   Control& control(std::string_view name, int index = -1) const;
@@ -273,6 +218,7 @@ private:
   bool scalePixels_ = false;
   bool keyPreview_ = false;
   Control* activeControl_ = nullptr;
+  int arrangements_ = 0;
   std::vector<std::unique_ptr<Control>> controls_;
   std::vector<Control*> order_;
   std::map<std::string, Handler, std::less<>> handlers_;

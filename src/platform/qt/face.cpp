@@ -9,9 +9,12 @@
 #include <QScreen>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/face_view.h"
 #include "platform/qt/keyboard_return.h"
+#include "platform/qt/quiet_visibility.h"
 #include "platform/qt/screen_feed.h"
 #include "platform/qt/text_fit.h"
 #include "platform/qt/units.h"
@@ -23,6 +26,7 @@ QtFace::QtFace(Forms& forms) : forms_(forms), router_(std::make_unique<Router>(*
     twipsPerPixel_ = twipsPerPixelFor(screen->logicalDotsPerInch());
   screens_ = std::make_unique<ScreenFeed>(forms_, twipsPerPixel_);
   keyboardReturn_ = std::make_unique<KeyboardReturn>();
+  quietVisibility_ = std::make_unique<QuietVisibility>();
   forms_.addObserver(this);
   forms_.setMenuPresenter(this);
   forms_.setWindowPictures(this);
@@ -149,6 +153,8 @@ void QtFace::topMostRequested(Form& form, bool onTop) {
 void QtFace::focusRequested(Form& form, Control* control) {
   FormView* view = viewOf(form);
   if (!view || !view->window) return;
+  // The focus moves among the controls as they then stand.
+  applyWaitingVisibility(*view);
   if (!control) {
     view->window->activateWindow();
     return;
@@ -179,6 +185,27 @@ void QtFace::showKeyboardFocus(const Form& form) {
   if (!view || !view->window) return;
   view->window->setAttribute(Qt::WA_KeyboardFocusChange);
   view->window->update();
+}
+
+void QtFace::arrangementEnded(Form& form) {
+  if (FormView* view = viewOf(form); view && view->window) applyWaitingVisibility(*view);
+}
+
+void QtFace::applyControlVisibility(Control& control, QWidget* widget) {
+  FormView* view = viewOf(control.form());
+  // Made together, the changes cost one look at the pointer, not one each.
+  if (view && view->window && control.form().arranging() &&
+      (view->window->isVisible() || !view->waitingVisibility.empty())) {
+    QuietVisibility::wait(view->waitingVisibility, *widget, control.Visible());
+    return;
+  }
+  widget->setVisible(control.Visible());
+}
+
+void QtFace::applyWaitingVisibility(FormView& view) {
+  if (view.waitingVisibility.empty() || !view.window) return;
+  const std::vector<VisibilityChange> changes = std::exchange(view.waitingVisibility, {});
+  quietVisibility_->apply(*view.window, changes);
 }
 
 void QtFace::controlChanged(Control& control, Property property) {

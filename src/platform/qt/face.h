@@ -26,6 +26,7 @@ class QMouseEvent;
 namespace qb {
 
 class KeyboardReturn;
+class QuietVisibility;
 class ScreenFeed;
 
 class QtFace final : public FormsObserver, public MenuPresenter, public WindowPictures, public TextMeasures {
@@ -66,6 +67,7 @@ public:
   void topMostRequested(Form& form, bool onTop) override;
   void focusRequested(Form& form, Control* control) override;
   void focusReleased(Form& form) override;
+  void arrangementEnded(Form& form) override;
 
   // MenuPresenter: the menu at the pointer; the chosen item's Click runs
   // after the menu has closed.
@@ -102,6 +104,11 @@ private:
   QWidget* createLateWidget(Control& control);
   void applyControl(Control& control, QWidget* widget, Property property);
   void applyControlGeometry(Control& control, QWidget* widget);
+  // Shows or hides the control's widget, at the end of its form's
+  // re-arrangement while there is one.
+  void applyControlVisibility(Control& control, QWidget* widget);
+  // The shows and hides that waited for the re-arrangement, made now.
+  void applyWaitingVisibility(FormView& view);
   void applyFont(Control& control, QWidget* widget);
   void fitDesktopFonts(const Form& form);
   void applyColors(Control& control, QWidget* widget);
@@ -189,6 +196,7 @@ private:
   std::unique_ptr<Router> router_;
   std::unique_ptr<ScreenFeed> screens_;
   std::unique_ptr<KeyboardReturn> keyboardReturn_;
+  std::unique_ptr<QuietVisibility> quietVisibility_;
   std::map<const Form*, std::unique_ptr<FormView>> views_;
   std::map<const Control*, QPointer<QWidget>> widgets_;
   QHash<const QObject*, Binding> bindings_;

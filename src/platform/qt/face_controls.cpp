@@ -171,7 +171,7 @@ void QtFace::applyControl(Control& control, QWidget* widget, Property property) 
     widget->setToolTip(fromBytes(control.ToolTipText()));
     break;
   case Property::Visible:
-    widget->setVisible(control.Visible());
+    applyControlVisibility(control, widget);
     break;
   case Property::Enabled:
     widget->setEnabled(control.Enabled());

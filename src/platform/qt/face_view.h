@@ -19,6 +19,7 @@
 
 #include "platform/qt/face.h"
 #include "platform/qt/placed_window_kind.h"
+#include "platform/qt/quiet_visibility.h"
 
 namespace qb {
 
@@ -126,6 +127,8 @@ struct QtFace::FormView {
   bool hintPending = false;
   // The form's note, made when it first has one.
   QPointer<QLabel> note;
+  // Shows and hides of controls waiting for the end of a re-arrangement.
+  std::vector<VisibilityChange> waitingVisibility;
 };
 
 } // namespace qb
