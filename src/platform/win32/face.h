@@ -20,6 +20,7 @@
 
 #include "platform/forms.h"
 #include "platform/services.h"
+#include "platform/text_measures.h"
 #include "platform/win32/drop_target.h"
 #include "platform/win32/face_accessible.h"
 #include "platform/win32/program_icon.h"
@@ -29,6 +30,7 @@ namespace qb {
 class Win32Face final : public FormsObserver,
                         public MenuPresenter,
                         public WindowPictures,
+                        public TextMeasures,
                         public FileDropSink {
 public:
   // Watches `forms`, presents their menus and keeps their monitors current;
@@ -90,6 +92,10 @@ public:
 
   // WindowPictures: the window's inside as drawn now.
   Picture pictureOf(Form& form) override;
+
+  // TextMeasures: as the label's window draws its caption, in its font at
+  // the screen's dpi.
+  double captionHeight(Control& label, double width) override;
 
   // FileDropSink: files dragged from other programs over a form's window
   // reach the OLEDragOver and OLEDragDrop handlers of the control under the

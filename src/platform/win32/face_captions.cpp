@@ -90,6 +90,22 @@ void Win32Face::fitCaption(ControlView& view) {
   }
 }
 
+double Win32Face::captionHeight(Control& label, double width) {
+  // Whole pixels never above the width: the label's edges, each rounded to
+  // a pixel, leave it at least that wide wherever it is placed.
+  RECT needed{0, 0, static_cast<LONG>(std::floor(width / twipsPerPixel_ + 1e-9)), 0};
+  const std::wstring caption = shownText(label.Caption());
+  const HDC dc = ::GetDC(nullptr);
+  const HGDIOBJ before = ::SelectObject(
+      dc, fontFor(label.FontName(), label.FontSize(), label.FontBold(), label.FontItalic(), Rounding::Down));
+  ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &needed,
+              DT_CALCRECT | captionFlags(ControlKind::Label));
+  ::SelectObject(dc, before);
+  ::ReleaseDC(nullptr, dc);
+  // A pixel more, for the control's edges rounded to whole pixels.
+  return static_cast<double>(needed.bottom - needed.top + 1) * twipsPerPixel_;
+}
+
 std::wstring Win32Face::tipOf(const ControlView& view) const {
   const std::wstring own = shownText(view.control->ToolTipText());
   if (!view.captionCut) return own;
