@@ -36,7 +36,7 @@ protected:
       const double ownPixels = control->FontSize() * 1440.0 / face->twipsPerPixel() / 72.0;
       if (drawn.shortened || drawn.text != widen(control->Caption()) ||
           std::abs(font.lfHeight) != static_cast<LONG>(std::floor(ownPixels + 1e-9)))
-        notWhole.push_back(control->name() + ": " + narrowForShowing(drawn.text) + " at " +
+        notWhole.push_back(control->name() + ": " + narrow(drawn.text) + " at " +
                            std::to_string(std::abs(font.lfHeight)) + " pixels");
     }
     return notWhole;
