@@ -1,11 +1,13 @@
 // Making buttons by dropping files on the bar.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "bar/form1.h"
 #include "buttons/copy_names.h"
 #include "platform/host_words.h"
 #include "platform/paths.h"
+#include "platform/profile_files.h"
 #include "platform/values.h"
 #include "settings/module1.h"
 #include "settings/records.h"
@@ -128,6 +130,14 @@ void Form1::AddDroppedFiles(DropData* Data, std::int16_t section, const char* no
 RecordFault Module1::StoredRecordFault(std::string_view text) {
   const RecordFault fault = recordFault(text);
   if (fault != RecordFault::none) return fault;
+  // A letter the code page writes as the separator byte (ÿ in 1252, я in
+  // 1251) would split the record where it is read back.
+  const auto separators = [](std::string_view bytes) {
+    return std::count(bytes.begin(), bytes.end(), kFieldSeparator);
+  };
+  if (const auto written = ini::codePageFileOfText(std::string(text));
+      written && separators(*written) != separators(text))
+    return RecordFault::separator;
   return profile.keeps(settingsPath(), text) ? RecordFault::none : RecordFault::unkept;
 }
 

@@ -166,6 +166,20 @@ TEST_F(AddAndProperties, ThePropertiesDialogShowsTheButtonAndChangesItsPath) {
   run("buttonObj_MouseDown 1 2 0 0 0\nanswer properties " + transcriptText(reader + "\n--page 2") +
       "\nproperties_Click\n");
   EXPECT_EQ(module().ButtonPath[1], reader + " --page 2");
+
+  // Code page 1252, which Quillbay.ini is kept in on Windows, writes "\xC3\xBF"
+  // (y with diaeresis) as the separator byte 0xFF: there the record would split
+  // where it is read back. A UTF-8 file keeps it.
+  lines = run("buttonObj_MouseDown 1 2 0 0 0\nanswer properties " + transcriptText(reader + "\xC3\xBF") +
+              "\nproperties_Click\n");
+#ifdef _WIN32
+  EXPECT_EQ(module().ButtonPath[1], reader + " --page 2");
+  EXPECT_TRUE(contains(lines, "msgbox \"The button cannot keep this: its path holds the byte 0xFF, which the "
+                              "settings file keeps between fields.\" ok \"Ostra Quillbay\" -> ok"))
+      << transcript();
+#else
+  EXPECT_EQ(module().ButtonPath[1], reader + "\xC3\xBF");
+#endif
 }
 
 } // namespace

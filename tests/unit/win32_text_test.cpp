@@ -34,7 +34,7 @@ TEST_F(Win32TextTest, TextsAreUtf8InsideAndUtf16AtTheWideCalls) {
   EXPECT_EQ(narrow(wide), utf8);
   EXPECT_EQ(narrow(L""), std::string());
   // Bytes that are no UTF-8 still show, as the replacement character.
-  EXPECT_EQ(widen("a\xFF"
+  EXPECT_EQ(widen("a\x80"
                   "b"),
             L"a\uFFFD"
             L"b");
@@ -172,6 +172,21 @@ TEST_F(Win32TextTest, AFileInTheCodePageSavesByteForByte) {
   EXPECT_FALSE(store.keeps(path, "\xD0\x9F"));
   EXPECT_FALSE(store.write(path, "Options", "Section2Name", "\xD0\x9F"));
   EXPECT_EQ(store.read(path, "Options", "Section1Name", "", 128), "Caf\xC3\xA9s");
+}
+
+// Outside a record the byte 0xFF is the code page's letter ("\xC3\xBF" in 1252):
+// a section name typed with it is written as that byte, read back as the byte
+// the records' fields are parted by, and shown as the letter again.
+TEST_F(Win32TextTest, TheSeparatorByteOutsideARecordShowsAsTheCodePagesLetter) {
+  test::TempFolder folder;
+  const std::string path = folder.path() + "\\Quillbay.ini";
+  ASSERT_TRUE(ProfileStore().write(path, "Options", "Section1Name", "Ha\xC3\xBF"));
+  const std::string read = ProfileStore().read(path, "Options", "Section1Name", "", 128);
+  EXPECT_EQ(read, "Ha\xFF");
+  EXPECT_EQ(widen(read), L"Ha\u00FF");
+  EXPECT_EQ(widen("\xFF"
+                  "a\xC3\xA9\xFF"),
+            L"\u00FFa\u00E9\u00FF");
 }
 
 // A value read into a buffer takes as many bytes of it as the file's code

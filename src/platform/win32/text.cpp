@@ -70,7 +70,18 @@ void appendUtf8FromAnsi(std::string_view bytes, std::string& utf8) {
 } // namespace
 
 std::wstring widen(std::string_view text) {
-  return wideOf(CP_UTF8, 0, text);
+  if (text.find(kRecordSeparator) == std::string_view::npos) return wideOf(CP_UTF8, 0, text);
+  // The byte 0xFF read from Quillbay.ini outside a record is the code page's
+  // letter for it (ÿ in 1252, я in 1251): it shows as that letter.
+  const std::wstring letter = wideOf(CP_ACP, MB_ERR_INVALID_CHARS, std::string_view("\xFF", 1));
+  std::wstring wide;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find(kRecordSeparator, at), text.size());
+    wide += wideOf(CP_UTF8, 0, text.substr(at, end - at));
+    if (end < text.size()) wide += letter.empty() ? std::wstring(1, L'\xFFFD') : letter;
+    at = end + 1;
+  }
+  return wide;
 }
 
 std::optional<std::wstring> wideFromUtf8(std::string_view text) {

@@ -11,7 +11,8 @@
 
 namespace qb {
 
-// UTF-8 as UTF-16; bytes that are no UTF-8 show as U+FFFD.
+// UTF-8 as UTF-16; bytes that are no UTF-8 show as U+FFFD, but for 0xFF,
+// which Quillbay.ini holds as the code page's letter outside records.
 std::wstring widen(std::string_view text);
 // UTF-8 as UTF-16; nothing for bytes that are no UTF-8.
 std::optional<std::wstring> wideFromUtf8(std::string_view text);
