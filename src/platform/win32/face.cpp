@@ -181,7 +181,7 @@ void Win32Face::formChanged(Form& form, FormProperty property) {
   scheduleHint(*view);
   switch (property) {
   case FormProperty::Caption:
-    ::SetWindowTextW(view->window, shownText(form.Caption()).c_str());
+    ::SetWindowTextW(view->window, widen(form.Caption()).c_str());
     break;
   case FormProperty::Left:
   case FormProperty::Top:

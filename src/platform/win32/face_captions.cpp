@@ -9,6 +9,7 @@
 #include "platform/win32/face.h"
 #include "platform/win32/face_units.h"
 #include "platform/win32/face_view.h"
+#include "platform/win32/text.h"
 #include "platform/win32/text_fit.h"
 
 namespace qb {
@@ -59,7 +60,7 @@ RECT Win32Face::captionArea(ControlView& view) {
 void Win32Face::fitCaption(ControlView& view) {
   const Control& control = *view.control;
   if (!showsCaption(control.kind())) return;
-  const std::wstring caption = shownText(control.Caption());
+  const std::wstring caption = widen(control.Caption());
   const Rounding rounding = control.kind() == ControlKind::Label ? Rounding::Down : Rounding::Nearest;
   const HFONT font =
       fontFor(control.FontName(), control.FontSize(), control.FontBold(), control.FontItalic(), rounding);
@@ -94,7 +95,7 @@ double Win32Face::captionHeight(Control& label, double width) {
   // Whole pixels never above the width: the label's edges, each rounded to
   // a pixel, leave it at least that wide wherever it is placed.
   RECT needed{0, 0, static_cast<LONG>(std::floor(width / twipsPerPixel_ + 1e-9)), 0};
-  const std::wstring caption = shownText(label.Caption());
+  const std::wstring caption = widen(label.Caption());
   const HDC dc = ::GetDC(nullptr);
   const HGDIOBJ before = ::SelectObject(
       dc, fontFor(label.FontName(), label.FontSize(), label.FontBold(), label.FontItalic(), Rounding::Down));
@@ -107,10 +108,10 @@ double Win32Face::captionHeight(Control& label, double width) {
 }
 
 std::wstring Win32Face::tipOf(const ControlView& view) const {
-  const std::wstring own = shownText(view.control->ToolTipText());
+  const std::wstring own = widen(view.control->ToolTipText());
   if (!view.captionCut) return own;
   // A caption cut short shows whole in the tooltip, before the control's own.
-  const std::wstring whole = withoutAccessKeys(shownText(view.control->Caption()));
+  const std::wstring whole = withoutAccessKeys(widen(view.control->Caption()));
   if (own.empty() || own == whole) return whole;
   return whole + L"\r\n" + own;
 }

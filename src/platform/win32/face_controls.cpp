@@ -13,6 +13,7 @@
 #include "platform/win32/face.h"
 #include "platform/win32/face_units.h"
 #include "platform/win32/face_view.h"
+#include "platform/win32/text.h"
 
 namespace qb {
 
@@ -88,10 +89,9 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
   // Made in its place with its caption and font, and shown once the rest is
   // set: one window, no placement property by property.
   const RECT place = controlPlace(control);
-  const HWND window =
-      ::CreateWindowExW(0, windowClass, shownText(control.Caption()).c_str(), style, place.left, place.top,
-                        place.right - place.left, place.bottom - place.top, view.window, nullptr,
-                        ::GetModuleHandleW(nullptr), nullptr);
+  const HWND window = ::CreateWindowExW(0, windowClass, widen(control.Caption()).c_str(), style, place.left,
+                                        place.top, place.right - place.left, place.bottom - place.top,
+                                        view.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (!window) return nullptr;
   auto owned = std::make_unique<ControlView>();
   ControlView& shown = *owned;
@@ -164,7 +164,7 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     applyControlGeometry(view);
     break;
   case Property::Caption:
-    ::SetWindowTextW(window, shownText(control.Caption()).c_str());
+    ::SetWindowTextW(window, widen(control.Caption()).c_str());
     fitCaption(view);
     ::InvalidateRect(window, nullptr, TRUE);
     break;
@@ -227,7 +227,7 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     if (control.kind() == ControlKind::DriveListBox) {
       ::SendMessageW(window, CB_RESETCONTENT, 0, 0);
       for (const std::string& entry : control.List())
-        ::SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shownText(entry).c_str()));
+        ::SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(entry).c_str()));
       if (!control.List().empty()) ::SendMessageW(window, CB_SETCURSEL, 0, 0);
     }
     break;

@@ -13,6 +13,7 @@
 #include "platform/win32/face.h"
 #include "platform/win32/face_units.h"
 #include "platform/win32/face_view.h"
+#include "platform/win32/text.h"
 #include "platform/win32/text_fit.h"
 
 namespace qb {
@@ -233,7 +234,7 @@ void Win32Face::placeQuietLabel(FormView& view, HWND& label, DWORD alignment, CO
   const bool centred = (alignment & SS_TYPEMASK) == SS_CENTER;
   const UINT flags =
       DT_NOPREFIX | DT_EXPANDTABS | (centred ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
-  const std::wstring whole = shownText(shown.text);
+  const std::wstring whole = widen(shown.text);
   const HDC dc = ::GetDC(label);
   const CaptionFit fit =
       qb::fitCaption(dc, whole, fontPixels(0, Rounding::Nearest), static_cast<int>(dpi_),

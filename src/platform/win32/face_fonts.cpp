@@ -9,6 +9,7 @@
 #include "platform/win32/face.h"
 #include "platform/win32/face_units.h"
 #include "platform/win32/face_view.h"
+#include "platform/win32/text.h"
 
 namespace qb {
 
@@ -43,7 +44,7 @@ HFONT Win32Face::fontFor(const std::string& name, double size, bool bold, bool i
 
 HFONT Win32Face::fontOfPixels(const std::string& name, int pixels, bool bold, bool italic) {
   LOGFONTW font = messageFont();
-  const std::wstring face = name.empty() ? std::wstring(font.lfFaceName) : shownText(name);
+  const std::wstring face = name.empty() ? std::wstring(font.lfFaceName) : widen(name);
   const auto key = std::make_tuple(face, pixels, bold, italic);
   if (const auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   font.lfHeight = -pixels;

@@ -9,6 +9,7 @@
 #include "platform/win32/face.h"
 #include "platform/win32/face_units.h"
 #include "platform/win32/face_view.h"
+#include "platform/win32/text.h"
 
 namespace qb {
 
@@ -28,12 +29,12 @@ void addMenuItems(HMENU menu, const Control& parent, std::vector<Control*>& item
       const HMENU submenu = ::CreatePopupMenu();
       addMenuItems(submenu, *item, items);
       ::AppendMenuW(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(submenu),
-                    shownText(item->Caption()).c_str());
+                    widen(item->Caption()).c_str());
       continue;
     }
     items.push_back(item);
     ::AppendMenuW(menu, MF_STRING | state | (item->Checked() ? MF_CHECKED : MF_UNCHECKED), items.size(),
-                  shownText(item->Caption()).c_str());
+                  widen(item->Caption()).c_str());
   }
 }
 

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "platform/win32/text.h"
-
 namespace qb {
 
 RECT controlRect(double left, double top, double width, double height, double twipsPerPixel) {
@@ -23,10 +21,6 @@ COLORREF colorFromValue(double value) {
   const auto rgb = static_cast<std::uint32_t>(bits & 0xFFFFFFFF);
   if ((rgb & 0x80000000u) != 0) return ::GetSysColor(static_cast<int>(rgb & 0xFF));
   return static_cast<COLORREF>(rgb & 0xFFFFFF);
-}
-
-std::wstring shownText(const std::string& text) {
-  return widen(text);
 }
 
 } // namespace qb

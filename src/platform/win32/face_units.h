@@ -1,11 +1,10 @@
 #pragma once
-// Conversions at the Win32 face's boundary: twips to pixels, the platform's
-// colours to COLORREF, and the program's texts to what a window shows.
+// Conversions at the Win32 face's boundary: twips to pixels and the
+// platform's colours to COLORREF.
 
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 
 #include "platform/twips.h"
 
@@ -21,8 +20,5 @@ RECT windowRect(double left, double top, double width, double height, double twi
 // COLORREF has it), or a system colour (0x800000nn, also seen as a negative
 // 32-bit value).
 COLORREF colorFromValue(double value);
-
-// What a window shows of one of the program's texts, which are UTF-8.
-std::wstring shownText(const std::string& text);
 
 } // namespace qb

@@ -11,6 +11,7 @@
 #include "platform/win32/face.h"
 #include "platform/win32/face_units.h"
 #include "platform/win32/face_view.h"
+#include "platform/win32/text.h"
 
 namespace qb {
 
@@ -109,8 +110,8 @@ void Win32Face::createWindow(Form& form) {
   DWORD style = 0;
   DWORD exStyle = 0;
   styleFor(form, form.TopMost(), style, exStyle);
-  const HWND window = ::CreateWindowExW(exStyle, kFormClass, shownText(form.Caption()).c_str(), style, 0, 0,
-                                        1, 1, nullptr, nullptr, thisModule(), this);
+  const HWND window = ::CreateWindowExW(exStyle, kFormClass, widen(form.Caption()).c_str(), style, 0, 0, 1, 1,
+                                        nullptr, nullptr, thisModule(), this);
   if (!window) return;
   view.window = window;
   programIcons_.give(window);
