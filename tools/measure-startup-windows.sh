@@ -48,7 +48,10 @@ if ! pkg-config --exists xcb-damage; then
 fi
 build="${QUILLBAY_WINDOWS_BUILD:-build-windows}"
 [ -f "$build/build.ninja" ] || tools/build-windows.sh "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quillbay quillbay-startup-floor >/dev/null
+# A program given is timed as it is: only the floor is built.
+targets=(quillbay-startup-floor)
+[ -n "$program" ] || targets+=(quillbay)
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 [ -n "$program" ] || program="$build/quillbay.exe"
 floor="$build/quillbay-startup-floor.exe"
 # shellcheck disable=SC2046

@@ -32,6 +32,7 @@ Win32Face::Win32Face(Forms& forms, const Catalog& catalog) : forms_(forms), cata
     dpi_ = static_cast<unsigned>(::GetDeviceCaps(screen, LOGPIXELSY));
     ::ReleaseDC(nullptr, screen);
   }
+  measuring_ = ::CreateCompatibleDC(nullptr);
   twipsPerPixel_ = twipsPerPixelFor(dpi_);
   feedMonitors();
   forms_.addObserver(this);
@@ -48,7 +49,10 @@ Win32Face::~Win32Face() {
   if (forms_.menuPresenter() == this) forms_.setMenuPresenter(nullptr);
   if (forms_.windowPictures() == this) forms_.setWindowPictures(nullptr);
   std::vector<HWND> windows;
-  for (auto& [form, view] : views_) windows.push_back(view->window);
+  for (auto& [form, view] : views_) {
+    windows.push_back(view->window);
+    if (view->tooltips) windows.push_back(view->tooltips);
+  }
   views_.clear();
   windows_.clear();
   controlWindows_.clear();
@@ -56,6 +60,7 @@ Win32Face::~Win32Face() {
   controls_.clear();
   for (auto& [key, font] : fonts_) ::DeleteObject(font);
   for (auto& [color, brush] : brushes_) ::DeleteObject(brush);
+  if (measuring_) ::DeleteDC(measuring_);
 }
 
 void Win32Face::feedMonitors() {

@@ -166,6 +166,7 @@ private:
   HBRUSH brushFor(COLORREF color);
   HBRUSH controlColors(HWND child, HDC dc);
   void updateTooltip(ControlView& view);
+  HWND tooltipsOf(FormView& view);
 
   // Captions fitted to their controls (face_captions.cpp).
   void fitCaption(ControlView& view);
@@ -245,6 +246,11 @@ private:
   const Catalog& catalog_;
   double twipsPerPixel_ = 15;
   unsigned dpi_ = 96;
+  // Captions are measured here, not on their windows: a control's own
+  // device context costs the window system a round trip (more under Wine,
+  // before its form is on the screen), a memory one of the screen's kind
+  // measures the same.
+  HDC measuring_ = nullptr;
   std::function<bool()> ended_;
   const Form* mainForm_ = nullptr;
   std::function<void(const std::string&)> laterCopy_;

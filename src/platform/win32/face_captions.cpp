@@ -69,13 +69,11 @@ void Win32Face::fitCaption(ControlView& view) {
   if (fittedFor == view.fittedFor) return;
   view.fittedFor = fittedFor;
 
-  const HDC dc = ::GetDC(view.window);
   const CaptionFit fit = qb::fitCaption(
-      dc, caption, fontPixels(control.FontSize(), rounding), static_cast<int>(dpi_),
+      measuring_, caption, fontPixels(control.FontSize(), rounding), static_cast<int>(dpi_),
       SIZE{area.right - area.left, area.bottom - area.top}, captionFlags(control.kind()), [&](int pixels) {
         return fontOfPixels(control.FontName(), pixels, control.FontBold(), control.FontItalic());
       });
-  ::ReleaseDC(view.window, dc);
 
   const HFONT fitted = fontOfPixels(control.FontName(), fit.pixels, control.FontBold(), control.FontItalic());
   if (reinterpret_cast<HFONT>(::SendMessageW(view.window, WM_GETFONT, 0, 0)) != fitted)
@@ -96,13 +94,12 @@ double Win32Face::captionHeight(Control& label, double width) {
   // a pixel, leave it at least that wide wherever it is placed.
   RECT needed{0, 0, static_cast<LONG>(std::floor(width / twipsPerPixel_ + 1e-9)), 0};
   const std::wstring caption = widen(label.Caption());
-  const HDC dc = ::GetDC(nullptr);
+  const HDC dc = measuring_;
   const HGDIOBJ before = ::SelectObject(
       dc, fontFor(label.FontName(), label.FontSize(), label.FontBold(), label.FontItalic(), Rounding::Down));
   ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &needed,
               DT_CALCRECT | captionFlags(ControlKind::Label));
   ::SelectObject(dc, before);
-  ::ReleaseDC(nullptr, dc);
   // A pixel more, for the control's edges rounded to whole pixels.
   return static_cast<double>(needed.bottom - needed.top + 1) * twipsPerPixel_;
 }

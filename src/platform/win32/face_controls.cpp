@@ -102,15 +102,6 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
   controlWindows_[window] = &shown;
   view.controls.push_back(&control);
   ::SetWindowSubclass(window, controlProc, 1, reinterpret_cast<DWORD_PTR>(this));
-  if (view.tooltips) {
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = view.window;
-    tool.uId = reinterpret_cast<UINT_PTR>(window);
-    tool.lpszText = const_cast<wchar_t*>(L"");
-    ::SendMessageW(view.tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  }
   applyFont(shown);
   for (std::size_t i = 0; i < static_cast<std::size_t>(Property::Count); ++i) {
     const auto property = static_cast<Property>(i);
@@ -293,15 +284,35 @@ HBRUSH Win32Face::controlColors(HWND child, HDC dc) {
 }
 
 void Win32Face::updateTooltip(ControlView& view) {
-  const FormView* form = viewOf(*view.form);
-  if (!form || !form->tooltips) return;
+  FormView* form = viewOf(*view.form);
+  if (!form) return;
   view.tip = tipOf(view);
+  if (view.tip.empty() && !view.tipAdded) return;
+  const HWND tooltips = tooltipsOf(*form);
+  if (!tooltips) return;
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = form->window;
   tool.uId = reinterpret_cast<UINT_PTR>(view.window);
   tool.lpszText = view.tip.data();
-  ::SendMessageW(form->tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  ::SendMessageW(tooltips, view.tipAdded ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0,
+                 reinterpret_cast<LPARAM>(&tool));
+  view.tipAdded = true;
+}
+
+HWND Win32Face::tooltipsOf(FormView& view) {
+  if (view.tooltips) return view.tooltips;
+  // Owned by no window: a window with an owned topmost window above it is
+  // put under that window when made topmost, and under Wine it then stays
+  // below the topmost ones (the bar shaded to an edge would not be on top).
+  // The face ends it with its form's window.
+  view.tooltips = ::CreateWindowExW(
+      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  // A tip shows its lines as given: a caption cut short and the own tip.
+  if (view.tooltips) ::SendMessageW(view.tooltips, TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXSCREEN));
+  return view.tooltips;
 }
 
 } // namespace qb

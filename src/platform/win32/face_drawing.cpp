@@ -235,7 +235,7 @@ void Win32Face::placeQuietLabel(FormView& view, HWND& label, DWORD alignment, CO
   const UINT flags =
       DT_NOPREFIX | DT_EXPANDTABS | (centred ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
   const std::wstring whole = widen(shown.text);
-  const HDC dc = ::GetDC(label);
+  const HDC dc = measuring_;
   const CaptionFit fit =
       qb::fitCaption(dc, whole, fontPixels(0, Rounding::Nearest), static_cast<int>(dpi_),
                      SIZE{place.right - place.left, place.bottom - place.top}, flags,
@@ -254,16 +254,15 @@ void Win32Face::placeQuietLabel(FormView& view, HWND& label, DWORD alignment, CO
     place.top += (place.bottom - place.top - height) / 2;
     place.bottom = place.top + height;
   }
-  ::ReleaseDC(label, dc);
-  if (view.tooltips) {
-    // The label lets the mouse through to its form: the tip is the form's,
-    // over the label's place.
-    TTTOOLINFOW tool = quietTip(view.window, label);
-    ::SendMessageW(view.tooltips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    if (fit.shortened) {
+  // The label lets the mouse through to its form: the tip is the form's,
+  // over the label's place.
+  TTTOOLINFOW tool = quietTip(view.window, label);
+  if (view.tooltips) ::SendMessageW(view.tooltips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  if (fit.shortened) {
+    if (const HWND tooltips = tooltipsOf(view)) {
       tool.rect = place;
       tool.lpszText = const_cast<wchar_t*>(whole.c_str());
-      ::SendMessageW(view.tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      ::SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
   }
   ::SetWindowPos(label, HWND_TOP, place.left, place.top, place.right - place.left, place.bottom - place.top,

@@ -40,6 +40,8 @@ constexpr wchar_t kOutlineClass[] = L"QuillbayOutline";
 struct Win32Face::FormView {
   Form* form = nullptr;
   HWND window = nullptr;
+  // Made with the form's first tip (Win32Face::tooltipsOf): a form without
+  // one, such as a form never shown, has none.
   HWND tooltips = nullptr;
   HWND hint = nullptr;
   HWND note = nullptr;
@@ -48,6 +50,7 @@ struct Win32Face::FormView {
   // Inside placeWindow: its own moves and resizes are no user's.
   bool applying = false;
   bool hintPending = false;
+  bool iconsGiven = false;
   // The control that gets the focus when the window is next activated: the
   // program gave it the focus while another window was active, or it had
   // the focus when the window lost it.
@@ -76,8 +79,10 @@ struct Win32Face::ControlView {
   // Moved while its form's window was hidden: put in its place once, when
   // the window shows (the layout moves some controls several times before).
   bool placeHeld = false;
-  // The tooltip's text as the tooltip control holds it.
+  // The tooltip's text as the tooltip control holds it, once the control
+  // has had a tip: a control never given one is no tool of it.
   std::wstring tip;
+  bool tipAdded = false;
   // The caption as drawn, fitted to its place, and whether it is cut short.
   std::wstring caption;
   bool captionCut = false;

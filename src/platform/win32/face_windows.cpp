@@ -114,38 +114,33 @@ void Win32Face::createWindow(Form& form) {
                                         nullptr, nullptr, thisModule(), this);
   if (!window) return;
   view.window = window;
-  programIcons_.give(window);
-  view.tooltips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                    WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, thisModule(), nullptr);
-  // A tip shows its lines as given: a caption cut short and the own tip.
-  ::SendMessageW(view.tooltips, TTM_SETMAXTIPWIDTH, 0, ::GetSystemMetrics(SM_CXSCREEN));
   windows_[window] = &view;
   views_[&form] = std::move(owned);
 
-  std::vector<HWND> pictures;
-  std::vector<HWND> scrollBars;
-  std::vector<HWND> others;
+  // Later controls stand on earlier ones; picture boxes are backgrounds
+  // under every other control, and scroll bars stand above all. A new child
+  // window goes under its siblings, so the windows are made from the top of
+  // that stacking down, and none is moved in it afterwards.
+  std::vector<Control*> pictures;
+  std::vector<Control*> scrollBars;
+  std::vector<Control*> others;
   for (Control* control : form.all()) {
     if (madeWhenShown(*control)) continue;
-    const HWND child = createControl(view, *control);
-    if (!child) continue;
     if (control->kind() == ControlKind::PictureBox || control->kind() == ControlKind::Image)
-      pictures.push_back(child);
+      pictures.push_back(control);
     else if (control->kind() == ControlKind::HScrollBar)
-      scrollBars.push_back(child);
+      scrollBars.push_back(control);
     else
-      others.push_back(child);
+      others.push_back(control);
   }
-  // Later controls stand on earlier ones; picture boxes are backgrounds
-  // under every other control, and scroll bars stand above all.
-  const auto toTop = [](HWND child) {
-    ::SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  };
-  for (HWND child : others) toTop(child);
-  for (auto it = pictures.rbegin(); it != pictures.rend(); ++it)
-    ::SetWindowPos(*it, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  for (HWND child : scrollBars) toTop(child);
+  for (const auto* layer : {&scrollBars, &others, &pictures}) {
+    for (auto it = layer->rbegin(); it != layer->rend(); ++it) createControl(view, **it);
+  }
+  // Kept in the form's order, as readers and the layout walk them.
+  view.controls.clear();
+  for (Control* control : form.all()) {
+    if (controls_.contains(control)) view.controls.push_back(control);
+  }
 
   // Files dragged from other programs, for a form with handlers of drops.
   for (const auto& [name, handler] : form.handlers()) {
@@ -174,6 +169,7 @@ void Win32Face::destroyWindow(Form& form) {
     controls_.erase(found);
   }
   const HWND window = view.window;
+  if (view.tooltips) ::DestroyWindow(view.tooltips);
   windows_.erase(window);
   views_.erase(it);
   if (activeForm_ == &form) activeForm_ = nullptr;
@@ -193,6 +189,12 @@ void Win32Face::applyVisibility(FormView& view) {
     return;
   }
   placeWindow(view);
+  // The icons for its title bar and taskbar button, at the screen's size,
+  // once it first shows: a form never shown never needs them.
+  if (!view.iconsGiven) {
+    programIcons_.give(window);
+    view.iconsGiven = true;
+  }
   const int state = form.WindowState();
   if (state != 1) view.shownActivationUntil = SteadyClock::now() + kShownActivation;
   ::ShowWindow(window, state == 1 ? SW_SHOWMINIMIZED : state == 2 ? SW_SHOWMAXIMIZED : SW_SHOW);

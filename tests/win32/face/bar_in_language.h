@@ -138,30 +138,18 @@ protected:
 
 // The tip the form's tooltip shows over one of its controls.
 inline std::wstring tipOver(HWND control) {
-  struct Search {
-    HWND control;
-    std::wstring tip;
-  } search{control, {}};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM parameter) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(parameter);
-        wchar_t kind[64] = {};
-        ::GetClassNameW(window, kind, 64);
-        const HWND form = ::GetParent(s.control);
-        if (std::wstring(kind) != TOOLTIPS_CLASSW || ::GetWindow(window, GW_OWNER) != form) return TRUE;
-        wchar_t text[2048] = {};
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = form;
-        tool.uId = reinterpret_cast<UINT_PTR>(s.control);
-        tool.lpszText = text;
-        ::SendMessageW(window, TTM_GETTEXTW, 2048, reinterpret_cast<LPARAM>(&tool));
-        s.tip = text;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.tip;
+  const HWND form = ::GetParent(control);
+  for (HWND tooltips : tooltipsOf(form)) {
+    wchar_t text[2048] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = form;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    ::SendMessageW(tooltips, TTM_GETTEXTW, 2048, reinterpret_cast<LPARAM>(&tool));
+    return text;
+  }
+  return {};
 }
 
 } // namespace qb::test

@@ -15,6 +15,7 @@
 
 #include "platform/win32/face_units.h"
 #include "win32/face/windows_bar.h"
+#include "window/frmtray.h"
 
 namespace qb::test {
 namespace {
@@ -52,6 +53,54 @@ TEST_F(FullSectionBar, StartMakesWindowsOnlyForTheControlsItShows) {
       continue;
     EXPECT_TRUE(::IsWindowVisible(face->windowOf(*control))) << control->path();
   }
+}
+
+// Every control's window stands where the form puts it: scroll bars on top,
+// picture backgrounds at the bottom, and between them a later control above
+// an earlier one, whether made with the form or first shown later.
+TEST_F(FullSectionBar, TheControlsWindowsStandAsTheFormOrdersThem) {
+  const auto layer = [](const Control& control) {
+    if (control.kind() == ControlKind::HScrollBar) return 0;
+    return control.kind() == ControlKind::PictureBox || control.kind() == ControlKind::Image ? 2 : 1;
+  };
+  std::vector<std::pair<int, std::ptrdiff_t>> ranks;
+  std::map<HWND, std::pair<int, std::ptrdiff_t>> rankOf;
+  const std::vector<Control*>& all = form().all();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (const HWND made = face->windowOf(*all[i]))
+      rankOf[made] = {layer(*all[i]), -static_cast<std::ptrdiff_t>(i)};
+  }
+  ASSERT_GT(rankOf.size(), 10u);
+  for (HWND shown : stacking()) {
+    if (const auto found = rankOf.find(shown); found != rankOf.end()) ranks.push_back(found->second);
+  }
+  EXPECT_EQ(ranks.size(), rankOf.size());
+  EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
+}
+
+// A form the start never shows costs it no more than its window: the
+// notification area's hidden form gets no tooltip window and no icons,
+// while the bar, whose buttons have tips, has its tooltip window and icons.
+TEST_F(FullSectionBar, StartMakesNoTooltipWindowOrIconsForAFormNeverShown) {
+  const HWND hidden = face->windowOf(module->tray());
+  ASSERT_NE(hidden, nullptr);
+  ASSERT_FALSE(::IsWindowVisible(hidden));
+  EXPECT_EQ(tooltipsOf(window()).size(), 1u);
+  EXPECT_TRUE(tooltipsOf(hidden).empty());
+  std::size_t tooltipWindows = 0;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND candidate, LPARAM count) -> BOOL {
+        wchar_t kind[64] = {};
+        ::GetClassNameW(candidate, kind, 64);
+        if (std::wstring(kind) == TOOLTIPS_CLASSW) ++*reinterpret_cast<std::size_t*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&tooltipWindows));
+  EXPECT_EQ(tooltipWindows, 1u) << "one for the bar, none for the forms not shown";
+  EXPECT_EQ(::SendMessageW(hidden, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(::SendMessageW(window(), WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(::SendMessageW(window(), WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 TEST_F(FullSectionBar, AButtonFirstShownLaterStandsAboveTheBackgroundAndUnderTheScrollBar) {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <ole2.h>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,36 @@ inline bool xdotool(const std::string& arguments) {
   std::error_code ignored;
   std::filesystem::remove(seen, ignored);
   return ended && code == 0;
+}
+
+// The test thread's tooltip windows that hold a tool of `form`'s window.
+inline std::vector<HWND> tooltipsOf(HWND form) {
+  struct Search {
+    HWND form;
+    std::vector<HWND> found;
+  } search{form, {}};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND candidate, LPARAM data) -> BOOL {
+        auto& wanted = *reinterpret_cast<Search*>(data);
+        wchar_t kind[64] = {};
+        ::GetClassNameW(candidate, kind, 64);
+        if (std::wstring(kind) != TOOLTIPS_CLASSW) return TRUE;
+        const auto count = static_cast<int>(::SendMessageW(candidate, TTM_GETTOOLCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+          TTTOOLINFOW tool{};
+          tool.cbSize = sizeof tool;
+          if (::SendMessageW(candidate, TTM_ENUMTOOLSW, static_cast<WPARAM>(i),
+                             reinterpret_cast<LPARAM>(&tool)) &&
+              tool.hwnd == wanted.form) {
+            wanted.found.push_back(candidate);
+            break;
+          }
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 inline RECT screenRect(HWND window) {

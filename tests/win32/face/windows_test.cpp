@@ -108,23 +108,8 @@ TEST_F(WindowsBar, FontsAndColoursFollowTheModel) {
 
 TEST_F(WindowsBar, EachControlsTooltipFollowsTheModel) {
   // The form window's tooltip control.
-  struct Search {
-    HWND owner;
-    HWND found;
-  } search{window(), nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND candidate, LPARAM data) {
-        auto* wanted = reinterpret_cast<Search*>(data);
-        wchar_t kind[64] = {};
-        ::GetClassNameW(candidate, kind, 64);
-        if (std::wstring(kind) != L"tooltips_class32" || ::GetWindow(candidate, GW_OWNER) != wanted->owner)
-          return TRUE;
-        wanted->found = candidate;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  ASSERT_NE(search.found, nullptr);
+  const std::vector<HWND> tooltips = tooltipsOf(window());
+  ASSERT_EQ(tooltips.size(), 1u);
   const auto tipOf = [&](HWND control) {
     wchar_t text[256] = {};
     TTTOOLINFOW tool{};
@@ -132,7 +117,7 @@ TEST_F(WindowsBar, EachControlsTooltipFollowsTheModel) {
     tool.hwnd = window();
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = text;
-    ::SendMessageW(search.found, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(tooltips[0], TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
     return std::wstring(text);
   };
   EXPECT_EQ(tipOf(child("oButton")), L" Options ");
