@@ -201,7 +201,7 @@ void Win32Face::formChanged(Form& form, FormProperty property) {
     applyWindowState(*view);
     break;
   case FormProperty::BackColor:
-    ::InvalidateRect(view->window, nullptr, TRUE);
+    repaint(view->window);
     break;
   case FormProperty::TopMost:
     break;

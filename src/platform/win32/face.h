@@ -186,6 +186,8 @@ private:
   HBRUSH hintColors(const FormView& view, HWND child, HDC dc);
   COLORREF colorUnder(const FormView& view, const RECT& place) const;
   bool ensurePicture(ControlView& view);
+  // The size a control's picture is drawn at, without drawing it.
+  std::optional<SIZE> pictureExtent(const Control& control) const;
   void drawPicture(ControlView& view, HDC dc, int left, int top, bool faded);
 
   // Input (face_input.cpp).

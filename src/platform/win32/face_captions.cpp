@@ -47,10 +47,12 @@ RECT Win32Face::captionArea(ControlView& view) {
     area.left += ::MulDiv(kMarkPixels, static_cast<int>(dpi_), 96);
   if (control.kind() == ControlKind::CommandButton) {
     // As drawButton lays it out: inside the edge and the default frame,
-    // below the picture of a graphical button.
+    // below the picture of a graphical button (its size is known before
+    // its pixels are drawn, which waits for the first paint).
     ::InflateRect(&area, control.Default() ? -3 : -2, control.Default() ? -3 : -2);
-    if (std::lround(control.number(Property::Style)) == 1 && ensurePicture(view))
-      area.top += view.pictureSize.cy + 1;
+    if (std::lround(control.number(Property::Style)) == 1) {
+      if (const std::optional<SIZE> picture = pictureExtent(control)) area.top += picture->cy + 1;
+    }
   }
   if (area.right < area.left) area.right = area.left;
   if (area.bottom < area.top) area.bottom = area.top;
@@ -77,12 +79,12 @@ void Win32Face::fitCaption(ControlView& view) {
 
   const HFONT fitted = fontOfPixels(control.FontName(), fit.pixels, control.FontBold(), control.FontItalic());
   if (reinterpret_cast<HFONT>(::SendMessageW(view.window, WM_GETFONT, 0, 0)) != fitted)
-    ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), TRUE);
+    ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), ::IsWindowVisible(view.window));
   view.caption = fit.shown;
   // The system's controls draw their window's text; the face draws a command
   // button's from the view, and its window keeps the whole caption.
   if (control.kind() != ControlKind::CommandButton) ::SetWindowTextW(view.window, fit.shown.c_str());
-  ::InvalidateRect(view.window, nullptr, TRUE);
+  repaint(view.window);
   if (fit.shortened != view.captionCut) {
     view.captionCut = fit.shortened;
     updateTooltip(view);

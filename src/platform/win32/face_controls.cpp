@@ -87,7 +87,10 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
     return nullptr;
   }
   // Made in its place with its caption and font, and shown once the rest is
-  // set: one window, no placement property by property.
+  // set: one window, no placement property by property. In a form not on the
+  // screen it is made shown, as nothing of it is drawn before its form shows.
+  const bool shownWithForm = control.Visible() && !::IsWindowVisible(view.window);
+  if (shownWithForm) style |= WS_VISIBLE;
   const RECT place = controlPlace(control);
   const HWND window = ::CreateWindowExW(0, windowClass, widen(control.Caption()).c_str(), style, place.left,
                                         place.top, place.right - place.left, place.bottom - place.top,
@@ -107,7 +110,7 @@ HWND Win32Face::createControl(FormView& view, Control& control) {
     const auto property = static_cast<Property>(i);
     if (control.has(property) && !madeWith(property)) applyControl(shown, property);
   }
-  if (control.Visible()) ::ShowWindow(window, SW_SHOWNA);
+  if (control.Visible() && !shownWithForm) ::ShowWindow(window, SW_SHOWNA);
   return window;
 }
 
@@ -157,7 +160,7 @@ void Win32Face::applyControl(ControlView& view, Property property) {
   case Property::Caption:
     ::SetWindowTextW(window, widen(control.Caption()).c_str());
     fitCaption(view);
-    ::InvalidateRect(window, nullptr, TRUE);
+    repaint(window);
     break;
   case Property::ToolTipText:
     updateTooltip(view);
@@ -170,15 +173,15 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     break;
   case Property::Enabled:
     if (!drawnDisabled(control.kind())) ::EnableWindow(window, control.Enabled());
-    ::InvalidateRect(window, nullptr, TRUE);
+    repaint(window);
     break;
   case Property::BackColor:
   case Property::ForeColor:
-    ::InvalidateRect(window, nullptr, TRUE);
+    repaint(window);
     break;
   case Property::Default:
     fitCaption(view);
-    ::InvalidateRect(window, nullptr, TRUE);
+    repaint(window);
     break;
   case Property::FontName:
   case Property::FontSize:
@@ -194,7 +197,7 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     if (control.kind() == ControlKind::HScrollBar) {
       applyScrollBar(view);
     } else if (control.kind() == ControlKind::CommandButton) {
-      ::InvalidateRect(window, nullptr, TRUE);
+      repaint(window);
     } else if (control.kind() == ControlKind::CheckBox) {
       const double value = control.Value();
       ::SendMessageW(window, BM_SETCHECK,
@@ -212,7 +215,7 @@ void Win32Face::applyControl(ControlView& view, Property property) {
     view.picture = nullptr;
     view.pictureMade = false;
     fitCaption(view);
-    ::InvalidateRect(window, nullptr, TRUE);
+    repaint(window);
     break;
   case Property::List:
     if (control.kind() == ControlKind::DriveListBox) {
@@ -256,8 +259,13 @@ void Win32Face::placeHeldControls(const FormView& form) {
 void Win32Face::placeControl(ControlView& view) {
   view.placeHeld = false;
   const RECT rect = controlPlace(*view.control);
-  ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  // One made in its place while its form was hidden stays as it is.
+  RECT now{};
+  ::GetWindowRect(view.window, &now);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(view.window), reinterpret_cast<POINT*>(&now), 2);
+  if (!::EqualRect(&now, &rect))
+    ::SetWindowPos(view.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
   fitCaption(view);
 }
 

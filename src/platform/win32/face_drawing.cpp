@@ -76,15 +76,29 @@ void Win32Face::paintBackground(FormView& view, HDC dc) {
   frameDropTarget(view.window, dc, inside);
 }
 
+std::optional<SIZE> Win32Face::pictureExtent(const Control& control) const {
+  const Picture& picture = control.Picture();
+  if (picture.width <= 0 || picture.height <= 0) return std::nullopt;
+  // A drawing gives pixels of its picture's size, as many as it needs.
+  if (!picture.drawing &&
+      (!picture.pixels || picture.pixels->size() < static_cast<std::size_t>(picture.width) * picture.height))
+    return std::nullopt;
+  // Pictures cover their own twips (icons are drawn for 96 dpi) and grow
+  // with the twips.
+  const double scale = picture.twipsPerPixel / twipsPerPixel_;
+  return SIZE{std::max(1L, std::lround(picture.width * scale)),
+              std::max(1L, std::lround(picture.height * scale))};
+}
+
 bool Win32Face::ensurePicture(ControlView& view) {
   if (view.pictureMade) return view.picture != nullptr;
   view.pictureMade = true;
   const Picture& picture = view.control->Picture();
+  const std::optional<SIZE> extent = pictureExtent(*view.control);
+  if (!extent) return false;
   auto pixels = picture.pixels;
-  if (!pixels && picture.drawing) pixels = picture.drawing->pixels();
-  if (!pixels || picture.width <= 0 || picture.height <= 0 ||
-      pixels->size() < static_cast<std::size_t>(picture.width) * picture.height)
-    return false;
+  if (!pixels) pixels = picture.drawing->pixels();
+  if (!pixels || pixels->size() < static_cast<std::size_t>(picture.width) * picture.height) return false;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = picture.width;
@@ -105,11 +119,7 @@ bool Win32Face::ensurePicture(ControlView& view) {
              times(pixel & 0xFF);
   }
   view.picture = bitmap;
-  // Pictures cover their own twips (icons are drawn for 96 dpi) and grow
-  // with the twips.
-  const double scale = picture.twipsPerPixel / twipsPerPixel_;
-  view.pictureSize = SIZE{std::max(1L, std::lround(picture.width * scale)),
-                          std::max(1L, std::lround(picture.height * scale))};
+  view.pictureSize = *extent;
   return true;
 }
 

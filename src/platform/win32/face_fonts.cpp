@@ -61,7 +61,7 @@ void Win32Face::applyFont(ControlView& view) {
   const Control& control = *view.control;
   const HFONT font = fontFor(control.FontName(), control.FontSize(), control.FontBold(), control.FontItalic(),
                              control.kind() == ControlKind::Label ? Rounding::Down : Rounding::Nearest);
-  ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), ::IsWindowVisible(view.window));
   fitCaption(view);
 }
 

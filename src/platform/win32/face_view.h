@@ -33,6 +33,12 @@ constexpr UINT_PTR kNoteTimer = 1;
 // needs.
 constexpr UINT kButtonCaptionFlags = DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_NOCLIP;
 
+// A window not on the screen is painted whole when it shows: marking it
+// for a repaint would only cost the window system a request.
+inline void repaint(HWND window) {
+  if (::IsWindowVisible(window)) ::InvalidateRect(window, nullptr, TRUE);
+}
+
 constexpr wchar_t kFormClass[] = L"QuillbayForm";
 constexpr wchar_t kPictureClass[] = L"QuillbayPicture";
 constexpr wchar_t kOutlineClass[] = L"QuillbayOutline";
