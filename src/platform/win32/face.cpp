@@ -39,7 +39,7 @@ Win32Face::Win32Face(Forms& forms, const Catalog& catalog) : forms_(forms), cata
   forms_.setMenuPresenter(this);
   forms_.setWindowPictures(this);
   for (Form* form : forms_.all()) {
-    if (form->Loaded()) createWindow(*form);
+    if (form->Loaded() && form->Visible()) createWindow(*form);
   }
 }
 
@@ -172,8 +172,12 @@ Picture Win32Face::pictureOf(Form& form) {
 
 // ---------------------------------------------------------------- forms to windows
 
+// A form gets its window when it first shows, made then as the program has
+// set it up: a form kept hidden (the notification area's) never has one,
+// and what the program changes on a form before showing it costs the window
+// system nothing.
 void Win32Face::formLoaded(Form& form) {
-  createWindow(form);
+  if (form.Visible()) createWindow(form);
 }
 
 void Win32Face::formUnloaded(Form& form) {
@@ -182,7 +186,10 @@ void Win32Face::formUnloaded(Form& form) {
 
 void Win32Face::formChanged(Form& form, FormProperty property) {
   FormView* view = viewOf(form);
-  if (!view) return;
+  if (!view) {
+    if (property == FormProperty::Visible && form.Loaded() && form.Visible()) createWindow(form);
+    return;
+  }
   scheduleHint(*view);
   switch (property) {
   case FormProperty::Caption:

@@ -42,6 +42,8 @@ void addMenuItems(HMENU menu, const Control& parent, std::vector<Control*>& item
 
 void Win32Face::popup(Form& form, Control& menu) {
   if (ended()) return;
+  // A menu of a form not shown yet is owned by the form's window all the same.
+  if (!viewOf(form) && form.Loaded()) createWindow(form);
   const FormView* before = viewOf(form);
   if (!before) return;
   const HWND owner = before->window;

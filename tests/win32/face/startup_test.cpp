@@ -78,15 +78,13 @@ TEST_F(FullSectionBar, TheControlsWindowsStandAsTheFormOrdersThem) {
   EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
 }
 
-// A form the start never shows costs it no more than its window: the
-// notification area's hidden form gets no tooltip window and no icons,
-// while the bar, whose buttons have tips, has its tooltip window and icons.
-TEST_F(FullSectionBar, StartMakesNoTooltipWindowOrIconsForAFormNeverShown) {
-  const HWND hidden = face->windowOf(module->tray());
-  ASSERT_NE(hidden, nullptr);
-  ASSERT_FALSE(::IsWindowVisible(hidden));
+// A form the start never shows costs it nothing: the notification area's
+// hidden form gets no window, so no tooltip window either, while the bar,
+// whose buttons have tips, has its tooltip window and its icons.
+TEST_F(FullSectionBar, StartMakesNoWindowForAFormNeverShown) {
+  ASSERT_TRUE(module->tray().Loaded());
+  EXPECT_EQ(face->windowOf(module->tray()), nullptr);
   EXPECT_EQ(tooltipsOf(window()).size(), 1u);
-  EXPECT_TRUE(tooltipsOf(hidden).empty());
   std::size_t tooltipWindows = 0;
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
@@ -98,7 +96,6 @@ TEST_F(FullSectionBar, StartMakesNoTooltipWindowOrIconsForAFormNeverShown) {
       },
       reinterpret_cast<LPARAM>(&tooltipWindows));
   EXPECT_EQ(tooltipWindows, 1u) << "one for the bar, none for the forms not shown";
-  EXPECT_EQ(::SendMessageW(hidden, WM_GETICON, ICON_BIG, 0), 0);
   EXPECT_NE(::SendMessageW(window(), WM_GETICON, ICON_BIG, 0), 0);
   EXPECT_NE(::SendMessageW(window(), WM_GETICON, ICON_SMALL, 0), 0);
 }
