@@ -33,12 +33,16 @@ NOTIFYICONDATAW iconData(HWND window, UINT id) {
 
 } // namespace
 
-Win32Tray::Win32Tray(NotifyCall notify) : notify_(std::move(notify)) {
+Win32Tray::Win32Tray(NotifyCall notify) : notify_(std::move(notify)) {}
+
+HWND Win32Tray::window() {
+  if (window_) return window_;
   // Only top-level windows hear that the taskbar was created again.
   window_ = makeNoticeWindow(kWindowClass, windowProcedure, this, NoticeWindowKind::topLevel);
   taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   image_ = programIcons_.atSize(::GetSystemMetrics(SM_CXSMICON));
   if (!image_) image_ = ::LoadIconW(nullptr, MAKEINTRESOURCEW(32512)); // IDI_APPLICATION
+  return window_;
 }
 
 Win32Tray::~Win32Tray() {
@@ -95,7 +99,9 @@ void Win32Tray::show(Icon& icon) {
 }
 
 void Win32Tray::showWaiting() {
-  if (held_ || !window_) return;
+  // The window is made once icons may show: a start that holds them back
+  // makes it after the bar is on the screen.
+  if (held_ || !window()) return;
   for (auto& [key, icon] : icons_) {
     if (!icon.shown) show(icon);
   }

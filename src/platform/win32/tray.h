@@ -43,9 +43,10 @@ public:
   void add(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
   void remove(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
 
-  // The hidden window the notification area talks to, and the id of the
-  // icon of (owner, id) with it (0 when it has none); for tests.
-  HWND window() const { return window_; }
+  // The hidden window the notification area talks to (made when first
+  // needed), and the id of the icon of (owner, id) with it (0 when it has
+  // none); for tests.
+  HWND window();
   UINT iconId(const Form& owner, int id) const;
   bool shown(const Form& owner, int id) const;
   // The message the icons call back with.

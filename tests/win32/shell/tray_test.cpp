@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "platform/win32/tray.h"
@@ -38,7 +39,7 @@ bool knownToTheNotificationArea(HWND window, UINT id) {
 }
 
 // Sent by the shell to every top-level window when it has made the taskbar.
-void announceTaskbar(const Win32Tray& tray) {
+void announceTaskbar(Win32Tray& tray) {
   ::SendMessageW(tray.window(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
 }
 
@@ -120,6 +121,42 @@ TEST_F(TrayIcon, HeldBackIconsComeOnRelease) {
   tray.release();
   if (!tray.shown(owner, 1)) GTEST_SKIP() << "no notification area answers on this display";
   EXPECT_TRUE(knownToTheNotificationArea(tray.window(), tray.iconId(owner, 1)));
+}
+
+// The windows of this thread of the tray's hidden class.
+int trayWindows() {
+  int count = 0;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        wchar_t kind[64] = {};
+        ::GetClassNameW(window, kind, 64);
+        if (std::wstring(kind) == L"QuillbayTray") ++*reinterpret_cast<int*>(found);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// The program holds the icon back until its bar is on the screen: nothing
+// of the tray is made before, not even its hidden window.
+TEST(HeldBackTray, MakesItsWindowOnlyOnRelease) {
+  Forms forms;
+  TrayOwner owner(forms);
+  owner.Load();
+  std::vector<DWORD> asked;
+  Win32Tray tray([&asked](DWORD message, NOTIFYICONDATAW*) -> BOOL {
+    asked.push_back(message);
+    return TRUE;
+  });
+  tray.holdBack();
+  tray.add(owner, 1, 7, 0x200, "Ostra Quillbay");
+  EXPECT_EQ(trayWindows(), 0);
+  EXPECT_TRUE(asked.empty());
+  tray.release();
+  EXPECT_EQ(trayWindows(), 1);
+  EXPECT_EQ(asked, std::vector<DWORD>{NIM_ADD});
+  EXPECT_TRUE(tray.shown(owner, 1));
 }
 
 // A notification area that is not there until the test says so, as at
