@@ -39,7 +39,7 @@ Win32Face::Win32Face(Forms& forms, const Catalog& catalog) : forms_(forms), cata
   forms_.setMenuPresenter(this);
   forms_.setWindowPictures(this);
   for (Form* form : forms_.all()) {
-    if (form->Loaded() && form->Visible()) createWindow(*form);
+    if (form->Loaded()) formLoaded(*form);
   }
 }
 

@@ -79,7 +79,7 @@ void Win32Face::fitCaption(ControlView& view) {
 
   const HFONT fitted = fontOfPixels(control.FontName(), fit.pixels, control.FontBold(), control.FontItalic());
   if (reinterpret_cast<HFONT>(::SendMessageW(view.window, WM_GETFONT, 0, 0)) != fitted)
-    ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), ::IsWindowVisible(view.window));
+    ::SendMessageW(view.window, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
   view.caption = fit.shown;
   // The system's controls draw their window's text; the face draws a command
   // button's from the view, and its window keeps the whole caption.

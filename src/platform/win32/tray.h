@@ -43,9 +43,9 @@ public:
   void add(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
   void remove(Form& owner, int id, int flags, int callbackMessage, const std::string& tip) override;
 
-  // The hidden window the notification area talks to (made when first
-  // needed), and the id of the icon of (owner, id) with it (0 when it has
-  // none); for tests.
+  // The hidden window the notification area talks to, made when first
+  // needed (an icon shown, or a test asking); and, for tests, the id of the
+  // icon of (owner, id) with it (0 when it has none) and whether it shows.
   HWND window();
   UINT iconId(const Form& owner, int id) const;
   bool shown(const Form& owner, int id) const;

@@ -85,17 +85,7 @@ TEST_F(FullSectionBar, StartMakesNoWindowForAFormNeverShown) {
   ASSERT_TRUE(module->tray().Loaded());
   EXPECT_EQ(face->windowOf(module->tray()), nullptr);
   EXPECT_EQ(tooltipsOf(window()).size(), 1u);
-  std::size_t tooltipWindows = 0;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND candidate, LPARAM count) -> BOOL {
-        wchar_t kind[64] = {};
-        ::GetClassNameW(candidate, kind, 64);
-        if (std::wstring(kind) == TOOLTIPS_CLASSW) ++*reinterpret_cast<std::size_t*>(count);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&tooltipWindows));
-  EXPECT_EQ(tooltipWindows, 1u) << "one for the bar, none for the forms not shown";
+  EXPECT_EQ(threadWindowsOf(TOOLTIPS_CLASSW).size(), 1u) << "one for the bar, none for the forms not shown";
   EXPECT_NE(::SendMessageW(window(), WM_GETICON, ICON_BIG, 0), 0);
   EXPECT_NE(::SendMessageW(window(), WM_GETICON, ICON_SMALL, 0), 0);
 }

@@ -90,34 +90,41 @@ inline bool xdotool(const std::string& arguments) {
   return ended && code == 0;
 }
 
-// The test thread's tooltip windows that hold a tool of `form`'s window.
-inline std::vector<HWND> tooltipsOf(HWND form) {
+// The test thread's top-level windows of the window class `kind`.
+inline std::vector<HWND> threadWindowsOf(const wchar_t* kind) {
   struct Search {
-    HWND form;
+    const wchar_t* kind;
     std::vector<HWND> found;
-  } search{form, {}};
+  } search{kind, {}};
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
       [](HWND candidate, LPARAM data) -> BOOL {
         auto& wanted = *reinterpret_cast<Search*>(data);
-        wchar_t kind[64] = {};
-        ::GetClassNameW(candidate, kind, 64);
-        if (std::wstring(kind) != TOOLTIPS_CLASSW) return TRUE;
-        const auto count = static_cast<int>(::SendMessageW(candidate, TTM_GETTOOLCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-          TTTOOLINFOW tool{};
-          tool.cbSize = sizeof tool;
-          if (::SendMessageW(candidate, TTM_ENUMTOOLSW, static_cast<WPARAM>(i),
-                             reinterpret_cast<LPARAM>(&tool)) &&
-              tool.hwnd == wanted.form) {
-            wanted.found.push_back(candidate);
-            break;
-          }
-        }
+        wchar_t name[64] = {};
+        ::GetClassNameW(candidate, name, 64);
+        if (std::wstring(name) == wanted.kind) wanted.found.push_back(candidate);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// The test thread's tooltip windows that hold a tool of `form`'s window.
+inline std::vector<HWND> tooltipsOf(HWND form) {
+  std::vector<HWND> found;
+  for (HWND tooltips : threadWindowsOf(TOOLTIPS_CLASSW)) {
+    const auto count = static_cast<int>(::SendMessageW(tooltips, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      TTTOOLINFOW tool{};
+      tool.cbSize = sizeof tool;
+      if (::SendMessageW(tooltips, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tool)) &&
+          tool.hwnd == form) {
+        found.push_back(tooltips);
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 inline RECT screenRect(HWND window) {
