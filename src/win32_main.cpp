@@ -236,7 +236,7 @@ int wmain(int count, wchar_t** words) {
         trayHeld = false;
         tray.release();
       }
-      if (::GetMessageW(&message, nullptr, 0, 0) <= 0) break;
+      if (!qb::nextMessage(message)) break;
       if (message.message == WM_TIMER && message.hwnd == nullptr && saveRetry != 0 &&
           message.wParam == saveRetry) {
         if (!ended()) module.RetrySave();

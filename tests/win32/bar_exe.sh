@@ -185,6 +185,15 @@ second_copy
 check "a second start restores the shaded bar" restored
 stop_bar
 
+# A hand edit of the settings file while the bar runs is taken in: the
+# section's button shows the edited name.
+settings 0 0
+start_bar
+sed -i 's/^Section1Name=Tools\r$/Section1Name=Edited\r/' "$work/bar/Quillbay.ini"
+captioned() { "$wine" "$probe" captions "$title" 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }
+check "a hand edit of the settings file is taken in" captioned Edited
+stop_bar
+
 # With sounds on, the start's welcome cue loads the sound library.
 settings 0 0 1
 start_bar

@@ -30,6 +30,9 @@
 //                                      asks that window's first shown button
 //                                      with a caption for its name as a
 //                                      screen reader does, and prints it
+//   quillbay-window-probe captions TITLE
+//                                      prints the captions of that window's
+//                                      shown buttons, one a line
 
 #include <windows.h>
 
@@ -184,18 +187,34 @@ int printModules(HWND window) {
   return listed ? 0 : 1;
 }
 
-int printButtonName(HWND window) {
+// The window's shown buttons that have a caption, in their stacking order.
+std::vector<HWND> captionedButtons(HWND window) {
   // The class's name may carry the common controls' version before a "!".
-  HWND button = nullptr;
-  for (HWND child = ::GetWindow(window, GW_CHILD); child && !button;
-       child = ::GetWindow(child, GW_HWNDNEXT)) {
+  std::vector<HWND> buttons;
+  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
     wchar_t kind[64] = {};
     ::GetClassNameW(child, kind, 64);
     const std::size_t length = std::wcslen(kind);
     if (length >= 6 && _wcsicmp(kind + length - 6, L"Button") == 0 && ::IsWindowVisible(child) &&
         ::GetWindowTextLengthW(child) > 0)
-      button = child;
+      buttons.push_back(child);
   }
+  return buttons;
+}
+
+int printCaptions(HWND window) {
+  for (const HWND button : captionedButtons(window)) {
+    std::wstring caption(static_cast<std::size_t>(::GetWindowTextLengthW(button)) + 1, L'\0');
+    caption.resize(
+        static_cast<std::size_t>(::GetWindowTextW(button, caption.data(), static_cast<int>(caption.size()))));
+    std::printf("%ls\n", caption.c_str());
+  }
+  return 0;
+}
+
+int printButtonName(HWND window) {
+  const std::vector<HWND> buttons = captionedButtons(window);
+  const HWND button = buttons.empty() ? nullptr : buttons.front();
   if (!button) return 1;
   if (FAILED(::CoInitialize(nullptr))) return 1;
   IAccessible* accessible = nullptr;
@@ -245,6 +264,7 @@ int wmain(int argc, wchar_t** argv) {
   if (std::wcscmp(argv[1], L"close") == 0) return ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
   if (std::wcscmp(argv[1], L"modules") == 0) return printModules(window);
   if (std::wcscmp(argv[1], L"button-name") == 0) return printButtonName(window);
+  if (std::wcscmp(argv[1], L"captions") == 0) return printCaptions(window);
   if (std::wcscmp(argv[1], L"rect") != 0) return 2;
   return printRect(window);
 }

@@ -4,6 +4,12 @@
 
 namespace qb {
 
+bool nextMessage(MSG& message) {
+  while (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
+  return message.message != WM_QUIT;
+}
+
 void Win32EventLoop::yield() {
   MSG message{};
   while (!quitting_ && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

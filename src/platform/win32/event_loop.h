@@ -1,9 +1,16 @@
 #pragma once
 // The message loop and the clock on Windows.
 
+#include <windows.h>
+
 #include "platform/services.h"
 
 namespace qb {
+
+// Waits for the thread's next message and takes it from the queue, running
+// meanwhile the completion routines of the thread's finished requests (the
+// settings file's notices); false when it is WM_QUIT.
+bool nextMessage(MSG& message);
 
 class Win32EventLoop : public EventLoop {
 public:

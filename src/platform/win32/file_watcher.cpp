@@ -11,10 +11,8 @@ namespace qb {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"QuillbayFileWatcher";
-constexpr UINT kNoticed = WM_APP + 0x52;
 constexpr UINT_PTR kSettleTimer = 1;
 constexpr DWORD kNoticeBytes = 16 * 1024;
-constexpr DWORD kStartMilliseconds = 2000;
 
 bool sameName(const wchar_t* a, std::size_t aLength, const std::wstring& b) {
   return ::CompareStringOrdinal(a, static_cast<int>(aLength), b.c_str(), static_cast<int>(b.size()), TRUE) ==
@@ -37,9 +35,7 @@ bool concerns(const std::vector<std::byte>& buffer, DWORD bytes, const std::wstr
 
 } // namespace
 
-Win32FileWatcher::Win32FileWatcher()
-    : stop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      listening_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+Win32FileWatcher::Win32FileWatcher() {
   window_ = makeNoticeWindow(kWindowClass, windowProcedure, this, NoticeWindowKind::messageOnly);
 }
 
@@ -49,14 +45,15 @@ Win32FileWatcher::~Win32FileWatcher() {
 }
 
 void Win32FileWatcher::stop() {
-  if (listener_.joinable()) {
-    ::SetEvent(stop_.get());
-    listener_.join();
-    ::ResetEvent(stop_.get());
+  if (request_) {
+    // The request's completion routine frees it once the system lets go of
+    // its buffer; it reports nothing more.
+    request_->watcher = nullptr;
+    ::CancelIoEx(request_->folder, &request_->overlapped);
+    request_ = nullptr;
   }
   folder_.close();
   if (window_) ::KillTimer(window_, kSettleTimer);
-  ++generation_;
 }
 
 void Win32FileWatcher::watch(const std::string& path, std::function<void()> changed) {
@@ -66,55 +63,46 @@ void Win32FileWatcher::watch(const std::string& path, std::function<void()> chan
   const std::size_t slash = wide.find_last_of(L"\\/");
   std::wstring folder = slash == std::wstring::npos ? L"." : wide.substr(0, slash);
   if (folder.size() == 2 && folder[1] == L':') folder += L'\\'; // "C:" alone is a drive's current folder
-  const std::wstring name = slash == std::wstring::npos ? wide : wide.substr(slash + 1);
   // A folder that is not there (the bar then saves nothing) has no notices.
   folder_.reset(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
-  if (!folder_.valid() || !window_ || !stop_.valid() || !listening_.valid()) return;
-  ::ResetEvent(listening_.get());
-  listener_ = std::thread(listen, folder_.get(), stop_.get(), listening_.get(), window_, generation_, name);
-  // A change made right after this call must not slip by before the
-  // listener asks for notices.
-  ::WaitForSingleObject(listening_.get(), kStartMilliseconds);
+  if (!folder_.valid() || !window_) return;
+  auto request = std::make_unique<Request>();
+  request->watcher = this;
+  request->folder = folder_.get();
+  request->name = slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+  request->buffer.resize(kNoticeBytes);
+  // Asked before returning: a change made right after this call is seen.
+  if (ask(*request)) request_ = request.release();
 }
 
-void Win32FileWatcher::listen(HANDLE folder, HANDLE stop, HANDLE listening, HWND window, WPARAM generation,
-                              std::wstring name) {
-  // DWORD-aligned, as the notices must be.
-  std::vector<std::byte> buffer(kNoticeBytes);
-  Handle ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!ready.valid()) return;
+bool Win32FileWatcher::ask(Request& request) {
   constexpr DWORD kWhat = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
                           FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_CREATION;
-  for (;;) {
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = ready.get();
-    if (!::ReadDirectoryChangesW(folder, buffer.data(), kNoticeBytes, FALSE, kWhat, nullptr, &overlapped,
-                                 nullptr)) {
-      ::SetEvent(listening);
-      return;
-    }
-    ::SetEvent(listening);
-    const HANDLE waits[] = {ready.get(), stop};
-    const DWORD woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    DWORD bytes = 0;
-    if (woken != WAIT_OBJECT_0) {
-      ::CancelIo(folder);
-      ::GetOverlappedResult(folder, &overlapped, &bytes, TRUE);
-      return;
-    }
-    if (!::GetOverlappedResult(folder, &overlapped, &bytes, FALSE)) return;
-    if (concerns(buffer, bytes, name)) ::PostMessageW(window, kNoticed, generation, 0);
+  request.overlapped = OVERLAPPED{};
+  return ::ReadDirectoryChangesW(request.folder, request.buffer.data(), kNoticeBytes, FALSE, kWhat, nullptr,
+                                 &request.overlapped, completed) != 0;
+}
+
+void CALLBACK Win32FileWatcher::completed(DWORD error, DWORD bytes, OVERLAPPED* overlapped) {
+  auto* request = CONTAINING_RECORD(overlapped, Request, overlapped);
+  Win32FileWatcher* watcher = request->watcher;
+  // An overflow (ERROR_NOTIFY_ENUM_DIR, no bytes) lost the notices: they may
+  // have been of the file.
+  const bool heard = error == ERROR_SUCCESS || error == ERROR_NOTIFY_ENUM_DIR;
+  if (watcher && heard) {
+    if (concerns(request->buffer, bytes, request->name))
+      ::SetTimer(watcher->window_, kSettleTimer, kSettleMilliseconds, nullptr);
+    if (ask(*request)) return;
   }
+  // Stopped, or the folder gives no more notices (it went away).
+  if (watcher) watcher->request_ = nullptr;
+  delete request;
 }
 
 LRESULT CALLBACK Win32FileWatcher::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* watcher = reinterpret_cast<Win32FileWatcher*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (watcher && message == kNoticed) {
-    if (wParam == watcher->generation_) ::SetTimer(window, kSettleTimer, kSettleMilliseconds, nullptr);
-    return 0;
-  }
   if (watcher && message == WM_TIMER && wParam == kSettleTimer) {
     ::KillTimer(window, kSettleTimer);
     // The callback may watch another file, which replaces it.

@@ -1,14 +1,17 @@
 #pragma once
 // A file watched through the folder's change notices (ReadDirectoryChangesW
-// on a thread of its own): edits in place, replacements by rename, removals.
-// What it sees is delivered on the thread that made the watcher, from its
-// message loop.
+// with a completion routine, on the thread that made the watcher, no thread
+// of its own): edits in place, replacements by rename, removals. The notices
+// come while that thread waits alertably for its messages (`nextMessage` in
+// event_loop.h), and what they tell is delivered from its message loop.
 
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/services.h"
 #include "platform/win32/handle.h"
@@ -28,20 +31,26 @@ public:
   static constexpr UINT kSettleMilliseconds = 150;
 
 private:
+  // One request for notices, alive until the system is done with it: its
+  // buffer is written by the system until its completion routine runs.
+  struct Request {
+    OVERLAPPED overlapped{};
+    Win32FileWatcher* watcher = nullptr; // null once the watch it served ended
+    HANDLE folder = INVALID_HANDLE_VALUE;
+    std::wstring name;
+    // DWORD-aligned, as the notices must be.
+    std::vector<std::byte> buffer;
+  };
+
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static void CALLBACK completed(DWORD error, DWORD bytes, OVERLAPPED* overlapped);
+  // Asks for the next notices; false when the folder gives none.
+  static bool ask(Request& request);
   void stop();
-  // On the watching thread: waits for notices on `folder` until stopped.
-  // Sets `listening` once it asks for them.
-  static void listen(HANDLE folder, HANDLE stop, HANDLE listening, HWND window, WPARAM generation,
-                     std::wstring name);
 
   HWND window_ = nullptr;
-  Handle stop_;
-  Handle listening_;
   Handle folder_;
-  std::thread listener_;
-  // Notices of an earlier watch still on their way are dropped.
-  WPARAM generation_ = 0;
+  Request* request_ = nullptr;
   std::function<void()> changed_;
 };
 

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -17,6 +19,19 @@ namespace {
 
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+int threadsOfThisProcess() {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  int count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) ++count;
+  }
+  ::CloseHandle(snapshot);
+  return count;
 }
 
 class FileWatching : public ::testing::Test {
@@ -100,6 +115,46 @@ TEST_F(FileWatching, AMissingFolderGivesNoNoticesAndNoFault) {
   writeFile(file, "changed");
   testing::pumpUntil([] { return false; }, 500);
   EXPECT_EQ(missingReports, 0);
+}
+
+// Each thread costs the idle bar about a megabyte under Wine.
+TEST(FileWatcherThreads, WatchingStartsNoThread) {
+  test::TempFolder folder;
+  const std::string file = folder.path() + "\\Quillbay.ini";
+  writeFile(file, "[Settings]\r\n");
+  const int before = threadsOfThisProcess();
+  ASSERT_GT(before, 0);
+  Win32FileWatcher watcher;
+  int reports = 0;
+  watcher.watch(file, [&reports] { ++reports; });
+  EXPECT_EQ(threadsOfThisProcess(), before);
+  writeFile(file, "changed");
+  EXPECT_TRUE(testing::pumpUntil([&reports] { return reports > 0; }));
+  EXPECT_EQ(threadsOfThisProcess(), before);
+}
+
+// The system finishes a request after its watch ended: what it heard is
+// dropped, and the memory it wrote to is still the request's.
+TEST(FileWatcherThreads, NoticesOfAnEndedWatchAreDropped) {
+  test::TempFolder folder;
+  const std::string file = folder.path() + "\\Quillbay.ini";
+  writeFile(file, "[Settings]\r\n");
+  int reports = 0;
+  {
+    Win32FileWatcher ended;
+    ended.watch(file, [&reports] { ++reports; });
+    writeFile(file, "changed");
+    // Heard but not yet delivered to this thread.
+    ::Sleep(200);
+  }
+  Win32FileWatcher later;
+  int laterReports = 0;
+  later.watch(file, [&laterReports] { ++laterReports; });
+  testing::pumpUntil([] { return false; }, 3 * Win32FileWatcher::kSettleMilliseconds);
+  EXPECT_EQ(reports, 0);
+  writeFile(file, "changed again");
+  EXPECT_TRUE(testing::pumpUntil([&laterReports] { return laterReports > 0; }));
+  EXPECT_EQ(reports, 0);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 namespace qb::testing {
 
@@ -43,7 +42,9 @@ inline bool pumpUntil(const std::function<bool()>& done, int milliseconds = 5000
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Alertable, as the program's own loop waits: finished requests of this
+    // thread (file notices) complete here.
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_ALERTABLE);
   }
   return true;
 }
