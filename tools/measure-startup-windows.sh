@@ -13,10 +13,12 @@
 # Prints each turn, then the medians and their ratios. Started by
 # tools/measure-startup.sh --windows.
 #
-#   tools/measure-startup-windows.sh [--program FILE] [TURNS]
+#   tools/measure-startup-windows.sh [--program FILE] [--beside FILE] [TURNS]
 #
 # TURNS: 9 unless given. --program: time this quillbay.exe (another version,
-# say) instead of the Windows build's.
+# say) instead of the Windows build's. --beside: time this quillbay.exe's
+# empty bar too, in each turn (the build before a change, say): a change's
+# effect shows through the noise of a virtual machine only turn by turn.
 #
 # Targets: the empty bar mapped within 2 x the floor's time; the 200-button
 # bar within 1.2 x the empty bar's; resident memory within 1.5 x the floor's.
@@ -25,11 +27,17 @@ cd "$(dirname "$0")/.."
 
 turns=9
 program=""
+beside=""
 while (($#)); do
   case "$1" in
   --program)
     program=$(realpath "${2:-}")
     [ -f "$program" ] || { echo "measure-startup: --program needs quillbay.exe" >&2; exit 2; }
+    shift 2
+    ;;
+  --beside)
+    beside=$(realpath "${2:-}")
+    [ -f "$beside" ] || { echo "measure-startup: --beside needs quillbay.exe" >&2; exit 2; }
     shift 2
     ;;
   *)
@@ -93,6 +101,11 @@ for bar in full empty; do
   x86_64-w64-mingw32-objcopy --strip-debug "$program" "$work/$bar/quillbay.exe"
 done
 printf '%b' "$options" >"$work/empty/Quillbay.ini"
+if [ -n "$beside" ]; then
+  mkdir "$work/beside"
+  x86_64-w64-mingw32-objcopy --strip-debug "$beside" "$work/beside/quillbay.exe"
+  cp "$work/empty/Quillbay.ini" "$work/beside/"
+fi
 {
   printf '%b' "$options"
   printf 'SectionNum=4\r\nSection1Name=Tools\r\nSection2Name=Files\r\nSection3Name=Docs\r\nSection4Name=More\r\n'
@@ -129,6 +142,7 @@ xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c '
   for turn in $(seq 1 "$turns"); do
     measure full Quillbay "$wine" "$work/full/quillbay.exe"
     measure empty Quillbay "$wine" "$work/empty/quillbay.exe"
+    [ ! -d "$work/beside" ] || measure beside Quillbay "$wine" "$work/beside/quillbay.exe"
     measure floor "Quillbay floor" "$wine" "$floor"
   done
   wineserver -k
@@ -139,10 +153,12 @@ median() { # LABEL FIELD
   awk -v label="$1" -v field="$2" '$1 == label { print $field }' "$work/results" | sort -n |
     awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-awk '{ printf "turn %-3d %-6s mapped %7.1f ms, shown %7.1f ms, resident %5.1f MB\n", int((NR - 1) / 3) + 1, $1, $4, $2, $3 }' \
+awk '$1 == "full" { turn++ } { printf "turn %-3d %-6s mapped %7.1f ms, shown %7.1f ms, resident %5.1f MB\n", turn, $1, $4, $2, $3 }' \
   "$work/results"
 ratio() { awk "BEGIN { printf \"%.3f\", $1 / $2 }"; }
-for label in full empty floor; do
+labels=(full empty floor)
+[ -z "$beside" ] || labels=(full empty beside floor)
+for label in "${labels[@]}"; do
   printf 'median %-6s mapped %.1f ms, shown %.1f ms, resident %.1f MB\n' "$label" "$(median "$label" 4)" \
     "$(median "$label" 2)" "$(median "$label" 3)"
 done
@@ -152,3 +168,12 @@ printf 'ratio: no buttons / floor %s (mapped), %s (shown and painted), %s (resid
 printf 'ratio: 200 buttons / no buttons %s (mapped), %s (shown and painted)\n' \
   "$(ratio "$(median full 4)" "$(median empty 4)")" "$(ratio "$(median full 2)" "$(median empty 2)")"
 printf 'ratio: 200 buttons / floor %s (resident memory)\n' "$(ratio "$(median full 3)" "$(median floor 3)")"
+if [ -n "$beside" ]; then
+  printf 'ratio: beside (no buttons) / floor %s (mapped), %s (shown and painted), %s (resident memory)\n' \
+    "$(ratio "$(median beside 4)" "$(median floor 4)")" "$(ratio "$(median beside 2)" "$(median floor 2)")" \
+    "$(ratio "$(median beside 3)" "$(median floor 3)")"
+  # Turn by turn, the median of the two empty bars' ratio.
+  awk '$1 == "empty" { e[++n] = $4 } $1 == "beside" { b[++m] = $4 } END { for (i = 1; i <= n && i <= m; ++i) print e[i] / b[i] }' \
+    "$work/results" | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "ratio: no buttons / beside, turn by turn: median %.3f (mapped)\n", m }'
+fi

@@ -13,7 +13,7 @@
 # their ratios.
 #
 #   tools/measure-startup.sh [--against lxqt-panel|floor] [--program FILE] [TURNS]
-#   tools/measure-startup.sh --windows [--program FILE] [TURNS]
+#   tools/measure-startup.sh --windows [--program FILE] [--beside FILE] [TURNS]
 #
 # --windows: quillbay.exe under Wine against the Win32 floor, a bare Win32
 # window the bar's size with eight push buttons
