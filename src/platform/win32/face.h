@@ -129,6 +129,7 @@ private:
   void destroyWindow(Form& form);
   void styleFor(const Form& form, bool onTop, DWORD& style, DWORD& exStyle) const;
   void applyVisibility(FormView& view);
+  void showFirstTime(FormView& view);
   void applyWindowState(FormView& view);
   LRESULT formMessage(FormView& view, UINT message, WPARAM wParam, LPARAM lParam);
   void activated(FormView& view);

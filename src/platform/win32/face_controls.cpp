@@ -310,7 +310,7 @@ void Win32Face::updateTooltip(ControlView& view) {
 }
 
 HWND Win32Face::tooltipsOf(FormView& view) {
-  if (view.tooltips) return view.tooltips;
+  if (view.tooltips || !view.everShown) return view.tooltips;
   // Owned by no window: a window with an owned topmost window above it is
   // put under that window when made topmost, and under Wine it then stays
   // below the topmost ones (the bar shaded to an edge would not be on top).

@@ -46,8 +46,8 @@ constexpr wchar_t kOutlineClass[] = L"QuillbayOutline";
 struct Win32Face::FormView {
   Form* form = nullptr;
   HWND window = nullptr;
-  // Made with the form's first tip (Win32Face::tooltipsOf): a form without
-  // one, such as a form never shown, has none.
+  // Made with the form's first tip once its window has shown
+  // (Win32Face::tooltipsOf): a form without one, or never shown, has none.
   HWND tooltips = nullptr;
   HWND hint = nullptr;
   HWND note = nullptr;
@@ -56,7 +56,9 @@ struct Win32Face::FormView {
   // Inside placeWindow: its own moves and resizes are no user's.
   bool applying = false;
   bool hintPending = false;
-  bool iconsGiven = false;
+  // The window has been on the screen: it has its icons, its tips and its
+  // drop target, none of which a window never shown needs.
+  bool everShown = false;
   // The control that gets the focus when the window is next activated: the
   // program gave it the focus while another window was active, or it had
   // the focus when the window lost it.
@@ -65,7 +67,8 @@ struct Win32Face::FormView {
   COLORREF hintBack = 0;
   COLORREF noteBack = 0;
   std::optional<SteadyClock::time_point> shownActivationUntil;
-  // The window's OLE drop target, while its form takes drops.
+  // The window's OLE drop target, from its first show while its form takes
+  // drops.
   std::unique_ptr<FileDropRegistration> drops;
   // What screen readers read of the window and its groups, made when first
   // asked for, and the groups' names they were last told.

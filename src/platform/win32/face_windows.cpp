@@ -142,13 +142,6 @@ void Win32Face::createWindow(Form& form) {
     if (controls_.contains(control)) view.controls.push_back(control);
   }
 
-  // Files dragged from other programs, for a form with handlers of drops.
-  for (const auto& [name, handler] : form.handlers()) {
-    if (name.ends_with("_OLEDragDrop") || name.ends_with("_OLEDragOver")) {
-      view.drops = registerFileDrops(window, *this);
-      break;
-    }
-  }
   placeWindow(view);
   showHint(view);
   applyVisibility(view);
@@ -189,16 +182,32 @@ void Win32Face::applyVisibility(FormView& view) {
     return;
   }
   placeWindow(view);
-  // The icons for its title bar and taskbar button, at the screen's size,
-  // once it first shows: a form never shown never needs them.
-  if (!view.iconsGiven) {
-    programIcons_.give(window);
-    view.iconsGiven = true;
-  }
+  // The icons for its title bar and taskbar button, at the screen's size.
+  const bool first = !view.everShown;
+  if (first) programIcons_.give(window);
   const int state = form.WindowState();
   if (state != 1) view.shownActivationUntil = SteadyClock::now() + kShownActivation;
   ::ShowWindow(window, state == 1 ? SW_SHOWMINIMIZED : state == 2 ? SW_SHOWMAXIMIZED : SW_SHOW);
   if (state != 1 && viewOf(window)) ::SetForegroundWindow(window);
+  if (first && viewOf(window)) showFirstTime(view);
+}
+
+void Win32Face::showFirstTime(FormView& view) {
+  // What only a window on the screen needs comes once it is asked to map:
+  // each is a window of its own (the tips') or a thread (the drops' server
+  // for other programs) that would delay it.
+  view.everShown = true;
+  for (Control* control : view.controls) {
+    if (ControlView* shown = controlViewOf(*control)) updateTooltip(*shown);
+  }
+  if (view.hint || view.note) showHint(view);
+  // Files dragged from other programs, for a form with handlers of drops.
+  for (const auto& [name, handler] : view.form->handlers()) {
+    if (name.ends_with("_OLEDragDrop") || name.ends_with("_OLEDragOver")) {
+      view.drops = registerFileDrops(view.window, *this);
+      break;
+    }
+  }
 }
 
 void Win32Face::applyWindowState(FormView& view) {

@@ -2,7 +2,8 @@
 // for no other: of a section of 200 buttons only those on the first page,
 // none for the drive list it keeps hidden; and a control first shown later
 // gets its window then, in its place and stacked where it would stand had
-// it been made with the bar.
+// it been made with the bar. What only a window on the screen needs (its
+// tips' window, its drop target) comes once the bar's window shows.
 
 #include <windows.h>
 
@@ -209,6 +210,65 @@ TEST_F(PlacedBar, AControlMovedWhileTheBarIsHiddenIsInItsPlaceWhenItShows) {
   pump();
   ASSERT_TRUE(::IsWindowVisible(window()));
   expectControlsInTheirPlaces();
+}
+
+// What the bar's window holds when it is first asked to show, seen from
+// before the bar loads.
+class FirstShowWatcher {
+public:
+  struct AtShow {
+    bool seen = false;
+    bool dropTarget = false;
+    std::size_t tooltipWindows = 0;
+  };
+
+  FirstShowWatcher() {
+    firstShow() = {};
+    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, seen, nullptr, ::GetCurrentThreadId());
+  }
+  ~FirstShowWatcher() { ::UnhookWindowsHookEx(hook_); }
+  FirstShowWatcher(const FirstShowWatcher&) = delete;
+  FirstShowWatcher& operator=(const FirstShowWatcher&) = delete;
+
+  static AtShow& firstShow() {
+    static AtShow at;
+    return at;
+  }
+
+private:
+  static bool isBar(HWND window) {
+    wchar_t kind[32] = {};
+    wchar_t title[32] = {};
+    ::GetClassNameW(window, kind, 32);
+    ::GetWindowTextW(window, title, 32);
+    return std::wstring(kind) == L"QuillbayForm" && std::wstring(title) == L"Ostra Quillbay";
+  }
+  static LRESULT CALLBACK seen(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    AtShow& at = firstShow();
+    if (code == HC_ACTION && message->message == WM_SHOWWINDOW && message->wParam && !at.seen &&
+        isBar(message->hwnd)) {
+      at.seen = true;
+      at.dropTarget = ::GetPropW(message->hwnd, L"OleDropTargetInterface") != nullptr;
+      at.tooltipWindows = threadWindowsOf(TOOLTIPS_CLASSW).size();
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  HHOOK hook_ = nullptr;
+};
+
+class WatchedBar : protected FirstShowWatcher, public WindowsBar {};
+
+// The tips' window and the drop target (under Wine a thread serving other
+// programs' drags) come once the window is asked to map, not before.
+TEST_F(WatchedBar, TipsAndDropsComeOnceTheWindowIsShown) {
+  const AtShow at = firstShow();
+  ASSERT_TRUE(at.seen);
+  EXPECT_FALSE(at.dropTarget);
+  EXPECT_EQ(at.tooltipWindows, 0u);
+  EXPECT_NE(::GetPropW(window(), L"OleDropTargetInterface"), nullptr);
+  EXPECT_EQ(tooltipsOf(window()).size(), 1u);
 }
 
 } // namespace
