@@ -1,6 +1,7 @@
 #include "platform/win32/file_watcher.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "platform/win32/notice_window.h"
