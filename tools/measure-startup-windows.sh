@@ -149,9 +149,11 @@ xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c '
 ' measure "$build" "$work" "$turns" "$wine" "$(realpath "$floor")" >"$work/results" 2> >(grep -v XDG_RUNTIME_DIR >&2)
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
+middle() { # the median of the numbers on standard input, one a line
+  sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 median() { # LABEL FIELD
-  awk -v label="$1" -v field="$2" '$1 == label { print $field }' "$work/results" | sort -n |
-    awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  awk -v label="$1" -v field="$2" '$1 == label { print $field }' "$work/results" | middle
 }
 awk '$1 == "full" { turn++ } { printf "turn %-3d %-6s mapped %7.1f ms, shown %7.1f ms, resident %5.1f MB\n", turn, $1, $4, $2, $3 }' \
   "$work/results"
@@ -173,7 +175,7 @@ if [ -n "$beside" ]; then
     "$(ratio "$(median beside 4)" "$(median floor 4)")" "$(ratio "$(median beside 2)" "$(median floor 2)")" \
     "$(ratio "$(median beside 3)" "$(median floor 3)")"
   # Turn by turn, the median of the two empty bars' ratio.
-  awk '$1 == "empty" { e[++n] = $4 } $1 == "beside" { b[++m] = $4 } END { for (i = 1; i <= n && i <= m; ++i) print e[i] / b[i] }' \
-    "$work/results" | sort -n |
-    awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "ratio: no buttons / beside, turn by turn: median %.3f (mapped)\n", m }'
+  by_turn=$(awk '$1 == "empty" { e[++n] = $4 } $1 == "beside" { b[++m] = $4 } END { for (i = 1; i <= n && i <= m; ++i) print e[i] / b[i] }' \
+    "$work/results" | middle)
+  printf 'ratio: no buttons / beside, turn by turn: median %.3f (mapped)\n' "$by_turn"
 fi
